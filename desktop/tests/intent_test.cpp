@@ -5872,6 +5872,16 @@ TEST(ScreenAnswers, AValueShownByAVerbOfShowing) {
         {"ctrl_step_response", "set t to 2 and show the output", {"set t 2"}, "The output at time t is 0.864665."},
         {"ctrl_bode_point", "show the lag compensator", {"open control_systems/ctrl_lag_design"}},
         {"ctrl_bode_point", "show the inputs", {"tab inputs"}},
+        // A wish to know or to have a value of the page says it too.
+        {"ctrl_stability_margins", "I need the phase margin", {}, "The phase margin is -12.9972 degrees."},
+        {"ctrl_stability_margins", "I want to know the phase margin", {}, "The phase margin is -12.9972 degrees."},
+        {"ctrl_stability_margins", "gimme the phase margin", {}, "The phase margin is -12.9972 degrees."},
+        {"ctrl_bode_point", "I need the lag compensator", {"open control_systems/ctrl_lag_design"}},
+        {"ctrl_bode_point", "I need w to be 5", {"set w 5"}},
+        {"", "I need the phase margin", {"open control_systems/ctrl_stability_margins"}},
+        // "what did we get?": the result of the page.
+        {"ctrl_bode_point", "what did it come out to?", {}, "The magnitude is 7.07107."},
+        {"ctrl_lqr", "what did we get?", {}, "The optimal gain is [1, 1.73205]."},
     });
 }
 

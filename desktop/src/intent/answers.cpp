@@ -1015,6 +1015,23 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
                 return answer_from_screen(question, view);
             }
         }
+        // "what did we get?", "what does it come out to?", "what did it
+        // give?": the result the page computed, as "what is the answer" asks.
+        {
+            static constexpr std::array<std::string_view, 6> kSubjects = {"it", "we", "you", "this", "that", "i"};
+            static constexpr std::array<std::string_view, 8> kResults = {
+                "get", "give", "give us", "yield", "produce", "come out", "come out to", "come out as"};
+            if (asked.size() > 3 && asked[0].lower == "what" && is_one_of(kDo, asked[1].lower) &&
+                is_one_of(kSubjects, asked[2].lower)) {
+                std::string rest;
+                for (std::size_t i = 3; i < asked.size(); ++i) rest += (rest.empty() ? "" : " ") + asked[i].lower;
+                if (is_one_of(kResults, rest)) {
+                    const std::vector<CommandWord> question = {
+                        {"what", "what"}, {"is", "is"}, {"the", "the"}, {"answer", "answer"}};
+                    return answer_from_screen(question, view);
+                }
+            }
+        }
         const auto does =
             std::find_if(asked.begin() + 1, asked.end(), [](const CommandWord& w) { return is_one_of(kDo, w.lower); });
         if ((asked[0].lower == "what" || asked[0].lower == "which") && does != asked.end() &&

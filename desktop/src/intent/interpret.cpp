@@ -260,14 +260,24 @@ ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(cl
 // the words name a page to search or open only when the page shows no such
 // value. Shown "in" a unit or a place ("show the phase in degrees"), it
 // asks for a way of showing, which this reader does not take.
+// So do a wish to know or to have one ("I need the phase margin", "know
+// the gain margin" of "I'd like to know ...", "gimme Kp").
 ClauseOutcome shown_value(const Clause& clause, StepContext& c) {
-    static constexpr std::array<std::string_view, 2> kShowing = {"show", "display"};
-    if (c.view.view != "capability" || clause.size() < 2 || !intent_detail::is_one_of(kShowing, clause[0].lower) ||
-        clause[1].lower == "me" ||
+    static constexpr std::array<std::string_view, 4> kShowing = {"show", "display", "know", "gimme"};
+    static constexpr std::array<std::string_view, 2> kWishers = {"i", "we"};
+    static constexpr std::array<std::string_view, 2> kWishes = {"need", "want"};
+    if (c.view.view != "capability" || clause.size() < 2 ||
         std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower == "in"; }))
         return ClauseOutcome::not_mine();
+    std::size_t at = 0;
+    if (intent_detail::is_one_of(kShowing, clause[0].lower))
+        at = 1;
+    else if (clause.size() > 2 && intent_detail::is_one_of(kWishers, clause[0].lower) &&
+             intent_detail::is_one_of(kWishes, clause[1].lower))
+        at = 2;
+    if (at == 0 || clause[at].lower == "me" || clause[at].lower == "to") return ClauseOutcome::not_mine();
     Clause question = {CommandWord{"show", "show"}, CommandWord{"me", "me"}};
-    question.insert(question.end(), clause.begin() + 1, clause.end());
+    question.insert(question.end(), clause.begin() + static_cast<std::ptrdiff_t>(at), clause.end());
     ScreenView trial = c.view;
     ClauseOutcome answer = answer_from_screen(question, trial);
     if (!answer.is_result() || !answer.say) return ClauseOutcome::not_mine();
