@@ -5879,6 +5879,10 @@ TEST(ScreenAnswers, AValueShownByAVerbOfShowing) {
         {"ctrl_bode_point", "I need the lag compensator", {"open control_systems/ctrl_lag_design"}},
         {"ctrl_bode_point", "I need w to be 5", {"set w 5"}},
         {"", "I need the phase margin", {"open control_systems/ctrl_stability_margins"}},
+        // No value, but the words of one figure's title: that figure.
+        {"ctrl_c2d_zoh", "show the vectors", {"figure 1"}},
+        {"ctrl_ackermann", "show the vectors in the plane", {"figure 3"}},
+        {"ctrl_ss_eigenvalues", "display the matrices", {"figure 2"}},
         // "what did we get?": the result of the page.
         {"ctrl_bode_point", "what did it come out to?", {}, "The magnitude is 7.07107."},
         {"ctrl_lqr", "what did we get?", {}, "The optimal gain is [1, 1.73205]."},

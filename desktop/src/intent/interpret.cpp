@@ -259,16 +259,15 @@ ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(cl
 // the page for its object shows that value, as "show me the poles" does;
 // the words name a page to search or open only when the page shows no such
 // value. Shown "in" a unit or a place ("show the phase in degrees"), it
-// asks for a way of showing, which this reader does not take.
+// asks for a way of showing, which this reader does not take as a value.
 // So do a wish to know or to have one ("I need the phase margin", "know
 // the gain margin" of "I'd like to know ...", "gimme Kp").
 ClauseOutcome shown_value(const Clause& clause, StepContext& c) {
     static constexpr std::array<std::string_view, 4> kShowing = {"show", "display", "know", "gimme"};
     static constexpr std::array<std::string_view, 2> kWishers = {"i", "we"};
     static constexpr std::array<std::string_view, 2> kWishes = {"need", "want"};
-    if (c.view.view != "capability" || clause.size() < 2 ||
-        std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower == "in"; }))
-        return ClauseOutcome::not_mine();
+    if (c.view.view != "capability" || clause.size() < 2) return ClauseOutcome::not_mine();
+    const bool in = std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower == "in"; });
     std::size_t at = 0;
     if (intent_detail::is_one_of(kShowing, clause[0].lower))
         at = 1;
@@ -279,10 +278,22 @@ ClauseOutcome shown_value(const Clause& clause, StepContext& c) {
     Clause question = {CommandWord{"show", "show"}, CommandWord{"me", "me"}};
     question.insert(question.end(), clause.begin() + static_cast<std::ptrdiff_t>(at), clause.end());
     ScreenView trial = c.view;
-    ClauseOutcome answer = answer_from_screen(question, trial);
-    if (!answer.is_result() || !answer.say) return ClauseOutcome::not_mine();
-    c.view = std::move(trial);
-    return answer;
+    ClauseOutcome answer = in ? ClauseOutcome::not_mine() : answer_from_screen(question, trial);
+    if (answer.is_result() && answer.say) {
+        c.view = std::move(trial);
+        return answer;
+    }
+    // "show the vectors": no value, but the words of one figure's title
+    // ("...: the vectors"), as "show the vectors figure" names it.
+    if (at != 1 || clause[0].lower == "know") return ClauseOutcome::not_mine();
+    Clause figure(clause.begin(), clause.end());
+    figure.push_back(CommandWord{"figure", "figure"});
+    ScreenView shown = c.view;
+    ClauseOutcome found = read_figure_command(figure, shown);
+    if (!found.is_result() || found.actions.size() != 1 || !found.actions.front().get_if<act::Figure>())
+        return ClauseOutcome::not_mine();
+    c.view = std::move(shown);
+    return found;
 }
 ClauseOutcome said_polynomial(const Clause& clause, StepContext& c) { return read_spoken_polynomial(clause, c.view); }
 ClauseOutcome said_choice(const Clause& clause, StepContext& c) { return read_spoken_choice(clause, c.view); }
