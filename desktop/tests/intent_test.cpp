@@ -5990,6 +5990,14 @@ TEST(ScreenAnswers, APlaceSaidBeforeTheQuestionWithoutAComma) {
         // G = 1/(s - 1) with K = 0.5 keeps its closed-loop pole at +0.5.
         {"ctrl_nyquist", "with K = 0.5 is it stable?", {"set K 0.5"}, "No, it is not stable."},
     });
+    // A supposition that does not end with its number is not cut off as a
+    // setting of its own.
+    const CommandPlan as = interpret_command("with 12 as Ku what's Kp", computed_report("ctrl_zn_ultimate"));
+    if (const Plan* plan = as.plan()) {
+        EXPECT_NE(plan_texts(plan->actions), std::vector<std::string>{"set Ku 12"});
+    } else {
+        EXPECT_EQ(as.refusal()->find("\"with 12 as Ku\" in"), std::string::npos) << *as.refusal();
+    }
 }
 
 // "what does y start at?" asks the initial value as "what does y tend to?"

@@ -1265,13 +1265,16 @@ void cut_supposition_before_question(std::vector<Clause>& clauses, std::vector<b
     for (std::size_t c = 0; c < clauses.size(); ++c) {
         const Clause& clause = clauses[c];
         if (clause.size() < 4 || !intent_detail::is_one_of(kSupposing, clause[0].lower)) continue;
-        bool number = false;
+        // The supposition ends with its number, or the number and its unit
+        // ("at 5 rad/s", "with K = 0.5"): "with 12 as Ku" is not cut so.
+        std::optional<std::size_t> number_end;
         for (std::size_t i = 1; i + 1 < clause.size(); ++i) {
             const std::string& w = clause[i].lower;
             const bool asks =
                 intent_detail::is_one_of(kAsking, w) ||
                 (intent_detail::is_one_of(kIs, w) && intent_detail::is_one_of(kSubjects, clause[i + 1].lower));
-            if (number && asks) {
+            if (number_end && asks) {
+                if (*number_end != i) break;
                 Clause question(clause.begin() + static_cast<std::ptrdiff_t>(i), clause.end());
                 clauses[c].resize(i);
                 clauses.insert(clauses.begin() + static_cast<std::ptrdiff_t>(c + 1), std::move(question));
@@ -1279,7 +1282,10 @@ void cut_supposition_before_question(std::vector<Clause>& clauses, std::vector<b
                 ++c;
                 break;
             }
-            number = number || is_plain_number(w);
+            if (is_plain_number(w)) {
+                const auto said = parse_number_words(clause, i);
+                number_end = i + (said ? said->words : 1);
+            }
         }
     }
 }
