@@ -5854,5 +5854,266 @@ TEST(ScreenAnswers, AValueWithAClauseOfThePageGivingIt) {
     }
 }
 
+// "plot the poles", "draw the output against time", "show the output over
+// time", "show me where the poles sit in the complex plane": a verb of
+// drawing, or a verb of showing with words of a figure's axes or of its
+// plane, asks for a figure of the page: the one whose title holds the
+// words (the one drawn in the complex plane for poles, zeros, roots or
+// eigenvalues), or a refusal with the titles; never a value said, a search
+// or another page.
+TEST(FigureClauses, FiguresDrawnOrNamedByTheirAxesOrPlane) {
+    const char* step = "ctrl_step_response";  // 1: ... as numerator, entry 1 varies, 2: ... as time in seconds varies
+    const std::string step_titles =
+        "; the figures are: Output at time t as numerator, entry 1 varies; Output at time t as time in seconds varies";
+    expect_page_plans({
+        {step, "plot the output against time", {"figure 2"}},
+        {step, "show the output over time", {"figure 2"}},
+        {step, "show the output as time varies", {"figure 2"}},
+        {step, "plot the step response", {}, {}, "no figure is titled \"step response\"" + step_titles},
+        {"ctrl_percent_overshoot", "draw the overshoot against the damping ratio", {"figure 2"}},
+        {"ctrl_percent_overshoot", "sketch how the overshoot varies with the damping ratio", {"figure 2"}},
+        {"ctrl_ss_eigenvalues", "plot the eigenvalues", {"figure 1"}},
+        {"ctrl_ss_eigenvalues", "show where the eigenvalues are in the complex plane", {"figure 1"}},
+        {"ctrl_pole_stability", "plot the poles", {"figure 1"}},
+        {"ctrl_pole_stability", "show the poles in the s-plane", {"figure 1"}},
+        {"ctrl_state_feedback_poles", "draw the closed-loop poles", {"figure 1"}},
+        {"ctrl_poles_zeros", "show the poles and zeros in the complex plane", {"figure 1"}},
+        {"ctrl_dc_motor", "show the pole-zero map", {"figure 1"}},
+        {"ctrl_dlqr", "show the closed-loop poles on the z-plane", {"figure 1"}},
+        {"ctrl_lqr", "show me where the closed-loop poles sit in the complex plane", {"figure 1"}},
+        {"",
+         "open the dc motor page, double the inertia and show me the poles in the complex plane",
+         {"open control_systems/ctrl_dc_motor", "set J 0.02", "figure 1"}},
+        {"ctrl_bode_point",
+         "show it in the complex plane",
+         {},
+         {},
+         "no figure is titled \"complex plane\"; the figures are: |G(jw)| as angular frequency in rad/s varies; "
+         "|G(jw)| as numerator coefficients, entry 1 varies"},
+        // Without a verb of drawing or words of a figure, the values and
+        // pages are read as before.
+        {"ctrl_poles_zeros", "show me the poles", {}, "The poles of G(s) are [-3, -1]."},
+        {"ctrl_pole_stability",
+         "show the page that maps an s-plane pole to the z-plane",
+         {"open control_systems/ctrl_s_to_z_pole"}},
+        {step, "set t to 2 and show the output", {"set t 2"}, "The output at time t is 0.864665."},
+    });
+}
+
+// "show the poles", "display the phase": a verb of showing with a value of
+// the page for its object says that value, as "show me the poles" does,
+// never a search for the pages the words also name; words that name no value
+// of the page still open or search.
+TEST(ScreenAnswers, AValueShownByAVerbOfShowing) {
+    expect_page_plans({
+        {"ctrl_poles_zeros", "show the poles", {}, "The poles of G(s) are [-3, -1]."},
+        {"ctrl_bode_point", "display the phase", {}, "The phase is -135 degrees."},
+        {"ctrl_lqr", "show the riccati solution", {}, "The Riccati solution is [[1.73205, 1], [1, 1.73205]]."},
+        {"ctrl_step_response", "set t to 2 and show the output", {"set t 2"}, "The output at time t is 0.864665."},
+        {"ctrl_bode_point", "show the lag compensator", {"open control_systems/ctrl_lag_design"}},
+        {"ctrl_bode_point", "show the inputs", {"tab inputs"}},
+        // A wish to know or to have a value of the page says it too.
+        {"ctrl_stability_margins", "I need the phase margin", {}, "The phase margin is -12.9972 degrees."},
+        {"ctrl_stability_margins", "I want to know the phase margin", {}, "The phase margin is -12.9972 degrees."},
+        {"ctrl_stability_margins", "gimme the phase margin", {}, "The phase margin is -12.9972 degrees."},
+        {"ctrl_bode_point", "I need the lag compensator", {"open control_systems/ctrl_lag_design"}},
+        {"ctrl_bode_point", "I need w to be 5", {"set w 5"}},
+        {"", "I need the phase margin", {"open control_systems/ctrl_stability_margins"}},
+        // No value, but the words of one figure's title: that figure.
+        {"ctrl_c2d_zoh", "show the vectors", {"figure 1"}},
+        {"ctrl_ackermann", "show the vectors in the plane", {"figure 3"}},
+        {"ctrl_ss_eigenvalues", "display the matrices", {"figure 2"}},
+        // "what did we get?": the result of the page.
+        {"ctrl_bode_point", "what did it come out to?", {}, "The magnitude is 7.07107."},
+        {"ctrl_lqr", "what did we get?", {}, "The optimal gain is [1, 1.73205]."},
+    });
+}
+
+// "at what frequency is the peak?", "what frequency is the phase crossover
+// at", "where does the peak occur?": the one value in frequency the words
+// name, or the frequency of the value they name ("the resonant frequency"
+// for "the peak" of "resonant peak"). A value with no frequency of its own
+// on screen ("the gain margin") is never answered by another frequency.
+// (Resonant frequency wn sqrt(1 - 2 zeta^2) = 7.07107 rad/s at zeta 0.5,
+// wn 10.)
+TEST(ScreenAnswers, AFrequencyAskedForAValue) {
+    expect_page_plans({
+        {"ctrl_resonant_peak", "at which frequency is the peak?", {}, "The resonant frequency is 7.07107 rad/s."},
+        {"ctrl_resonant_peak",
+         "at what frequency does the peak occur?",
+         {},
+         "The resonant frequency is 7.07107 rad/s."},
+        {"ctrl_resonant_peak", "what frequency is the peak at", {}, "The resonant frequency is 7.07107 rad/s."},
+        {"ctrl_hinf_norm", "where does the peak occur?", {}, "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_hinf_norm", "at what frequency is the peak gain", {}, "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_sensitivity_peak",
+         "at which frequency does the sensitivity peak?",
+         {},
+         "The frequency of the peak is 0.92529 rad/s."},
+        {"ctrl_stable_gain_range",
+         "at what frequency does it cross the imaginary axis?",
+         {},
+         "The imaginary-axis crossing frequency at K_max is 1.41421 rad/s."},
+        {"ctrl_stability_margins",
+         "what frequency is the phase crossover at",
+         {},
+         "The phase-crossover frequency is 1.41421 rad/s."},
+        {"ctrl_peak_time", "where does the peak occur?", {}, "The peak time is 0.785398 s."},
+    });
+    for (const char* sentence :
+         {"at what frequency is the gain margin", "at what frequency is the gain margin measured"}) {
+        const CommandPlan got = interpret_command(sentence, computed_report("ctrl_stability_margins"));
+        if (const Plan* plan = got.plan()) {
+            EXPECT_EQ(plan->say.value_or("").find("gain-crossover"), std::string::npos) << sentence;
+        }
+    }
+}
+
+// "an input of size 3" on a page whose size input is the input's ("input
+// size (default 1)") sets it as "a step of 3" sets a step size; "a step of 2
+// at t = 3" sets the step and then the place after "at". "an input of 3"
+// says no size and is no such setting.
+TEST(SetClauses, AnInputOfASizeAndAStepAtAPlace) {
+    expect_page_plans({
+        {"ctrl_error_constants", "an input of size 3", {"set A 3"}},
+        {"ctrl_error_constants", "use an input of amplitude 2", {"set A 2"}},
+        {"ctrl_first_order_step", "an input of size 2", {"set A 2"}},
+        {"ctrl_fopdt_step", "a step of 2 at 3 seconds", {"set A 2", "set t 3"}},
+        {"ctrl_fopdt_step", "a step of 2 at t = 3", {"set A 2", "set t 3"}},
+        {"ctrl_first_order_step", "apply a step of 4 at t = 1", {"set A 4", "set t 1"}},
+        {"ctrl_discrete_step", "a step of 2 at k = 4", {"set A 2", "set k 4"}},
+    });
+    expect_refused_with({
+        {"ctrl_second_order_step", "a step of 3 at t = 2", "this page takes no step size"},
+    });
+    const CommandPlan bare = interpret_command("an input of 3", computed_report("ctrl_error_constants"));
+    if (const Plan* plan = bare.plan()) {
+        for (const std::string& line : plan_texts(plan->actions)) EXPECT_FALSE(line.starts_with("set ")) << line;
+    }
+}
+
+// "tell me both margins", "all the gains": every number the words name is
+// said, each once (the ratio, not its decibel twin) and never the note in
+// words that holds "both"; without such a word several values still ask
+// which one.
+TEST(ScreenAnswers, BothOrAllOfTheValuesNamed) {
+    const char* margins = "ctrl_stability_margins";
+    expect_page_plans({
+        {margins, "what are both margins?", {}, "The gain margin is 0.6. The phase margin is -12.9972 degrees."},
+        {margins,
+         "halve the numerator and tell me both margins",
+         {"set num 5"},
+         "The gain margin is 1.2. The phase margin is 5.02268 degrees."},
+        {"ctrl_zn_ultimate",
+         "tell me all the gains",
+         {},
+         "The proportional gain is 6. The integral gain Kp/Ti is 3 per second. The derivative gain Kp Td is 3 s."},
+        {"ctrl_lqr", "what are all the poles", {}, "The closed-loop poles are [-0.866025 - 0.5i, -0.866025 + 0.5i]."},
+    });
+    const CommandPlan which = interpret_command("what are the margins?", computed_report(margins));
+    ASSERT_TRUE(which.plan());
+    EXPECT_TRUE(which.plan()->say.value_or("").starts_with("Which one:"));
+}
+
+// "at 5 rad/s what's the phase?", "for t = 3 what's y", "with K = 0.5 is it
+// stable?": a place or a supposition with its number said first, without a
+// comma, is set before the question is answered, as with the comma.
+TEST(ScreenAnswers, APlaceSaidBeforeTheQuestionWithoutAComma) {
+    expect_page_plans({
+        {"ctrl_bode_point", "at 5 rad/s what's the phase?", {"set w 5"}, "The phase is -168.69 degrees."},
+        {"ctrl_step_response", "for t = 3 what's y", {"set t 3"}, "The output at time t is 0.950213."},
+        {"ctrl_step_response", "at 3 seconds what's the output", {"set t 3"}, "The output at time t is 0.950213."},
+        {"ctrl_percent_overshoot",
+         "with zeta at 0.7 how big is the overshoot",
+         {"set zeta 0.7"},
+         "The percent overshoot is 4.59879%."},
+        // G = 1/(s - 1) with K = 0.5 keeps its closed-loop pole at +0.5.
+        {"ctrl_nyquist", "with K = 0.5 is it stable?", {"set K 0.5"}, "No, it is not stable."},
+    });
+    // A supposition that does not end with its number is not cut off as a
+    // setting of its own.
+    const CommandPlan as = interpret_command("with 12 as Ku what's Kp", computed_report("ctrl_zn_ultimate"));
+    if (const Plan* plan = as.plan()) {
+        EXPECT_NE(plan_texts(plan->actions), std::vector<std::string>{"set Ku 12"});
+    } else {
+        EXPECT_EQ(as.refusal()->find("\"with 12 as Ku\" in"), std::string::npos) << *as.refusal();
+    }
+}
+
+// "what does y start at?" asks the initial value as "what does y tend to?"
+// asks the final one; a page with no initial value leaves it to the
+// question reader. "log" is the logarithmic of a meaning.
+TEST(ScreenAnswers, WhereASignalStartsAndTheLogarithmicWord) {
+    expect_page_plans({
+        {"ctrl_initial_value_theorem", "what does y start at?", {}, "The initial value y(0+) is 2."},
+        {"ctrl_final_value_theorem", "what does y tend to?", {}, "The final value of y(t) is 5."},
+        {"ctrl_log_decrement", "what is the log decrement", {}, "The logarithmic decrement per cycle is 0.462098."},
+    });
+    const CommandPlan final_page =
+        interpret_command("what does y start at?", computed_report("ctrl_final_value_theorem"));
+    if (const Plan* plan = final_page.plan()) {
+        EXPECT_EQ(plan->say.value_or("").find("final value"), std::string::npos);
+    }
+}
+
+// "is it marginally stable?" where the verdict is "asymptotically stable" is
+// answered no: the word before the adjective is another verdict the meaning
+// names. "is it unstable?" / "uncontrollable?" is answered from the value
+// of the adjective after "un", the other way round. (s^2 + 1 has its roots
+// on the imaginary axis; s - 1 at +1; s^3 + s^2 + 2 s + 8 has two in the
+// right half plane.)
+TEST(ScreenAnswers, AQualifiedOrNegatedAdjectiveInAYesOrNo) {
+    const char* poles = "ctrl_pole_stability";
+    expect_page_plans({
+        {poles, "is it marginally stable?", {}, "No, it is asymptotically stable."},
+        {poles, "is it asymptotically stable?", {}, "Yes, it is asymptotically stable."},
+        {poles, "is it unstable?", {}, "No, it is asymptotically stable."},
+        {poles,
+         "set den to 1, 0, 1 and is it marginally stable?",
+         {"set den 1, 0, 1"},
+         "Yes, it is marginally stable."},
+        {poles,
+         "set den to 1, 0, 1 and is it asymptotically stable?",
+         {"set den 1, 0, 1"},
+         "No, it is marginally stable."},
+        {poles, "set den to 1, -1 and is it unstable?", {"set den 1, -1"}, "Yes, it is unstable."},
+        {"ctrl_routh_hurwitz", "is it unstable?", {}, "No, it is stable."},
+        {"ctrl_routh_hurwitz",
+         "set the coefficients to 1, 1, 2, 8 and is it unstable?",
+         {"set coefficients 1, 1, 2, 8"},
+         "Yes, it is not stable."},
+        {"ctrl_ctrb_gramian", "is it uncontrollable?", {}, "No, it is controllable."},
+        {"ctrl_observability", "is the system unobservable?", {}, "No, it is observable."},
+    });
+}
+
+// "show K as r varies", "plot the gain against c": a symbol of the page in a
+// figure's words stands for the name its meaning gives it ("input weight",
+// "measurement coefficient"), as titles say it; a pair no title holds is
+// still refused with the titles.
+TEST(FigureClauses, SymbolsNameFiguresByTheirMeanings) {
+    expect_page_plans({
+        {"ctrl_scalar_lqr", "show K as r varies", {"figure 2"}},
+        {"ctrl_scalar_lqr", "show the figure of K against b", {"figure 1"}},
+        {"ctrl_kalman_scalar_steady", "plot the gain against c", {"figure 1"}},
+        {"ctrl_resonant_peak", "graph the resonant frequency against wn", {"figure 2"}},
+        {"ctrl_bode_point", "plot the magnitude against w", {"figure 1"}},
+        {"ctrl_zn_ultimate", "plot Ti against Pu", {"figure 3"}},
+        // The varying input named by its symbol picks the figure it varies in.
+        {"ctrl_step_response", "plot y against t", {"figure 2"}},
+        {"ctrl_percent_overshoot", "show how the overshoot depends on zeta", {"figure 2"}},
+        // "how ... depends on" and "for each" describe a figure too.
+        {"ctrl_zn_reaction", "show me how Kp depends on the dead time", {"figure 1"}},
+        {"ctrl_zn_reaction", "show Kp for each controller type", {"figure 2"}},
+        {"ctrl_zn_reaction", "show me Kp", {}, "The proportional gain is 6."},
+        {"ctrl_zn_ultimate",
+         "plot Kd against Pu",
+         {},
+         {},
+         "no figure is titled \"Kd Pu\"; the figures are: Proportional gain as ultimate gain varies; Proportional "
+         "gain for each choice of controller type; Integral time as ultimate period in seconds varies"},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

@@ -521,6 +521,11 @@ struct FigureFound {
 FigureFound find_figure(WordSpan words, ScreenView& view);
 // Enlarging, stepping, showing one figure and the figures tab.
 ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view);
+// Whether a clause on a capability page asks for a figure by drawing it
+// ("plot the poles", "draw the output against time") or by showing it with
+// words of its axes or of its plane ("show the output over time", "show me
+// where the poles sit in the complex plane").
+bool asks_a_drawn_figure(WordSpan clause, const ScreenView& view);
 
 // ---- Help ----------------------------------------------------------------------------------
 

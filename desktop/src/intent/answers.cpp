@@ -230,6 +230,14 @@ std::optional<std::string> yes_or_no(WordSpan question, const ScreenView& view) 
     std::vector<std::string> said;
     for (const CommandWord& w : question)
         for (std::string& stem : text_stems(w.lower)) said.push_back(std::move(stem));
+    // "is it unstable?": the adjective after "un", whose value answers it
+    // the other way round.
+    std::string opposite;
+    if (!question.empty()) {
+        std::string last = question.back().lower;
+        if (last == "?" && question.size() > 1) last = question[question.size() - 2].lower;
+        if (last.size() > 4 && last.starts_with("un")) opposite = word_stem(last.substr(2));
+    }
     const ScreenValue* best = nullptr;
     std::size_t best_parts = 0;
     for (const ScreenValue& value : view.answer_values) {
@@ -245,18 +253,34 @@ std::optional<std::string> yes_or_no(WordSpan question, const ScreenView& view) 
         const std::string adj = adjective(best->symbol);
         return best->value == "true" ? "Yes, it is " + adj + "." : "No, it is not " + adj + ".";
     }
+    if (!opposite.empty())
+        for (const ScreenValue& value : view.answer_values) {
+            if (!is_truth(value.value) || word_stem(kz::lower_text(value.symbol)) != opposite) continue;
+            const std::string adj = adjective(value.symbol);
+            return value.value == "true" ? "No, it is " + adj + "." : "Yes, it is not " + adj + ".";
+        }
     // A verdict in words: the question's last word in a value's text.
     if (said.empty()) return std::nullopt;
     const std::string& asked = said.back();
+    // "is it marginally stable?" where the verdict is "asymptotically
+    // stable": the word before the adjective is another of the verdicts the
+    // meaning names ("asymptotically stable, marginally stable or
+    // unstable"), so the answer is no. "is it unstable?" is no where the
+    // verdict is a kind of stable.
+    const std::string qualifier = said.size() > 1 ? said[said.size() - 2] : std::string();
     for (const ScreenValue& value : view.answer_values) {
         const std::vector<std::string> words = text_stems(value.value);
         if (words.empty() || words.size() > 3) continue;
         const std::string text = kz::lower_text(value.value);
         if (contains(words, asked)) {
-            const bool hedged = contains(words, "margin") || contains(words, "not");
+            if (!qualifier.empty() && !contains(words, qualifier) && contains(text_stems(value.meaning), qualifier))
+                return "No, it is " + text + ".";
+            const bool hedged = (contains(words, "margin") || contains(words, "not")) && !contains(words, qualifier);
             return (hedged ? "It is " : "Yes, it is ") + text + ".";
         }
         if (contains(words, "un" + asked) || contains(words, word_stem("un" + asked))) return "No, it is " + text + ".";
+        if (!opposite.empty() && contains(words, opposite) && contains(text_stems(value.meaning), asked))
+            return "No, it is " + text + ".";
     }
     return stable_by_margins(said, view);
 }
@@ -454,10 +478,69 @@ std::optional<std::string> when_answer(WordSpan topic, const ScreenView& view) {
     return value_sentence(*found);
 }
 
+// A value on screen counted in frequency: in rad/s, Hz or rpm, or with a
+// meaning that names a frequency. A rate in 1/s (a pole, an integral gain)
+// is none.
+bool in_frequency(const ScreenValue& value) {
+    static constexpr std::array<std::string_view, 5> kUnits = {"rad/s", "hz", "khz", "rpm", "rad/sec"};
+    if (is_one_of(kUnits, kz::lower_text(value.unit))) return true;
+    return contains(meaning_words(value.meaning), word_stem("frequency"));
+}
+
+// "at what frequency is the peak?", "at which frequency does the
+// sensitivity peak?", "where does the peak gain occur?": the one value in
+// frequency on screen that every word asked names ("the frequency of the
+// peak" for "the peak"). Words that name another value whole ("the peak
+// sensitivity", "the resonant peak") ask for the frequency of that value:
+// the one frequency whose own words are all words of it ("frequency of the
+// peak", "resonant frequency"). None when no one value answers: "the gain
+// margin" names no frequency of its own, and the gain crossover is not it.
+std::optional<std::string> frequency_answer(WordSpan topic, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 13> kVerbs = {
+        "it", "this", "is", "are", "do", "does", "did", "occur", "occurs", "happen", "happens", "lie", "lies"};
+    const std::string frequency = word_stem("frequency");
+    std::vector<CommandWord> kept;
+    for (const CommandWord& w : topic)
+        if (!is_one_of(kVerbs, w.lower)) kept.push_back(w);
+    std::vector<std::string> asked;
+    for (const std::string& w : query_stems(kept))
+        if (w != frequency) asked.push_back(w);
+    if (asked.empty()) return std::nullopt;
+    const auto names_all = [&](const std::vector<std::string>& words) {
+        return std::all_of(asked.begin(), asked.end(), [&](const std::string& w) { return loosely_named(words, w); });
+    };
+    std::vector<const ScreenValue*> direct, of_a_value;
+    for (const ScreenValue& value : view.answer_values) {
+        if (!in_frequency(value)) continue;
+        const std::vector<std::string> words = value_words(value.meaning, value.symbol);
+        if (names_all(words)) {
+            direct.push_back(&value);
+            continue;
+        }
+        std::vector<std::string> own;
+        for (const std::string& w : meaning_words(value.meaning))
+            if (w != frequency && !is_input_stop_word(w)) own.push_back(w);
+        if (own.empty()) continue;
+        for (const ScreenValue& other : view.answer_values) {
+            if (in_frequency(other)) continue;
+            const std::vector<std::string> meaning = meaning_words(other.meaning);
+            if (names_all(meaning) &&
+                std::all_of(own.begin(), own.end(), [&](const std::string& w) { return contains(meaning, w); })) {
+                of_a_value.push_back(&value);
+                break;
+            }
+        }
+    }
+    if (direct.size() == 1) return value_sentence(*direct.front());
+    if (direct.empty() && of_a_value.size() == 1) return value_sentence(*of_a_value.front());
+    return std::nullopt;
+}
+
 // "what does y(t) tend to?", "what does the step response settle to?": the one
 // value whose meaning's head is the final value ("final value of y(t)"), of
-// the signal the words name when they name one.
-std::optional<std::string> limit_answer(WordSpan subject, const ScreenView& view) {
+// the signal the words name when they name one. "what does y start at?"
+// asks the initial value so (`end` "initial").
+std::optional<std::string> limit_answer(WordSpan subject, const ScreenView& view, std::string_view end = "final") {
     std::vector<CommandWord> named;
     for (const CommandWord& w : subject)
         if (w.lower != "it" && w.lower != "this" && w.lower != "that") named.push_back(w);
@@ -465,7 +548,7 @@ std::optional<std::string> limit_answer(WordSpan subject, const ScreenView& view
     const ScreenValue* found = nullptr;
     for (const ScreenValue& value : view.answer_values) {
         const std::vector<std::string> head = text_stems(meaning_head(value.meaning));
-        if (head.size() < 2 || head[0] != "final" || head[1] != "value") continue;
+        if (head.size() < 2 || head[0] != word_stem(end) || head[1] != "value") continue;
         const std::vector<std::string> words = value_words(value.meaning, value.symbol);
         if (!contains_all(words, said)) continue;
         if (found) return std::nullopt;
@@ -932,6 +1015,23 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
                 return answer_from_screen(question, view);
             }
         }
+        // "what did we get?", "what does it come out to?", "what did it
+        // give?": the result the page computed, as "what is the answer" asks.
+        {
+            static constexpr std::array<std::string_view, 6> kSubjects = {"it", "we", "you", "this", "that", "i"};
+            static constexpr std::array<std::string_view, 8> kResults = {
+                "get", "give", "give us", "yield", "produce", "come out", "come out to", "come out as"};
+            if (asked.size() > 3 && asked[0].lower == "what" && is_one_of(kDo, asked[1].lower) &&
+                is_one_of(kSubjects, asked[2].lower)) {
+                std::string rest;
+                for (std::size_t i = 3; i < asked.size(); ++i) rest += (rest.empty() ? "" : " ") + asked[i].lower;
+                if (is_one_of(kResults, rest)) {
+                    const std::vector<CommandWord> question = {
+                        {"what", "what"}, {"is", "is"}, {"the", "the"}, {"answer", "answer"}};
+                    return answer_from_screen(question, view);
+                }
+            }
+        }
         const auto does =
             std::find_if(asked.begin() + 1, asked.end(), [](const CommandWord& w) { return is_one_of(kDo, w.lower); });
         if ((asked[0].lower == "what" || asked[0].lower == "which") && does != asked.end() &&
@@ -941,20 +1041,59 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             return answer_from_screen(question, view);
         }
         // "what does y(t) tend to?": the final value of the signal named.
+        // "what does y start at?": its initial value.
         static constexpr std::array<std::string_view, 5> kTending = {"tend", "approach", "converge", "settle", "go"};
+        static constexpr std::array<std::string_view, 2> kStarting = {"start", "begin"};
         const std::size_t lead = asked.size() > 1 && asked[1].lower == "value" ? 2 : 1;
         if (asked[0].lower == "what" && asked.size() > lead + 2 && is_one_of(kDo, asked[lead].lower)) {
             std::size_t verb = asked.size();
-            for (std::size_t i = lead + 1; i < asked.size(); ++i)
-                if (is_one_of(kTending, asked[i].lower) || is_one_of(kTending, word_stem(asked[i].lower))) verb = i;
+            bool starting = false;
+            for (std::size_t i = lead + 1; i < asked.size(); ++i) {
+                if (is_one_of(kTending, asked[i].lower) || is_one_of(kTending, word_stem(asked[i].lower))) {
+                    verb = i;
+                    starting = false;
+                } else if (is_one_of(kStarting, asked[i].lower)) {
+                    verb = i;
+                    starting = true;
+                }
+            }
             const bool tail = verb + 1 == asked.size() ||
                               (verb + 2 == asked.size() && (asked.back().lower == "to" || asked.back().lower == "at"));
             if (verb < asked.size() && verb > lead + 1 && tail) {
                 recompute();
                 if (view.answer_state == "refused") return ClauseOutcome::not_mine();
                 const WordSpan subject = WordSpan(asked).subspan(lead + 1, verb - lead - 1);
-                if (auto answer = limit_answer(subject, view)) return say(std::move(*answer));
+                if (auto answer = limit_answer(subject, view, starting ? "initial" : "final"))
+                    return say(std::move(*answer));
                 return ClauseOutcome::not_mine();
+            }
+        }
+        // "at what frequency is the peak?", "what frequency does the
+        // sensitivity peak at?", "which frequency is the resonance at": a
+        // value in frequency. "where does the peak occur?" is one in
+        // seconds or in frequency, whichever alone the words name.
+        {
+            static constexpr std::array<std::string_view, 2> kWhich = {"what", "which"};
+            static constexpr std::array<std::string_view, 7> kOccurring = {"occur", "occurs", "happen", "happens",
+                                                                           "lie",   "lies",   "appear"};
+            const std::string frequency = word_stem("frequency");
+            std::optional<std::size_t> from;
+            if (asked.size() > 3 && asked[0].lower == "at" && is_one_of(kWhich, asked[1].lower) &&
+                word_stem(asked[2].lower) == frequency)
+                from = 3;
+            else if (asked.size() > 2 && is_one_of(kWhich, asked[0].lower) && word_stem(asked[1].lower) == frequency)
+                from = 2;
+            const bool where_occurs = asked.size() > 3 && asked[0].lower == "where" && is_one_of(kDo, asked[1].lower) &&
+                                      is_one_of(kOccurring, asked.back().lower);
+            if (from || where_occurs) {
+                recompute();
+                if (view.answer_state == "refused") return ClauseOutcome::not_mine();
+                const WordSpan topic = from ? WordSpan(asked).subspan(*from) : WordSpan(asked).subspan(2);
+                const auto in_hertz = frequency_answer(topic, view);
+                const auto in_time = from ? std::nullopt : when_answer(topic, view);
+                if (in_hertz && !in_time) return say(std::move(*in_hertz));
+                if (in_time && !in_hertz) return say(std::move(*in_time));
+                if (from) return ClauseOutcome::not_mine();
             }
         }
         // "when does the first peak occur?", "when's the peak?", "how long
@@ -1145,6 +1284,15 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             }
         }
     }
+    // "both margins", "all the gains": every value the words name, said one
+    // after another. The word of number names none of them.
+    static constexpr std::array<std::string_view, 3> kEvery = {"both", "all", "each"};
+    const bool every =
+        std::any_of(topic.begin(), topic.end(), [](const CommandWord& w) { return is_one_of(kEvery, w.lower); });
+    if (every)
+        topic.erase(
+            std::remove_if(topic.begin(), topic.end(), [](const CommandWord& w) { return is_one_of(kEvery, w.lower); }),
+            topic.end());
     const std::vector<std::string> query = query_stems(topic);
     const ScreenValue* symbol_match = nullptr;
     for (const ScreenValue& value : view.answer_values) {
@@ -1264,6 +1412,32 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             if (const auto whole = whole_of_a_part(*chosen, query, view))
                 return whole->empty() ? ClauseOutcome::not_mine() : say(*whole);
         } else if (fit.candidates.size() > 1) {
+            // Of the values named, each said once: a number or a list (not a
+            // note in words), and in its own unit where the page also gives
+            // it in decibels or degrees ("gm" beside "gm_db").
+            if (every) {
+                std::vector<const ScreenValue*> each;
+                for (std::size_t i : fit.candidates) {
+                    const ScreenValue& v = view.answer_values[i];
+                    const bool number = !v.value.empty() &&
+                                        (std::isdigit(static_cast<unsigned char>(v.value[0])) || v.value[0] == '-' ||
+                                         v.value[0] == '[' || v.value[0] == '.' || v.value == "\u221e");
+                    if (!number) continue;
+                    const std::string symbol = kz::lower_text(v.symbol);
+                    const std::size_t cut = symbol.rfind('_');
+                    const bool variant =
+                        cut != std::string::npos && (symbol.substr(cut) == "_db") &&
+                        std::any_of(fit.candidates.begin(), fit.candidates.end(), [&](std::size_t k) {
+                            return kz::lower_text(view.answer_values[k].symbol) == symbol.substr(0, cut);
+                        });
+                    if (!variant) each.push_back(&v);
+                }
+                if (each.size() > 1) {
+                    std::string all;
+                    for (const ScreenValue* v : each) all += (all.empty() ? "" : " ") + value_sentence(*v);
+                    return say(all);
+                }
+            }
             std::string list;
             for (std::size_t i : fit.candidates)
                 list += (list.empty() ? "" : ", ") + view.answer_values[i].meaning + " (" +

@@ -57,6 +57,54 @@ constexpr std::array<std::string_view, 60> kTitleStopWords = {
     "of",     "on",       "in",     "larger",  "enlarged", "display", "versus",   "vs",      "against",    "over",
     "as",     "function", "varies", "vary",    "size",     "number",  "put",      "bring",   "pull",       "give"};
 
+// Verbs that draw ("plot the output against time", "draw the poles",
+// "sketch the overshoot"): said first on a capability page, they ask for a
+// figure of the page, never for another page.
+constexpr std::array<std::string_view, 4> kDrawingVerbs = {"plot", "draw", "graph", "sketch"};
+// Words that relate a figure's axes ("the output against time", "the gain
+// over frequency", "how the output varies with t", "how Kp depends on the
+// dead time"; "for each" choice): said after a verb of showing, they
+// describe a figure, not a value or a page.
+constexpr std::array<std::string_view, 10> kAxisWords = {"against", "versus", "vs",      "vs.",     "over",
+                                                         "varies",  "vary",   "varying", "depends", "depend"};
+// The names of the plane the roots of a page are drawn in, and of the
+// picture of them ("in the complex plane", "on the s-plane", "the
+// pole-zero map"), with hyphens read as blanks.
+constexpr std::array<std::string_view, 7> kPlanePhrases = {"complex plane",  "pole map",          "pole zero map",
+                                                           "pole zero plot", "pole zero diagram", "pole zero chart",
+                                                           "pole plot"};
+
+// Whether the clause names the complex plane or a picture drawn in it. The
+// s- or z-plane is a place only after "in" or "on" ("in the s-plane"): "an
+// s-plane pole" is a pole, said of another page.
+bool names_the_complex_plane(WordSpan clause) {
+    std::string text = " ";
+    for (const CommandWord& w : clause) text += w.lower + " ";
+    std::replace(text.begin(), text.end(), '-', ' ');
+    for (std::string_view place : {"s plane", "z plane"}) {
+        for (std::size_t at = text.find(" " + std::string(place) + " "); at != std::string::npos;
+             at = text.find(" " + std::string(place) + " ", at + 1)) {
+            const std::string before = text.substr(0, at + 1);
+            if (before.ends_with(" in the ") || before.ends_with(" on the ") || before.ends_with(" in ") ||
+                before.ends_with(" on "))
+                return true;
+        }
+    }
+    return std::any_of(kPlanePhrases.begin(), kPlanePhrases.end(), [&](std::string_view phrase) {
+        return text.find(" " + std::string(phrase) + " ") != std::string::npos;
+    });
+}
+
+// Whether a clause starts with a verb of showing: "show", "display",
+// "bring up", "let me see".
+bool starts_with_showing(WordSpan clause) {
+    if (clause.empty()) return false;
+    if (is_one_of(kViewVerbs, clause[0].lower) && clause[0].lower != "go" && clause[0].lower != "open") return true;
+    return std::any_of(kViewPhrases.begin(), kViewPhrases.end(),
+                       [&](std::string_view p) { return find_phrase(clause, p) == std::size_t{0}; }) ||
+           find_phrase(clause, "let me see") == std::size_t{0};
+}
+
 FigureFound checked(std::uint64_t n, std::size_t figures) {
     if (n >= 1 && n <= figures) return FigureFound{n};
     return FigureFound{"there are " + std::to_string(figures) + " figures, not " + std::to_string(n)};
@@ -100,6 +148,10 @@ std::vector<std::string> title_query(WordSpan words) {
         if (is_one_of(kTitleStopWords, w.lower) || is_one_of(kTitleStopWords, stem) || is_one_of(kPronouns, w.lower) ||
             is_input_stop_word(w.lower))
             continue;
+        // "draw the poles", "sketch how the overshoot varies": the verb of
+        // drawing and the "how" after it name no figure.
+        if (is_one_of(kDrawingVerbs, w.lower) || w.lower == "how" || w.lower == "depends" || w.lower == "depend")
+            continue;
         // "step-response" holds the words of "Step response".
         for (std::string& piece : text_stems(w.lower)) query.push_back(std::move(piece));
     }
@@ -127,9 +179,53 @@ bool names_plot_kind(WordSpan clause) {
     return is_one_of(kPlotKinds, object);
 }
 
+// The figure in the complex plane that a clause naming the plane asks for:
+// the one such figure of the page, or among several the one whose title
+// holds the words of the clause that such titles hold ("the closed-loop
+// poles"); the other words ("where", "sit") only say what is looked at.
+// Refused with the titles when no figure is drawn in the plane.
+FigureFound figure_in_the_plane(WordSpan words, const ScreenView& view) {
+    std::vector<std::uint64_t> planes;
+    std::vector<std::vector<std::string>> stems;
+    for (std::size_t i = 0; i < view.figures.size(); ++i) {
+        std::vector<std::string> title = text_stems(view.figures[i]);
+        if (std::find(title.begin(), title.end(), word_stem("complex")) == title.end() ||
+            std::find(title.begin(), title.end(), "plane") == title.end())
+            continue;
+        planes.push_back(i + 1);
+        stems.push_back(std::move(title));
+    }
+    if (planes.empty())
+        return FigureFound{"no figure is drawn in the complex plane; the figures are: " +
+                           kz::join_text(view.figures, "; ")};
+    if (planes.size() == 1) return FigureFound{planes.front()};
+    std::vector<std::string> said;
+    for (const std::string& stem : title_query(words))
+        if (std::any_of(stems.begin(), stems.end(),
+                        [&](const auto& title) { return std::find(title.begin(), title.end(), stem) != title.end(); }))
+            said.push_back(stem);
+    std::vector<std::uint64_t> fitting;
+    for (std::size_t k = 0; k < planes.size(); ++k)
+        if (std::all_of(said.begin(), said.end(), [&](const std::string& stem) {
+                return std::find(stems[k].begin(), stems[k].end(), stem) != stems[k].end();
+            }))
+            fitting.push_back(planes[k]);
+    if (fitting.size() == 1) return FigureFound{fitting.front()};
+    std::vector<std::string> titles;
+    for (const std::uint64_t n : planes) titles.push_back(view.figures[n - 1]);
+    return FigureFound{"more than one figure fits: " + kz::join_text(titles, "; ")};
+}
+
 }  // namespace
 
 bool has_reader_figure_word(WordSpan clause);
+
+bool asks_a_drawn_figure(WordSpan clause, const ScreenView& view) {
+    if (view.view != "capability" || clause.size() < 2 || has_any(clause, kNonFigureWords)) return false;
+    if (is_one_of(kDrawingVerbs, clause[0].lower)) return true;
+    return starts_with_showing(clause) && (has_any(clause, kAxisWords) || names_the_complex_plane(clause) ||
+                                           find_phrase(clause, "for each").has_value());
+}
 
 // Whether a word and the one after it stand together in a figure's title
 // ("the first column chart" of "The computed first column of the Routh
@@ -170,6 +266,16 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
         refresh_screen_view(view);
     }
 
+    // "show where the poles sit in the complex plane": the figure drawn in
+    // the plane, when the page has one; else the titles are read as below.
+    if (names_the_complex_plane(words) &&
+        std::any_of(view.figures.begin(), view.figures.end(), [](const std::string& title) {
+            const std::vector<std::string> stems = text_stems(title);
+            return std::find(stems.begin(), stems.end(), word_stem("complex")) != stems.end() &&
+                   std::find(stems.begin(), stems.end(), "plane") != stems.end();
+        }))
+        return figure_in_the_plane(words, view);
+
     const std::vector<std::string> query = title_query(words);
     if (query.empty()) return {};
 
@@ -185,7 +291,61 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
         });
         if (fits) candidates.push_back({i + 1, title.size()});
     }
+    // "show K as r varies", "plot the gain against c": a symbol of the page
+    // stands for the name its meaning gives it ("input weight"), as the
+    // titles say it. Each word is met by itself or by that name.
+    std::vector<std::string> asked = query;
+    if (candidates.empty()) {
+        std::vector<std::vector<std::vector<std::string>>> said;
+        bool symbol = false;
+        for (const CommandWord& w : words) {
+            std::vector<std::string> own = title_query(WordSpan(&w, 1));
+            if (own.empty()) continue;
+            std::vector<std::vector<std::string>> ways = {std::move(own)};
+            const auto named = [&](const std::string& sym, const std::string& meaning) {
+                if (kz::char_count(sym) == 1 ? w.raw != sym : w.lower != kz::lower_text(sym)) return;
+                std::vector<std::string> name;
+                for (std::string& stem : text_stems(meaning_head(meaning)))
+                    if (!is_input_stop_word(stem)) name.push_back(std::move(stem));
+                if (name.empty()) return;
+                asked.insert(asked.end(), name.begin(), name.end());
+                ways.push_back(std::move(name));
+                symbol = true;
+            };
+            for (const ScreenInput& in : view.inputs) named(in.symbol, in.meaning);
+            for (const ScreenValue& value : view.answer_values) named(value.symbol, value.meaning);
+            said.push_back(std::move(ways));
+        }
+        if (symbol)
+            for (std::size_t i = 0; i < view.figures.size(); ++i) {
+                const auto title = text_stems(view.figures[i]);
+                const auto holds = [&](const std::vector<std::string>& stems) {
+                    return std::all_of(stems.begin(), stems.end(), [&](const std::string& stem) {
+                        return std::find(title.begin(), title.end(), stem) != title.end();
+                    });
+                };
+                if (std::all_of(said.begin(), said.end(),
+                                [&](const auto& ways) { return std::any_of(ways.begin(), ways.end(), holds); }))
+                    candidates.push_back({i + 1, title.size()});
+            }
+    }
     if (candidates.empty()) return {};
+    // "plot the poles", "draw the eigenvalues": points are drawn in the
+    // complex plane, so of the titles that hold the words the one figure
+    // drawn there is meant, not a list of the values computed.
+    if (candidates.size() > 1) {
+        static constexpr std::array<std::string_view, 4> kPoints = {"pole", "zero", "root", "eigenv"};
+        const bool points =
+            std::any_of(query.begin(), query.end(), [](const std::string& stem) { return is_one_of(kPoints, stem); });
+        std::vector<std::uint64_t> planes;
+        for (const Candidate& c : candidates) {
+            const std::vector<std::string> title = text_stems(view.figures[c.number - 1]);
+            if (std::find(title.begin(), title.end(), word_stem("complex")) != title.end() &&
+                std::find(title.begin(), title.end(), "plane") != title.end())
+                planes.push_back(c.number);
+        }
+        if (points && planes.size() == 1) return FigureFound{planes.front()};
+    }
     // "the plot against time": among titles that all hold the words, the one
     // whose varying input ("... as time in seconds varies") holds most of them.
     if (candidates.size() > 1) {
@@ -195,7 +355,7 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
             const std::size_t as = title.rfind(" as ");
             if (as == std::string::npos) continue;
             const auto part = text_stems(title.substr(as + 4));
-            const auto count = std::count_if(query.begin(), query.end(), [&](const std::string& stem) {
+            const auto count = std::count_if(asked.begin(), asked.end(), [&](const std::string& stem) {
                 return std::find(part.begin(), part.end(), stem) != part.end();
             });
             if (static_cast<std::size_t>(count) > best_count) {
@@ -246,8 +406,9 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
         (view.view == "capability" && std::any_of(kViewPhrases.begin(), kViewPhrases.end(), [&](std::string_view p) {
              return find_phrase(clause, p).has_value();
          }));
+    const bool drawn = asks_a_drawn_figure(clause, view);
     const bool about_figure = enlarge || (view_phrase && (figure_word || plural)) ||
-                              (figure_word && read_ordinal(clause, 99).has_value()) || names_plot_kind(clause);
+                              (figure_word && read_ordinal(clause, 99).has_value()) || names_plot_kind(clause) || drawn;
     if (!about_figure || has_any(clause, kNonFigureWords)) return ClauseOutcome::not_mine();
 
     const FigureFound found = find_figure(clause, view);
@@ -279,7 +440,7 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
         // "make tau a tad bigger": a size word alone, with no word of a
         // figure or a plot kind and no title holding the words, is no
         // figure command; another reader, or the refusal, says what it is.
-        if (!figure_word && !names_plot_kind(clause) && !says_enlarge_beyond_size(clause))
+        if (!figure_word && !names_plot_kind(clause) && !says_enlarge_beyond_size(clause) && !drawn)
             return ClauseOutcome::not_mine();
         // Words that no title holds name no figure on screen: refused with
         // the titles, never taken for the figure shown.

@@ -240,12 +240,61 @@ ClauseOutcome arithmetic_change(const Clause& clause, StepContext& c) {
     return outcome.is_not_mine() ? ClauseOutcome::not_mine() : outcome;
 }
 ClauseOutcome figure(const Clause& clause, StepContext& c) { return read_figure_command(clause, c.view); }
+// A figure drawn or shown by its axes or plane is read before the questions
+// and the settings, which would take its words for a value or an input. A
+// clause with a number in it is left to them ("show the output over 2 s").
+ClauseOutcome drawn_figure(const Clause& clause, StepContext& c) {
+    if (!asks_a_drawn_figure(clause, c.view) ||
+        std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return is_plain_number(w.lower); }))
+        return ClauseOutcome::not_mine();
+    return read_figure_command(clause, c.view);
+}
 ClauseOutcome scroll(const Clause& clause, StepContext& c) { return read_scroll(clause, c.view.view); }
 ClauseOutcome recording_step(const Clause& clause, StepContext& c) { return read_recording_step(clause, c.view); }
 ClauseOutcome resize(const Clause& clause, StepContext&) { return read_resize(clause); }
 ClauseOutcome pause(const Clause& clause, StepContext&) { return read_pause(clause); }
 ClauseOutcome solve_for(const Clause& clause, StepContext& c) { return read_solve_for(clause, c.view); }
 ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(clause); }
+// "show the poles", "display the output": a verb of showing with a value of
+// the page for its object shows that value, as "show me the poles" does;
+// the words name a page to search or open only when the page shows no such
+// value. Shown "in" a unit or a place ("show the phase in degrees"), it
+// asks for a way of showing, which this reader does not take as a value.
+// So do a wish to know or to have one ("I need the phase margin", "know
+// the gain margin" of "I'd like to know ...", "gimme Kp").
+ClauseOutcome shown_value(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 4> kShowing = {"show", "display", "know", "gimme"};
+    static constexpr std::array<std::string_view, 2> kWishers = {"i", "we"};
+    static constexpr std::array<std::string_view, 2> kWishes = {"need", "want"};
+    if (c.view.view != "capability" || clause.size() < 2) return ClauseOutcome::not_mine();
+    const bool in = std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower == "in"; });
+    std::size_t at = 0;
+    if (intent_detail::is_one_of(kShowing, clause[0].lower))
+        at = 1;
+    else if (clause.size() > 2 && intent_detail::is_one_of(kWishers, clause[0].lower) &&
+             intent_detail::is_one_of(kWishes, clause[1].lower))
+        at = 2;
+    if (at == 0 || clause[at].lower == "me" || clause[at].lower == "to") return ClauseOutcome::not_mine();
+    Clause question = {CommandWord{"show", "show"}, CommandWord{"me", "me"}};
+    question.insert(question.end(), clause.begin() + static_cast<std::ptrdiff_t>(at), clause.end());
+    ScreenView trial = c.view;
+    ClauseOutcome answer = in ? ClauseOutcome::not_mine() : answer_from_screen(question, trial);
+    if (answer.is_result() && answer.say) {
+        c.view = std::move(trial);
+        return answer;
+    }
+    // "show the vectors": no value, but the words of one figure's title
+    // ("...: the vectors"), as "show the vectors figure" names it.
+    if (at != 1 || clause[0].lower == "know") return ClauseOutcome::not_mine();
+    Clause figure(clause.begin(), clause.end());
+    figure.push_back(CommandWord{"figure", "figure"});
+    ScreenView shown = c.view;
+    ClauseOutcome found = read_figure_command(figure, shown);
+    if (!found.is_result() || found.actions.size() != 1 || !found.actions.front().get_if<act::Figure>())
+        return ClauseOutcome::not_mine();
+    c.view = std::move(shown);
+    return found;
+}
 ClauseOutcome said_polynomial(const Clause& clause, StepContext& c) { return read_spoken_polynomial(clause, c.view); }
 ClauseOutcome said_choice(const Clause& clause, StepContext& c) { return read_spoken_choice(clause, c.view); }
 // A question ("is the feedback positive?", "which controller is it")
@@ -778,40 +827,69 @@ ClauseOutcome step_size(const Clause& clause, StepContext& c) {
                                                                  "now",  "then", "and", "input", "its"};
     static constexpr std::array<std::string_view, 13> kBetween = {
         "input", "size", "amplitude", "height", "magnitude", "of", "with", "an", "a", "is", "=", "should", "be"};
+    static constexpr std::array<std::string_view, 4> kSizeWords = {"size", "amplitude", "height", "magnitude"};
     static constexpr std::array<std::string_view, 3> kAfter = {"now", "instead", "please"};
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
     std::size_t at = 0;
     while (at < clause.size() && intent_detail::is_one_of(kBefore, clause[at].lower)) ++at;
-    if (at >= clause.size() || clause[at].lower != "step") return ClauseOutcome::not_mine();
-    std::size_t value = at + 1;
-    while (value < clause.size() && intent_detail::is_one_of(kBetween, clause[value].lower)) ++value;
-    if (value == at + 1) return ClauseOutcome::not_mine();
+    // "an input of size 3": the input's size, said with the noun "input" and
+    // a word of size, is the size of the page's step or input.
+    const bool input_noun =
+        at > 0 && at < clause.size() && clause[at].lower != "step" && clause[at - 1].lower == "input";
+    if (at >= clause.size() || (clause[at].lower != "step" && !input_noun)) return ClauseOutcome::not_mine();
+    const std::size_t noun = input_noun ? at - 1 : at;
+    std::size_t value = noun + 1;
+    bool size_said = false;
+    while (value < clause.size() && intent_detail::is_one_of(kBetween, clause[value].lower)) {
+        size_said = size_said || intent_detail::is_one_of(kSizeWords, clause[value].lower);
+        ++value;
+    }
+    if (value == noun + 1 || (input_noun && !size_said)) return ClauseOutcome::not_mine();
     const auto number = parse_number_words(clause, value);
     if (!number) return ClauseOutcome::not_mine();
-    for (std::size_t k = value + number->words; k < clause.size(); ++k)
-        if (!intent_detail::is_one_of(kAfter, clause[k].lower)) return ClauseOutcome::not_mine();
-    const std::string step = word_stem("step"), size = word_stem("size");
+    // "a step of 2 at t = 3", "a step of 2 at 3 seconds": the place after
+    // "at" is set as "at 3 s" sets it, after the step.
+    std::size_t end = value + number->words;
+    std::optional<Clause> place;
+    if (end + 1 < clause.size() && clause[end].lower == "at") {
+        place = Clause(clause.begin() + static_cast<std::ptrdiff_t>(end), clause.end());
+    } else {
+        for (std::size_t k = end; k < clause.size(); ++k)
+            if (!intent_detail::is_one_of(kAfter, clause[k].lower)) return ClauseOutcome::not_mine();
+    }
+    const std::string step = word_stem("step"), size = word_stem("size"), input = word_stem("input");
     std::vector<const ScreenInput*> sizes;
     for (const ScreenInput& in : c.view.inputs) {
         const std::vector<std::string> name = intent_detail::text_stems(intent_detail::meaning_head(in.meaning));
-        if (std::find(name.begin(), name.end(), step) != name.end() &&
-            std::find(name.begin(), name.end(), size) != name.end())
-            sizes.push_back(&in);
+        const bool holds_size = std::find(name.begin(), name.end(), size) != name.end();
+        const bool holds_step = std::find(name.begin(), name.end(), step) != name.end();
+        const bool holds_input = std::find(name.begin(), name.end(), input) != name.end();
+        if (holds_size && (holds_step || (input_noun && holds_input))) sizes.push_back(&in);
     }
-    if (sizes.empty())
+    if (sizes.empty()) {
+        if (input_noun) return ClauseOutcome::not_mine();
         return ClauseOutcome::fail("this page takes no step size, so \"" + phrase_text(clause) +
                                    "\" sets nothing; its inputs are " + input_symbols_text(c.view.inputs));
+    }
     if (sizes.size() > 1) return ClauseOutcome::not_mine();
     Clause setting = {CommandWord{"set", "set"},
                       CommandWord{kz::lower_text(sizes.front()->symbol), sizes.front()->symbol},
                       CommandWord{"to", "to"}};
     setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(value),
                    clause.begin() + static_cast<std::ptrdiff_t>(value + number->words));
-    return read_set(setting, c.view);
+    ClauseOutcome sized = read_set(setting, c.view);
+    if (!place || !sized.is_result()) return place ? ClauseOutcome::not_mine() : sized;
+    ScreenView after = c.view;
+    for (const Action& action : sized.actions) apply_to_screen_view(after, action);
+    ClauseOutcome placed = read_set(*place, after);
+    if (!placed.is_result() || placed.actions.size() != 1 || !placed.actions.front().get_if<act::Set>() || placed.say)
+        return ClauseOutcome::not_mine();
+    sized.actions.push_back(std::move(placed.actions.front()));
+    return sized;
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 44> kClauseSteps = {
+constexpr std::array<ClauseStep, 46> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -826,6 +904,7 @@ constexpr std::array<ClauseStep, 44> kClauseSteps = {
     close,               // 11 closing things, going back
     compute_or_reset,    // 12 compute and reset
     tab,                 // 13 tabs
+    drawn_figure,        // 13e a figure drawn, or shown by its axes or plane
     value_range,         // 13c a range of values said for an input
     arithmetic_change,   // 13d an input changed by an arithmetic mark
     what_if,             // 13b a change or a setting supposed in a question
@@ -849,6 +928,7 @@ constexpr std::array<ClauseStep, 44> kClauseSteps = {
     solve_for,           // 27 solving for an input
     where_find,          // 28 where to find a capability
     step_size,           // 28a the size of the step said with "step" and a number
+    shown_value,         // 28b a value of the page shown by its name
     search,              // 29 searching
     open,                // 30 opening a capability or a model
     output_by_name,      // 31 an output named by its words alone, with a question mark
@@ -1174,10 +1254,50 @@ void drop_figure_enlarged_next(std::vector<Action>& actions, const Action& next)
     if (shown && enlarged && shown->n == enlarged->n) actions.pop_back();
 }
 
+// "at 5 rad/s what's the phase?", "for t = 3 what's y", "with K = 0.5 is it
+// stable?": a place or a supposition with its number said first, without a
+// comma, before a question, is cut before the question, so that the two are
+// read as they are with the comma ("at 5 rad/s, what's the phase?").
+void cut_supposition_before_question(std::vector<Clause>& clauses, std::vector<bool>& after_and) {
+    static constexpr std::array<std::string_view, 9> kSupposing = {"at",    "for",      "with",    "if",       "when",
+                                                                   "given", "assuming", "suppose", "supposing"};
+    static constexpr std::array<std::string_view, 7> kAsking = {"what",  "what's", "whats", "how",
+                                                                "which", "tell",   "give"};
+    static constexpr std::array<std::string_view, 3> kIs = {"is", "are", "would"};
+    static constexpr std::array<std::string_view, 5> kSubjects = {"it", "this", "that", "the", "they"};
+    for (std::size_t c = 0; c < clauses.size(); ++c) {
+        const Clause& clause = clauses[c];
+        if (clause.size() < 4 || !intent_detail::is_one_of(kSupposing, clause[0].lower)) continue;
+        // The supposition ends with its number, or the number and its unit
+        // ("at 5 rad/s", "with K = 0.5"): "with 12 as Ku" is not cut so.
+        std::optional<std::size_t> number_end;
+        for (std::size_t i = 1; i + 1 < clause.size(); ++i) {
+            const std::string& w = clause[i].lower;
+            const bool asks =
+                intent_detail::is_one_of(kAsking, w) ||
+                (intent_detail::is_one_of(kIs, w) && intent_detail::is_one_of(kSubjects, clause[i + 1].lower));
+            if (number_end && asks) {
+                if (*number_end != i) break;
+                Clause question(clause.begin() + static_cast<std::ptrdiff_t>(i), clause.end());
+                clauses[c].resize(i);
+                clauses.insert(clauses.begin() + static_cast<std::ptrdiff_t>(c + 1), std::move(question));
+                after_and.insert(after_and.begin() + static_cast<std::ptrdiff_t>(c + 1), false);
+                ++c;
+                break;
+            }
+            if (is_plain_number(w)) {
+                const auto said = parse_number_words(clause, i);
+                number_end = i + (said ? said->words : 1);
+            }
+        }
+    }
+}
+
 // The clauses of a command, planned one after another against the view.
 CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view trimmed, ScreenView view) {
     std::vector<bool> after_and;
     std::vector<Clause> clauses = split_clauses(words, &after_and);
+    cut_supposition_before_question(clauses, after_and);
     Plan plan;
     // Where the plan stood before the last clause that a search took, for a
     // search phrase cut at its "and" ("search for gain and phase margins").

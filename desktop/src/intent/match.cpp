@@ -85,7 +85,7 @@ bool is_input_stop_word(std::string_view lower) {
 // Clipped words of inputs and outputs as users type them ("coeffs",
 // "den", "freq", "tc", "char poly"), with the words they stand for.
 std::string_view clipped_word(std::string_view lower) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kClipped = {{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kClipped = {{
         {"coef", "coefficients"},
         {"coefs", "coefficients"},
         {"coeff", "coefficients"},
@@ -101,6 +101,7 @@ std::string_view clipped_word(std::string_view lower) {
         {"poly", "polynomial"},
         {"approx", "approximation"},
         {"bw", "bandwidth"},
+        {"log", "logarithmic"},
     }};
     for (const auto& [clipped, full] : kClipped)
         if (clipped == lower) return full;
