@@ -802,4 +802,90 @@ TEST(StatedValues, TheValueOfAStepIsItsSize) {
         "A");
 }
 
+// Poles said as the ones asked for ("should be at", "must be at",
+// "required at", "needed at") are the wanted poles a pole-placement gain
+// puts its characteristic polynomial's roots at, as "desired" poles are.
+// The plant's own poles, or wanted ones said after the request word, are
+// no polynomial.
+TEST(StatedValues, PolesSaidAsTheOnesAskedForAreTheWantedPoles) {
+    const Answered cases[] = {
+        {"For A = [0 1; 0 0], B = [0; 1], the poles should be at -3 and -4. What is K?", "ctrl_ackermann",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,7.0,12.0]})", "K"},
+        {"The poles must be at -2 ± 2j for A = [0 1; 0 0], B = [0; 1]. State feedback gain?", "ctrl_ackermann",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,4.0,8.0]})", "K"},
+        {"A = [0 1; 0 0], B = [0; 1]: poles required at -1 and -2. Gain K?", "ctrl_ackermann",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,3.0,2.0]})", "K"},
+        {"Observer gain for A = [0 1; -2 -3], C = [1 0] with poles needed at -8 and -9.", "ctrl_observer_gain",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,17.0,72.0]})", "L"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    struct Unplaced {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } unplaced[] = {
+        {"ctrl_observer_gain",
+         "A = [0 1; -2 -3] has eigenvalues at -1 and -2; what should the observer gain be for C = [1 0]?",
+         "A=[[0.0,1.0],[-2.0,-3.0]] C=[1.0,0.0]"},
+        {"ctrl_ackermann", "A = [0 1; -2 -3], B = [0; 1]: the plant poles at -1 and -2 must be moved to -4 and -5. K?",
+         "A=[[0.0,1.0],[-2.0,-3.0]] B=[0.0,1.0]"},
+    };
+    for (const Unplaced& c : unplaced) {
+        const kz::Reading r = ctrl_test::read(c.key, c.question);
+        EXPECT_EQ(ctrl_test::placed_text(r), c.placed) << c.question;
+        EXPECT_GT(r.unread, 0u) << c.question;
+    }
+}
+
+// A pole pair said by its natural frequency and damping ratio is the pole
+// -ζωn + jωn√(1-ζ²) where a capability maps an s-plane pole, and the
+// polynomial s² + 2ζωn s + ωn² where a gain places a 2 x 2 system's poles.
+TEST(StatedValues, APoleSaidByItsNaturalFrequencyAndDampingRatio) {
+    const Answered cases[] = {
+        {"A continuous pole pair with ωn = 10 rad/s and ζ = 0.8 is sampled with T = 0.05 s: angle of z?",
+         "ctrl_s_to_z_pole", R"({"s_re":-8.0,"s_im":6.0,"T":0.05})", "z_angle"},
+        {"The closed-loop poles have a damping ratio of 0.6 and a natural frequency of 5 rad/s; with a sampling "
+         "period of 0.1 s, what is the imaginary part of z?",
+         "ctrl_s_to_z_pole", R"({"s_re":-3.0,"s_im":4.0,"T":0.1})", "z_im"},
+        {"The desired poles are given by wn = 4 and zeta = 0.5 for A = [0 1; 0 0], B = [0; 1]: K?", "ctrl_ackermann",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,4.0,16.0]})", "K"},
+        {"Observer poles with ωn = 10 rad/s and ζ = 0.8 for A = [0 1; -2 -3], C = [1 0]: observer gain L?",
+         "ctrl_observer_gain", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,16.0,100.0]})", "L"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    struct Read {
+        const char* key;
+        const char* question;
+        const char* placed;
+        std::size_t unread;
+    } reads[] = {
+        // The name after the value ("a 5 rad/s natural frequency").
+        {"ctrl_s_to_z_pole", "Map a pole of 5 rad/s natural frequency and 0.6 damping ratio to the z-plane, T = 0.1 s",
+         "s_re=-3.0 s_im=4.0 T=0.1", 0},
+        // A natural frequency in hertz is 2π rad/s per hertz.
+        {"ctrl_s_to_z_pole", "a pole with a natural frequency of 1 Hz and a damping ratio of 0.6, T = 0.1 s",
+         "s_re=-3.7699111843077517 s_im=5.026548245743669 T=0.1", 0},
+        // Overdamped: two real poles, and which one is not said.
+        {"ctrl_s_to_z_pole", "a pole with wn = 5 rad/s and zeta = 1.5, T = 0.1 s", "T=0.1", 2},
+        // The pole written as a number is the one mapped.
+        {"ctrl_s_to_z_pole", "Map s = -1 + 2j with T = 0.1 s to z; the loop has a damping ratio of 0.4 and wn = 3.",
+         "s_re=-1.0 s_im=2.0 T=0.1", 2},
+        // A damped natural frequency is no natural frequency.
+        {"ctrl_s_to_z_pole", "a pole with a damped natural frequency of 4 rad/s and a damping ratio of 0.6, T = 0.1 s",
+         "s_im=4.0 T=0.1", 1},
+        // No pole is spoken of.
+        {"ctrl_s_to_z_pole", "A system with wn = 5 rad/s and zeta = 0.6 is sampled with T = 0.1 s. Where is z?",
+         "T=0.1", 2},
+        // Three states take three poles.
+        {"ctrl_ackermann",
+         "Desired poles with natural frequency 2 rad/s and damping 0.5 for A = [0 1 0; 0 0 1; -1 -2 -3], B = [0; 0; 1]",
+         "A=[[0.0,1.0,0.0],[0.0,0.0,1.0],[-1.0,-2.0,-3.0]] B=[0.0,0.0,1.0]", 2},
+    };
+    for (const Read& c : reads) {
+        const kz::Reading r = ctrl_test::read(c.key, c.question);
+        EXPECT_EQ(ctrl_test::placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+    }
+}
+
 }  // namespace
