@@ -888,4 +888,36 @@ TEST(StatedValues, APoleSaidByItsNaturalFrequencyAndDampingRatio) {
     }
 }
 
+// A rate said as the sampling's ("sampled at 10 Hz", "a 10 Hz sample rate")
+// is no frequency a response is taken at; a rate with no such words, or
+// one said as the prewarping frequency, still is.
+TEST(StatedValues, ASamplingRateIsNoFrequencyOfTheResponse) {
+    struct Read {
+        const char* key;
+        const char* question;
+        const char* placed;
+        std::size_t unread;
+    } reads[] = {
+        {"ctrl_second_order_freq",
+         "A second-order system with wn = 2 rad/s and zeta = 0.5 is sampled at 10 Hz. Magnitude?", "zeta=0.5 wn=2.0",
+         1},
+        {"ctrl_first_order_freq", "A first-order lag with K = 2 and tau = 1 s, a 10 Hz sample rate. Phase?",
+         "K=2.0 tau=1.0", 1},
+        {"ctrl_first_order_freq", "phase of a first-order lag with K = 2 and tau = 1 s at 10 Hz",
+         "K=2.0 tau=1.0 w=62.83185307179586", 0},
+        {"ctrl_tustin_prewarp", "Tustin with prewarping at 5 Hz of 1/(s+1) sampled at 100 Hz",
+         "num=[1.0] den=[1.0,1.0] T=0.01 w=31.41592653589793", 0},
+    };
+    for (const Read& c : reads) {
+        const kz::Reading r = ctrl_test::read(c.key, c.question);
+        EXPECT_EQ(ctrl_test::placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+    }
+    // The frequency response does not answer with the sampling rate taken
+    // as its frequency.
+    expect_not_answered_by(
+        "The pole has a natural frequency of 2 rad/s and a damping ratio of 0.5; sampled at 10 Hz, where is it in z?",
+        "ctrl_second_order_freq");
+}
+
 }  // namespace

@@ -464,6 +464,26 @@ void CapabilityReader::test_signal_function() {
 
 // ---- Stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
 
+namespace {
+
+// "sampled at 10 Hz", "a 1 kHz sample rate": a rate its own words call
+// the sampling's goes to no input whose words say nothing of sampling (a
+// frequency the response is taken at is no sampling rate).
+bool sampling_named_apart(const StatedNumber& s, const WordSet& input) {
+    if (!s.unit) return false;
+    Dimension d = s.unit->unit.dim;
+    d.exps[kDimAngle] = Exponent{};
+    Dimension rate;
+    rate.exps[kDimTime] = Exponent{-1, 1};
+    if (!(d == rate)) return false;
+    const auto sampling = [](std::string_view w) { return w.starts_with("sampl"); };
+    const bool named = std::any_of(s.context.begin(), s.context.end(),
+                                   [&](const ContextWord& w) { return w.weight >= 0.8f && sampling(w.text); });
+    return named && std::none_of(input.begin(), input.end(), [&](const std::string& w) { return sampling(w); });
+}
+
+}  // namespace
+
 void CapabilityReader::stated_numbers() {
     const std::size_t n = T_.size();
     std::vector<StatedNumber> numbers;
@@ -596,7 +616,9 @@ void CapabilityReader::stated_numbers() {
             if (s.percent && (time_to_a_percent(*inputs[j]) || time_input(*inputs[j]))) continue;
             if (instant_misfits(s, *inputs[j])) continue;
             if (level_misfits(s.percent, s.decibels, *inputs[j])) continue;
-            if (time_named_apart(T_, s, *words[j]) || gain_named_apart(T_, s, *words[j])) continue;
+            if (time_named_apart(T_, s, *words[j]) || gain_named_apart(T_, s, *words[j]) ||
+                sampling_named_apart(s, *words[j]))
+                continue;
             row[j] = context_score(s.context, *words[j], index_.idf);
             if (!joint_shared(s.context, j)) row[j] -= 0.5f * context_score(s.context, shared[j], index_.idf);
             // Words two inputs share name the one whose own words stand
@@ -723,8 +745,8 @@ void CapabilityReader::stated_numbers() {
             for (std::size_t c : placement.columns)
                 if (inputs[c]->required && unit_fits(*inputs[c], s.unit) && count++ == 0) only = c;
         }
-        if (count == 1 && !time_named_apart(T_, s, *words[*only]) && !set_against_earlier(T_, s.position) &&
-            !instant_misfits(s, *inputs[*only])) {
+        if (count == 1 && !time_named_apart(T_, s, *words[*only]) && !sampling_named_apart(s, *words[*only]) &&
+            !set_against_earlier(T_, s.position) && !instant_misfits(s, *inputs[*only])) {
             pairs.emplace_back(r, *only);
             left = 0;
         }
