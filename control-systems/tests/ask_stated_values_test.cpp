@@ -920,4 +920,48 @@ TEST(StatedValues, ASamplingRateIsNoFrequencyOfTheResponse) {
         "ctrl_second_order_freq");
 }
 
+// The input's change is the size of the step put in ("the input change is
+// 2", "a change in the input of 5 %", "when the input changes by 3"), where
+// the output's change is the response's: each goes to its own input.
+TEST(StatedValues, TheInputsChangeIsTheStepSize) {
+    const Answered cases[] = {
+        {"Smith method: t28 = 2 s, t63 = 5 s, the output change is 10 and the input change is 2. Process gain?",
+         "ctrl_fopdt_smith", R"({"t28":2.0,"t63":5.0,"dy":10.0,"du":2.0})", "K"},
+        {"Step test: the input change is 4 %, the output change is 12 degC, 28.3% at 3 s and 63.2% at 6 s. Time "
+         "constant?",
+         "ctrl_fopdt_smith", R"({"t28":3.0,"t63":6.0,"dy":12.0,"du":4.0})", "tau"},
+        // A pressure is a level, though time is in its unit.
+        {"Smith fit: the change in the input was 5 %, the change in the output was 20 kPa, t28 = 4 s, t63 = 9 s. "
+         "Dead time?",
+         "ctrl_fopdt_smith", R"({"t28":4.0,"t63":9.0,"dy":20.0,"du":5.0})", "theta"},
+        {"First-order system with K = 2 and tau = 3 s: output at t = 3 s after an input change of 5?",
+         "ctrl_first_order_step", R"({"K":2.0,"tau":3.0,"t":3.0,"A":5.0})", "y"},
+        {"Output at t = 1 s of 4/(s+2) when the input changes by 3?", "ctrl_step_response",
+         R"({"num":[4.0],"den":[1.0,2.0],"t":1.0,"A":3.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A change in radians per second is a rate, no level of the output.
+    const kz::Reading rate =
+        ctrl_test::read("ctrl_fopdt_smith", "Smith: input change 2, output change 8 rad/s, t28 = 1 s, t63 = 3 s. K?");
+    EXPECT_EQ(ctrl_test::placed_text(rate), "t28=1.0 t63=3.0 du=2.0");
+    EXPECT_EQ(rate.unread, 1u);
+}
+
+// "the step response at 2 s": a time after "at" that only the step's size
+// is named beside, which takes no seconds, is the time the response is
+// taken at; a time said otherwise ("step the input by 2 s later") is not.
+TEST(StatedValues, ATimeAtWhichAStepResponseIsTakenIsItsTime) {
+    const Answered cases[] = {
+        {"Step response at 2 s of a FOPDT with process gain 3, time constant 4 s and delay 1 s?", "ctrl_fopdt_step",
+         R"({"K":3.0,"tau":4.0,"theta":1.0,"t":2.0})", "y"},
+        {"What is the step response at 6 s of a process with gain 0.5, time constant 4 s and dead time 1 s?",
+         "ctrl_fopdt_step", R"({"K":0.5,"tau":4.0,"theta":1.0,"t":6.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const kz::Reading later = ctrl_test::read(
+        "ctrl_fopdt_step", "first order plant with gain 2 and time constant 3 s; step the input by 2 s later: output?");
+    EXPECT_EQ(ctrl_test::placed_text(later), "K=2.0 tau=3.0");
+    EXPECT_EQ(later.unread, 1u);
+}
+
 }  // namespace
