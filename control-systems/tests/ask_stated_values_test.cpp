@@ -964,4 +964,25 @@ TEST(StatedValues, ATimeAtWhichAStepResponseIsTakenIsItsTime) {
     EXPECT_EQ(later.unread, 1u);
 }
 
+// A gain said as the controller's ("controller gain 5", "a P controller
+// with gain 5", "a proportional controller with a gain of 5") is the
+// proportional gain, and one said as the plant's is the plant's: the thing
+// before "with" owns the value named after it.
+TEST(StatedValues, AGainSaidAsTheControllersIsTheProportionalGain) {
+    const Answered cases[] = {
+        {"What is the closed-loop time constant of a P controller with gain 5 on a plant with DC gain 2 and time "
+         "constant 10 s?",
+         "ctrl_closed_loop_first_order_p", R"({"K":2.0,"tau":10.0,"Kp":5.0})", "tau_cl"},
+        {"A proportional controller with a gain of 5 controls a plant with DC gain 2 and time constant 10 s. "
+         "Closed-loop time constant?",
+         "ctrl_closed_loop_first_order_p", R"({"K":2.0,"tau":10.0,"Kp":5.0})", "tau_cl"},
+        {"Plant gain 2, plant time constant 10 s, controller gain 5 (P only): closed-loop DC gain?",
+         "ctrl_closed_loop_first_order_p", R"({"K":2.0,"tau":10.0,"Kp":5.0})", "dc_gain_cl"},
+        {"A plant with a gain of 4 and a time constant of 2 s is under proportional control with Kp = 1: "
+         "closed-loop time constant?",
+         "ctrl_closed_loop_first_order_p", R"({"K":4.0,"tau":2.0,"Kp":1.0})", "tau_cl"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 }  // namespace

@@ -507,6 +507,15 @@ void CapabilityReader::stated_numbers() {
         s.context = value_context_words(T_, p, skip);
         // "every 10 ms" states a period.
         if (p > 0 && T_[p - 1].lower == "every") s.context.push_back({"period", 1.0f});
+        // "a proportional controller with a gain of 5": the controller
+        // before "with" owns the gain named after it.
+        for (std::size_t k = p, seen = 0; k-- > 1 && seen < 6; ++seen) {
+            if (T_[k].kind != TokenKind::word || T_[k].lower == "and") break;
+            if (T_[k].lower != "with") continue;
+            const std::string owner = normalize_word(T_[k - 1].lower);
+            if (owner == "controller") s.context.push_back({owner, 0.8f});
+            break;
+        }
         // "the input change is 2", "a change in the input of 5 %": the
         // input's change is the size of the step put in, no output change.
         const auto said = [&](std::string_view w) {
