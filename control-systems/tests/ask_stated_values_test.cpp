@@ -814,4 +814,187 @@ TEST(StatedValues, TheValueOfAStepIsItsSize) {
         "A");
 }
 
+// Poles said as the ones asked for ("should be at", "must be at",
+// "required at", "needed at") are the wanted poles a pole-placement gain
+// puts its characteristic polynomial's roots at, as "desired" poles are.
+// The plant's own poles, or wanted ones said after the request word, are
+// no polynomial.
+TEST(StatedValues, PolesSaidAsTheOnesAskedForAreTheWantedPoles) {
+    const Answered cases[] = {
+        {"For A = [0 1; 0 0], B = [0; 1], the poles should be at -3 and -4. What is K?", "ctrl_ackermann",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,7.0,12.0]})", "K"},
+        {"The poles must be at -2 ± 2j for A = [0 1; 0 0], B = [0; 1]. State feedback gain?", "ctrl_ackermann",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,4.0,8.0]})", "K"},
+        {"A = [0 1; 0 0], B = [0; 1]: poles required at -1 and -2. Gain K?", "ctrl_ackermann",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,3.0,2.0]})", "K"},
+        {"Observer gain for A = [0 1; -2 -3], C = [1 0] with poles needed at -8 and -9.", "ctrl_observer_gain",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,17.0,72.0]})", "L"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    struct Unplaced {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } unplaced[] = {
+        {"ctrl_observer_gain",
+         "A = [0 1; -2 -3] has eigenvalues at -1 and -2; what should the observer gain be for C = [1 0]?",
+         "A=[[0.0,1.0],[-2.0,-3.0]] C=[1.0,0.0]"},
+        {"ctrl_ackermann", "A = [0 1; -2 -3], B = [0; 1]: the plant poles at -1 and -2 must be moved to -4 and -5. K?",
+         "A=[[0.0,1.0],[-2.0,-3.0]] B=[0.0,1.0]"},
+    };
+    for (const Unplaced& c : unplaced) {
+        const kz::Reading r = ctrl_test::read(c.key, c.question);
+        EXPECT_EQ(ctrl_test::placed_text(r), c.placed) << c.question;
+        EXPECT_GT(r.unread, 0u) << c.question;
+    }
+}
+
+// A pole pair said by its natural frequency and damping ratio is the pole
+// -ζωn + jωn√(1-ζ²) where a capability maps an s-plane pole, and the
+// polynomial s² + 2ζωn s + ωn² where a gain places a 2 x 2 system's poles.
+TEST(StatedValues, APoleSaidByItsNaturalFrequencyAndDampingRatio) {
+    const Answered cases[] = {
+        {"A continuous pole pair with ωn = 10 rad/s and ζ = 0.8 is sampled with T = 0.05 s: angle of z?",
+         "ctrl_s_to_z_pole", R"({"s_re":-8.0,"s_im":6.0,"T":0.05})", "z_angle"},
+        {"The closed-loop poles have a damping ratio of 0.6 and a natural frequency of 5 rad/s; with a sampling "
+         "period of 0.1 s, what is the imaginary part of z?",
+         "ctrl_s_to_z_pole", R"({"s_re":-3.0,"s_im":4.0,"T":0.1})", "z_im"},
+        {"The desired poles are given by wn = 4 and zeta = 0.5 for A = [0 1; 0 0], B = [0; 1]: K?", "ctrl_ackermann",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,4.0,16.0]})", "K"},
+        {"Observer poles with ωn = 10 rad/s and ζ = 0.8 for A = [0 1; -2 -3], C = [1 0]: observer gain L?",
+         "ctrl_observer_gain", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,16.0,100.0]})", "L"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    struct Read {
+        const char* key;
+        const char* question;
+        const char* placed;
+        std::size_t unread;
+    } reads[] = {
+        // The name after the value ("a 5 rad/s natural frequency").
+        {"ctrl_s_to_z_pole", "Map a pole of 5 rad/s natural frequency and 0.6 damping ratio to the z-plane, T = 0.1 s",
+         "s_re=-3.0 s_im=4.0 T=0.1", 0},
+        // A natural frequency in hertz is 2π rad/s per hertz.
+        {"ctrl_s_to_z_pole", "a pole with a natural frequency of 1 Hz and a damping ratio of 0.6, T = 0.1 s",
+         "s_re=-3.7699111843077517 s_im=5.026548245743669 T=0.1", 0},
+        // Overdamped: two real poles, and which one is not said.
+        {"ctrl_s_to_z_pole", "a pole with wn = 5 rad/s and zeta = 1.5, T = 0.1 s", "T=0.1", 2},
+        // The pole written as a number is the one mapped.
+        {"ctrl_s_to_z_pole", "Map s = -1 + 2j with T = 0.1 s to z; the loop has a damping ratio of 0.4 and wn = 3.",
+         "s_re=-1.0 s_im=2.0 T=0.1", 2},
+        // A damped natural frequency is no natural frequency.
+        {"ctrl_s_to_z_pole", "a pole with a damped natural frequency of 4 rad/s and a damping ratio of 0.6, T = 0.1 s",
+         "s_im=4.0 T=0.1", 1},
+        // No pole is spoken of.
+        {"ctrl_s_to_z_pole", "A system with wn = 5 rad/s and zeta = 0.6 is sampled with T = 0.1 s. Where is z?",
+         "T=0.1", 2},
+        // Three states take three poles.
+        {"ctrl_ackermann",
+         "Desired poles with natural frequency 2 rad/s and damping 0.5 for A = [0 1 0; 0 0 1; -1 -2 -3], B = [0; 0; 1]",
+         "A=[[0.0,1.0,0.0],[0.0,0.0,1.0],[-1.0,-2.0,-3.0]] B=[0.0,0.0,1.0]", 2},
+    };
+    for (const Read& c : reads) {
+        const kz::Reading r = ctrl_test::read(c.key, c.question);
+        EXPECT_EQ(ctrl_test::placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+    }
+}
+
+// A rate said as the sampling's ("sampled at 10 Hz", "a 10 Hz sample rate")
+// is no frequency a response is taken at; a rate with no such words, or
+// one said as the prewarping frequency, still is.
+TEST(StatedValues, ASamplingRateIsNoFrequencyOfTheResponse) {
+    struct Read {
+        const char* key;
+        const char* question;
+        const char* placed;
+        std::size_t unread;
+    } reads[] = {
+        {"ctrl_second_order_freq",
+         "A second-order system with wn = 2 rad/s and zeta = 0.5 is sampled at 10 Hz. Magnitude?", "zeta=0.5 wn=2.0",
+         1},
+        {"ctrl_first_order_freq", "A first-order lag with K = 2 and tau = 1 s, a 10 Hz sample rate. Phase?",
+         "K=2.0 tau=1.0", 1},
+        {"ctrl_first_order_freq", "phase of a first-order lag with K = 2 and tau = 1 s at 10 Hz",
+         "K=2.0 tau=1.0 w=62.83185307179586", 0},
+        {"ctrl_tustin_prewarp", "Tustin with prewarping at 5 Hz of 1/(s+1) sampled at 100 Hz",
+         "num=[1.0] den=[1.0,1.0] T=0.01 w=31.41592653589793", 0},
+    };
+    for (const Read& c : reads) {
+        const kz::Reading r = ctrl_test::read(c.key, c.question);
+        EXPECT_EQ(ctrl_test::placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+    }
+    // The frequency response does not answer with the sampling rate taken
+    // as its frequency.
+    expect_not_answered_by(
+        "The pole has a natural frequency of 2 rad/s and a damping ratio of 0.5; sampled at 10 Hz, where is it in z?",
+        "ctrl_second_order_freq");
+}
+
+// The input's change is the size of the step put in ("the input change is
+// 2", "a change in the input of 5 %", "when the input changes by 3"), where
+// the output's change is the response's: each goes to its own input.
+TEST(StatedValues, TheInputsChangeIsTheStepSize) {
+    const Answered cases[] = {
+        {"Smith method: t28 = 2 s, t63 = 5 s, the output change is 10 and the input change is 2. Process gain?",
+         "ctrl_fopdt_smith", R"({"t28":2.0,"t63":5.0,"dy":10.0,"du":2.0})", "K"},
+        {"Step test: the input change is 4 %, the output change is 12 degC, 28.3% at 3 s and 63.2% at 6 s. Time "
+         "constant?",
+         "ctrl_fopdt_smith", R"({"t28":3.0,"t63":6.0,"dy":12.0,"du":4.0})", "tau"},
+        // A pressure is a level, though time is in its unit.
+        {"Smith fit: the change in the input was 5 %, the change in the output was 20 kPa, t28 = 4 s, t63 = 9 s. "
+         "Dead time?",
+         "ctrl_fopdt_smith", R"({"t28":4.0,"t63":9.0,"dy":20.0,"du":5.0})", "theta"},
+        {"First-order system with K = 2 and tau = 3 s: output at t = 3 s after an input change of 5?",
+         "ctrl_first_order_step", R"({"K":2.0,"tau":3.0,"t":3.0,"A":5.0})", "y"},
+        {"Output at t = 1 s of 4/(s+2) when the input changes by 3?", "ctrl_step_response",
+         R"({"num":[4.0],"den":[1.0,2.0],"t":1.0,"A":3.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A change in radians per second is a rate, no level of the output.
+    const kz::Reading rate =
+        ctrl_test::read("ctrl_fopdt_smith", "Smith: input change 2, output change 8 rad/s, t28 = 1 s, t63 = 3 s. K?");
+    EXPECT_EQ(ctrl_test::placed_text(rate), "t28=1.0 t63=3.0 du=2.0");
+    EXPECT_EQ(rate.unread, 1u);
+}
+
+// "the step response at 2 s": a time after "at" that only the step's size
+// is named beside, which takes no seconds, is the time the response is
+// taken at; a time said otherwise ("step the input by 2 s later") is not.
+TEST(StatedValues, ATimeAtWhichAStepResponseIsTakenIsItsTime) {
+    const Answered cases[] = {
+        {"Step response at 2 s of a FOPDT with process gain 3, time constant 4 s and delay 1 s?", "ctrl_fopdt_step",
+         R"({"K":3.0,"tau":4.0,"theta":1.0,"t":2.0})", "y"},
+        {"What is the step response at 6 s of a process with gain 0.5, time constant 4 s and dead time 1 s?",
+         "ctrl_fopdt_step", R"({"K":0.5,"tau":4.0,"theta":1.0,"t":6.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const kz::Reading later = ctrl_test::read(
+        "ctrl_fopdt_step", "first order plant with gain 2 and time constant 3 s; step the input by 2 s later: output?");
+    EXPECT_EQ(ctrl_test::placed_text(later), "K=2.0 tau=3.0");
+    EXPECT_EQ(later.unread, 1u);
+}
+
+// A gain said as the controller's ("controller gain 5", "a P controller
+// with gain 5", "a proportional controller with a gain of 5") is the
+// proportional gain, and one said as the plant's is the plant's: the thing
+// before "with" owns the value named after it.
+TEST(StatedValues, AGainSaidAsTheControllersIsTheProportionalGain) {
+    const Answered cases[] = {
+        {"What is the closed-loop time constant of a P controller with gain 5 on a plant with DC gain 2 and time "
+         "constant 10 s?",
+         "ctrl_closed_loop_first_order_p", R"({"K":2.0,"tau":10.0,"Kp":5.0})", "tau_cl"},
+        {"A proportional controller with a gain of 5 controls a plant with DC gain 2 and time constant 10 s. "
+         "Closed-loop time constant?",
+         "ctrl_closed_loop_first_order_p", R"({"K":2.0,"tau":10.0,"Kp":5.0})", "tau_cl"},
+        {"Plant gain 2, plant time constant 10 s, controller gain 5 (P only): closed-loop DC gain?",
+         "ctrl_closed_loop_first_order_p", R"({"K":2.0,"tau":10.0,"Kp":5.0})", "dc_gain_cl"},
+        {"A plant with a gain of 4 and a time constant of 2 s is under proportional control with Kp = 1: "
+         "closed-loop time constant?",
+         "ctrl_closed_loop_first_order_p", R"({"K":4.0,"tau":2.0,"Kp":1.0})", "tau_cl"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 }  // namespace

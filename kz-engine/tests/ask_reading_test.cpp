@@ -577,8 +577,9 @@ TEST(InputWords, HoldTheMeaningAndTheSymbolPieces) {
     kz::InputSpec in;
     in.symbol = "K_p";
     in.meaning = "proportional gains of the loop";
-    // The pieces of the symbol and the whole symbol as it is written.
-    EXPECT_EQ(kz::input_words(in), (WordSet{"proportional", "gain", "loop", "k", "p", "k_p"}));
+    // The pieces of the symbol and the whole symbol as it is written; a
+    // proportional gain is the controller's too.
+    EXPECT_EQ(kz::input_words(in), (WordSet{"proportional", "gain", "loop", "controller", "k", "p", "k_p"}));
     in.symbol = "Kp__x";
     in.meaning = "";
     EXPECT_EQ(kz::input_words(in), (WordSet{"kp", "x", "kp__x"}));

@@ -176,6 +176,8 @@ WordSet input_words(const InputSpec& input) {
     // weight is put on is the control ("weight on the control of 1").
     if (has("step") && has("size")) words.insert("input");
     if (has("input") && has("weight")) words.insert("control");
+    // A proportional gain is the controller's ("controller gain 5").
+    if (has("proportional") && has("gain")) words.insert("controller");
     // A system's coefficient is the plant's ("plant coefficient 1").
     if (has("system") && has("coefficient")) words.insert("plant");
     const std::string symbol = lower_case(input.symbol);

@@ -318,6 +318,9 @@ Reading CapabilityReader::read() && {
     gains_per_input_unit();
     gain_at_cycling();
     tangent_times();
+    // Before the values by name: "wn = 4" and "zeta = 0.5" of a pole
+    // are no values of another capability's inputs here.
+    pole_of_frequency_and_damping();
     values_by_name();
     // After the values written by name: "a = 0.9" beside "random walk"
     // keeps its own value.
@@ -330,6 +333,7 @@ Reading CapabilityReader::read() && {
     constant_transfer_functions();
     lists();
     written_matrices();
+    polynomial_of_frequency_and_damping();
     equation_identity();
     peaks_cycles_apart();
     percent_times();

@@ -264,6 +264,8 @@ private:
     void first_order_pole();
     void gain_over_lettered_lag();
     bool names_result_root(const WrittenComplex& c);
+    void pole_of_frequency_and_damping();
+    void polynomial_of_frequency_and_damping();
     void complex_values();
     std::optional<char> point_plane() const;
 
@@ -510,6 +512,10 @@ private:
     std::optional<std::string> equation_identity_;  // the matrix input an own equation wrote as "I"
     std::optional<std::string> equation_target_;    // the output a written equation of this capability solves for
     bool difference_equation_ = false;              // the system placed is written as x[k+1] = ...
+    // A wanted pole pair said by its natural frequency (rad/s) and damping
+    // ratio, read before the values by name and made a polynomial once the
+    // state matrix is read.
+    std::optional<std::pair<double, double>> frequency_and_damping_;
     // The time the state equations are written in: x[k+1] = ... or x' = ...
     enum class WrittenTime { either, discrete, continuous } written_time_ = WrittenTime::either;
     // The matrix equations of this capability's own form the question writes,

@@ -1240,7 +1240,9 @@ bool CapabilityReader::desired_poles(std::size_t t) {
     // The poles must be the wanted ones ("desired poles", "place the
     // closed-loop poles at", "observer poles"), and the only poles
     // written: a plant's own poles beside them are no polynomial. "est"
-    // and "obs" are the estimator and observer shortened.
+    // and "obs" are the estimator and observer shortened. A pole said as
+    // one asked for is wanted too ("the poles should be at", "we want the
+    // poles at", "poles required at", "the poles are to be at").
     bool wanted = false;
     std::optional<std::size_t> count;
     for (std::size_t k = t, seen = 0; k-- > 0 && seen < 6;) {
@@ -1252,8 +1254,11 @@ bool CapabilityReader::desired_poles(std::size_t t) {
             const std::string w = normalize_word(piece);
             wanted = wanted || w == "desired" || w == "closed" || w == "observer" || w == "estimator" || w == "est" ||
                      w == "obs" || w == "place" || w == "placing" || w == "put" || w == "putting" || w == "assign" ||
-                     w == "assigning" || w == "target" || w == "wanted";
+                     w == "assigning" || w == "target" || w == "wanted" || w == "should" || w == "must" ||
+                     w == "want" || w == "need" || w == "needed" || w == "require" || w == "required" ||
+                     w == "assigned" || w == "specified" || w == "chosen";
         }
+        if (T_[k].lower == "be" && k > 0 && T_[k - 1].lower == "to") wanted = true;
         for (std::string_view piece : split_text(T_[k].lower, '-'))
             if (!count) count = count_word(piece);
     }

@@ -464,6 +464,26 @@ void CapabilityReader::test_signal_function() {
 
 // ---- Stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
 
+namespace {
+
+// "sampled at 10 Hz", "a 1 kHz sample rate": a rate its own words call
+// the sampling's goes to no input whose words say nothing of sampling (a
+// frequency the response is taken at is no sampling rate).
+bool sampling_named_apart(const StatedNumber& s, const WordSet& input) {
+    if (!s.unit) return false;
+    Dimension d = s.unit->unit.dim;
+    d.exps[kDimAngle] = Exponent{};
+    Dimension rate;
+    rate.exps[kDimTime] = Exponent{-1, 1};
+    if (!(d == rate)) return false;
+    const auto sampling = [](std::string_view w) { return w.starts_with("sampl"); };
+    const bool named = std::any_of(s.context.begin(), s.context.end(),
+                                   [&](const ContextWord& w) { return w.weight >= 0.8f && sampling(w.text); });
+    return named && std::none_of(input.begin(), input.end(), [&](const std::string& w) { return sampling(w); });
+}
+
+}  // namespace
+
 void CapabilityReader::stated_numbers() {
     const std::size_t n = T_.size();
     std::vector<StatedNumber> numbers;
@@ -487,6 +507,27 @@ void CapabilityReader::stated_numbers() {
         s.context = value_context_words(T_, p, skip);
         // "every 10 ms" states a period.
         if (p > 0 && T_[p - 1].lower == "every") s.context.push_back({"period", 1.0f});
+        // "a proportional controller with a gain of 5": the controller
+        // before "with" owns the gain named after it.
+        for (std::size_t k = p, seen = 0; k-- > 1 && seen < 6; ++seen) {
+            if (T_[k].kind != TokenKind::word || T_[k].lower == "and") break;
+            if (T_[k].lower != "with") continue;
+            const std::string owner = normalize_word(T_[k - 1].lower);
+            if (owner == "controller") s.context.push_back({owner, 0.8f});
+            break;
+        }
+        // "the input change is 2", "a change in the input of 5 %": the
+        // input's change is the size of the step put in, no output change.
+        const auto said = [&](std::string_view w) {
+            return std::any_of(s.context.begin(), s.context.end(),
+                               [&](const ContextWord& c) { return c.weight >= 0.8f && c.text == w; });
+        };
+        if (said("input") && said("change") && !said("output"))
+            for (std::size_t k = 0, m = s.context.size(); k < m; ++k)
+                if (s.context[k].text == "change") {
+                    s.context[k].text = "step";
+                    s.context.push_back({"size", s.context[k].weight});
+                }
         // "to match the analogue response exactly at 8 Hz": the frequency a
         // discrete equivalent is made to agree at is its prewarping frequency.
         if (s.unit && frequency_to_match(p)) s.context.push_back({"prewarping", 1.5f});
@@ -616,7 +657,9 @@ void CapabilityReader::stated_numbers() {
             if (s.percent && (time_to_a_percent(*inputs[j]) || time_input(*inputs[j]))) continue;
             if (instant_misfits(s, *inputs[j])) continue;
             if (level_misfits(s.percent, s.decibels, *inputs[j])) continue;
-            if (time_named_apart(T_, s, *words[j]) || gain_named_apart(T_, s, *words[j])) continue;
+            if (time_named_apart(T_, s, *words[j]) || gain_named_apart(T_, s, *words[j]) ||
+                sampling_named_apart(s, *words[j]))
+                continue;
             row[j] = context_score(s.context, *words[j], index_.idf);
             if (!joint_shared(s.context, j)) row[j] -= 0.5f * context_score(s.context, shared[j], index_.idf);
             // Words two inputs share name the one whose own words stand
@@ -749,9 +792,24 @@ void CapabilityReader::stated_numbers() {
                    })) {
             for (std::size_t c : placement.columns)
                 if (inputs[c]->required && unit_fits(*inputs[c], s.unit) && count++ == 0) only = c;
+        } else if (!s.percent && s.position > 0 && T_[s.position - 1].lower == "at" && [&] {
+                       // "the step response at 2 s": a time after "at" is
+                       // the instant asked, which words of an input that
+                       // cannot take its unit (the step's size) or that has
+                       // its value already do not name; only the time a
+                       // response is taken at takes it.
+                       for (std::size_t j : placement.columns)
+                           if (!evaluation_time(*inputs[j]) && unit_fits(*inputs[j], s.unit) &&
+                               context_score(s.context, *words[j], index_.idf) > 0.0f)
+                               return false;
+                       return true;
+                   }()) {
+            for (std::size_t c : placement.columns)
+                if (inputs[c]->required && unit_fits(*inputs[c], s.unit) && count++ == 0) only = c;
+            if (count == 1 && !evaluation_time(*inputs[*only])) count = 0;
         }
-        if (count == 1 && !time_named_apart(T_, s, *words[*only]) && !set_against_earlier(T_, s.position) &&
-            !instant_misfits(s, *inputs[*only])) {
+        if (count == 1 && !time_named_apart(T_, s, *words[*only]) && !sampling_named_apart(s, *words[*only]) &&
+            !set_against_earlier(T_, s.position) && !instant_misfits(s, *inputs[*only])) {
             pairs.emplace_back(r, *only);
             left = 0;
         }
@@ -2007,15 +2065,19 @@ bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAf
 
 // "the outlet temperature rose 8 degC", "pressure went up 25 kPa": a
 // signal's change (a step size, an output change) without a unit of its own
-// is written in the signal's unit, which a level takes; a unit with time in
-// it is a time or a rate ("sampled at 4 Hz"), no level, and a unit of one
+// is written in the signal's unit, which a level takes; a unit of time
+// alone is a time or a rate ("sampled at 4 Hz", "2 rad/s"), no level,
+// while a pressure or a flow is one though time is in it, and a unit of one
 // letter is too often a symbol of the question ("sin(2t)" is no 2 tonnes).
 // Only a change a fit is made from, a required one, takes it: a step size
 // that defaults to a unit step is no measured move ("a dial that moves in
 // steps of 25 °C" gives a step response nothing).
 bool CapabilityReader::level_change_units(const InputSpec& in, const UnitAfter& u) {
     if (!is_number_type(in) || !in.required || !signal_change(in)) return false;
-    return u.unit.dim.exps[kDimTime] == Exponent{} && char_count(trim_unicode_space(u.text)) > 1;
+    Dimension besides_time = u.unit.dim;
+    besides_time.exps[kDimTime] = Exponent{};
+    besides_time.exps[kDimAngle] = Exponent{};
+    return !zero_dimension(besides_time) && char_count(trim_unicode_space(u.text)) > 1;
 }
 
 // "estimate 20 °C with variance 0.5 °C², new reading 20.9 °C": a filter

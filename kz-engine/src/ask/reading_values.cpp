@@ -4,6 +4,7 @@
 // ("s = -1 + 2j"); state equations are read in reading_state.cpp.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "reading.h"
 
@@ -612,6 +613,139 @@ bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
     place(wd->symbol, InputValue::number(std::fabs(c.im)));
     soft_doubt("sigma and wd are read from the poles");
     return true;
+}
+
+// "a pole with wn = 5 rad/s and ζ = 0.6", "desired poles with a natural
+// frequency of 2 rad/s and a damping ratio of 0.7": a pole pair said by
+// its natural frequency and damping ratio, for a capability that takes the
+// s-plane pole itself (its real and imaginary parts) or the desired
+// characteristic polynomial, and neither of the two values: the pole
+// -ζωn + jωn√(1-ζ²), or the polynomial s² + 2ζωn s + ωn² once the state
+// matrix is known to be 2 x 2. Only when the question speaks of poles,
+// writes none as a number, and names each of the two values once, by its
+// words or its symbol; a frequency in hertz is turned into rad/s.
+void CapabilityReader::pole_of_frequency_and_damping() {
+    const InputSpec* re = nullptr;
+    const InputSpec* im = nullptr;
+    for (const auto& [r, i] : complex_pairs()) {
+        const std::vector<std::string>& words = words_of(r->meaning);
+        if (!r->symbol.starts_with("s_") || std::find(words.begin(), words.end(), "pole") == words.end()) continue;
+        if (placed_.contains(std::string_view(r->symbol)) || placed_.contains(std::string_view(i->symbol))) return;
+        re = r, im = i;
+    }
+    const InputSpec* polynomial = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_list_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+        const std::vector<std::string>& words = words_of(in.meaning);
+        const auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+        if (has("characteristic") && (has("desired") || has("observer"))) polynomial = &in;
+    }
+    if ((!re && !polynomial) || !values_.complexes.empty()) return;
+    for (const InputSpec& in : proc_.inputs)
+        if (symbol_key(in.symbol) == "wn" || symbol_key(in.symbol) == "zeta") return;
+    if (std::none_of(pieces().begin(), pieces().end(),
+                     [](const std::string& w) { return w == "pole" || w == "root" || w == "eigenvalue"; }))
+        return;
+    const std::size_t n = T_.size();
+    std::optional<std::size_t> wn_at, zeta_at;
+    std::size_t wn_count = 0, zeta_count = 0, wn_skip = 0, zeta_skip = 0;
+    double wn = 0.0;
+    for (std::size_t p = 0; p < n; ++p) {
+        if (T_[p].kind != TokenKind::number || used_[p] || !std::isfinite(T_[p].value) ||
+            (p > 0 && T_[p - 1].text == "^"))
+            continue;
+        const bool percent = p + 1 < n && (T_[p + 1].text == "%" || T_[p + 1].lower == "percent");
+        const std::optional<UnitAfter> unit = percent ? std::nullopt : stated_unit_after(T_, p);
+        const std::size_t skip = percent ? 1 : (unit ? unit->count : 0);
+        bool natural = false, frequency = false, wn_symbol = false, damping = false, zeta = false, other = false;
+        for (const ContextWord& w : value_context_words(T_, p, skip)) {
+            if (w.weight < 0.8f) continue;
+            const std::string key = symbol_key(w.text);
+            natural = natural || w.text == "natural";
+            frequency = frequency || w.text == "frequency";
+            wn_symbol = wn_symbol || key == "wn";
+            damping = damping || w.text == "damping";
+            zeta = zeta || key == "zeta";
+            // "damped natural frequency" is the imaginary part, "damping
+            // coefficient" a damper's, "damping time" no ratio.
+            other = other || w.text == "damped" || w.text == "coefficient" || w.text == "time";
+        }
+        const bool names_wn = (wn_symbol || natural) && !damping && !zeta && !other;
+        const bool names_zeta = (damping || zeta) && !natural && !frequency && !wn_symbol && !other;
+        if (names_wn) {
+            ++wn_count;
+            if (percent) continue;
+            double value = T_[p].value;
+            if (unit) {
+                Dimension d = unit->unit.dim;
+                d.exps[kDimAngle] = Exponent{};
+                Dimension rate;
+                rate.exps[kDimTime] = Exponent{-1, 1};
+                if (!(d == rate) || unit->unit.offset != 0.0) continue;
+                value *= unit->unit.factor;
+                if (unit->text.find("Hz") != std::string::npos) value *= 2.0 * std::numbers::pi;
+            }
+            wn_at = p, wn_skip = skip, wn = value;
+        } else if (names_zeta) {
+            ++zeta_count;
+            if (percent || (unit && !zero_dimension(unit->unit.dim))) continue;
+            zeta_at = p, zeta_skip = skip;
+        }
+    }
+    if (wn_count != 1 || zeta_count != 1 || !wn_at || !zeta_at || !(wn > 0.0)) return;
+    const double zeta = T_[*zeta_at].value;
+    if (!(zeta >= 0.0) || (re && zeta > 1.0)) return;
+    // The value, its unit and the words of its name are read: "damping
+    // ratio" asks nothing of this capability.
+    const auto name_word = [&](std::size_t k) {
+        const std::string& w = T_[k].lower;
+        const std::string key = symbol_key(T_[k].text);
+        return w == "natural" || w == "undamped" || w == "frequency" || w == "damping" || w == "ratio" || key == "wn" ||
+               key == "zeta";
+    };
+    const auto read_named = [&](std::size_t at, std::size_t skip) {
+        for (std::size_t k = at; k <= at + skip && k < n; ++k) used_[k] = true;
+        for (std::size_t k = at; k-- > 0;) {
+            const bool joiner = T_[k].text == "=" || T_[k].text == ":" || T_[k].lower == "of" || T_[k].lower == "is" ||
+                                T_[k].lower == "to" || T_[k].lower == "equal" || T_[k].lower == "about";
+            if (!joiner && !name_word(k)) break;
+            used_[k] = true;
+        }
+        for (std::size_t k = at + skip + 1; k < n && name_word(k); ++k) used_[k] = true;
+    };
+    read_named(*wn_at, wn_skip);
+    read_named(*zeta_at, zeta_skip);
+    if (re) {
+        place(re->symbol, InputValue::number(kept_decimal(-zeta * wn)));
+        place(im->symbol, InputValue::number(kept_decimal(wn * std::sqrt(1.0 - zeta * zeta))));
+        soft_doubt(re->symbol + " and " + im->symbol + " are formed from the natural frequency and the damping ratio");
+        return;
+    }
+    frequency_and_damping_ = std::pair(wn, zeta);
+}
+
+// The desired polynomial of a pole pair said by its natural frequency and
+// damping ratio, for a 2 x 2 state matrix; for any other the two values
+// stay unread.
+void CapabilityReader::polynomial_of_frequency_and_damping() {
+    if (!frequency_and_damping_) return;
+    const auto [wn, zeta] = *frequency_and_damping_;
+    const InputSpec* polynomial = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_list_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+        const std::vector<std::string>& words = words_of(in.meaning);
+        const auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+        if (has("characteristic") && (has("desired") || has("observer"))) polynomial = &in;
+    }
+    const auto a = placed_.find(std::string_view("A"));
+    const json::Value rows = a == placed_.end() ? json::Value() : input_value_json(a->second);
+    if (!polynomial || !rows.is_array() || rows.items().size() != 2) {
+        reading_.unread += 2;
+        return;
+    }
+    place(polynomial->symbol,
+          InputValue::json(coefficient_list({1.0, kept_decimal(2.0 * zeta * wn), kept_decimal(wn * wn)})));
+    soft_doubt(polynomial->symbol + " is formed from the natural frequency and the damping ratio");
 }
 
 // A point that is a root of a transfer function written in the question,
