@@ -2427,6 +2427,11 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
         {"ctrl_tustin", "set T to 20 ms", {"set T 0.02"}},
         {"ctrl_tustin", "set T to 5 minutes", {"set T 300"}},
         {"ctrl_tustin", "decrease T by 20 ms", {"set T 0.08"}},
+        // An amount in a unit the question reader spells.
+        {"ctrl_mass_spring_damper", "increase k by 5 N/m", {"set k 9"}},
+        {"ctrl_mass_spring_damper", "raise k by 5 newtons per meter and compute", {"set k 9", "compute"}},
+        {"ctrl_fopdt_step", "increase the delay by 1 minute", {"set theta 61"}},
+        {"ctrl_mass_spring_damper", "increase k by 5 m", {}, {}, "k takes a value in N/m, not in m"},
         {"ctrl_tustin", "set T to 2 V", {}, {}, "T takes a value in s, not in V"},
         // A rate for a period is its inverse.
         {"ctrl_tustin", "set the sampling rate to 100 Hz", {"set T 0.01"}},
@@ -5609,19 +5614,35 @@ TEST(InputMatching, SymbolsTypedInGreekLetters) {
     expect_no_setting({{"ctrl_bode_point", "ζ = 0.3"}, {"ctrl_lead_design", "φ = 30"}});
 }
 
-// "zeta 0.3 wn 4", "zeta=0.3 wn=4 t=2": settings said one after another
-// with no mark between them, each a setting of the input it begins with;
-// a name without its value, or one input said twice, sets nothing.
+// "zeta 0.3 wn 4", "damping 0.5 natural frequency 4": settings said one
+// after another with no mark between them, each piece a name and then its
+// value with its unit; a name without its value, a value without a name,
+// a name of no input or one input said twice sets nothing.
 TEST(SetClauses, SettingsSaidOneAfterAnother) {
     const char* step = "ctrl_second_order_step";
+    const char* spring = "ctrl_mass_spring_damper";
     expect_page_plans({
         {step, "zeta 0.3 wn 4", {"set zeta 0.3", "set wn 4"}},
         {step, "zeta=0.3 wn=4 t=2", {"set zeta 0.3", "set wn 4", "set t 2"}},
         {step, "zeta 0.3 wn 4 rad/s t 500 ms", {"set zeta 0.3", "set wn 4", "set t 0.5"}},
         {step, "zeta 0.3 wn 4 please", {"set zeta 0.3", "set wn 4"}},
         {"ctrl_zn_ultimate", "Ku 12 Pu 3 s", {"set Ku 12", "set Pu 3"}},
+        // Inputs named by their meanings, or by a symbol that is also a unit.
+        {step, "damping 0.5 natural frequency 4", {"set zeta 0.5", "set wn 4"}},
+        {step, "damping ratio 0.5 natural frequency 4 rad/s", {"set zeta 0.5", "set wn 4"}},
+        {step, "damping 0.5 wn 4 and compute", {"set zeta 0.5", "set wn 4", "compute"}},
+        {spring, "mass 3 kg stiffness 12 N/m damping 1", {"set m 3", "set k 12", "set c 1"}},
+        {spring, "m 3 k 12", {"set m 3", "set k 12"}},
+        {"ctrl_fopdt_step", "gain 2 time constant 5 s delay 1 s", {"set K 2", "set tau 5", "set theta 1"}},
+        {"ctrl_dc_motor", "inertia 0.02 friction 0.2", {"set J 0.02", "set b 0.2"}},
     });
-    expect_no_setting({{step, "zeta 0.3 wn"}, {step, "zeta wn 4"}, {step, "zeta 0.3 zeta 0.4"}});
+    expect_no_setting({{step, "zeta 0.3 wn"},
+                       {step, "zeta wn 4"},
+                       {step, "zeta 0.3 zeta 0.4"},
+                       {step, "damping 0.5 0.6"},
+                       {step, "damping 0.5 natural frequency"},
+                       {step, "damping 0.5 colour 4"},
+                       {"ctrl_percent_overshoot", "damping 0.5 natural frequency 4"}});
 }
 
 // "suppose zeta = 0.3", "same but with zeta 0.3", "with R = 0.5, what is the

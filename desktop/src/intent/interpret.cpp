@@ -717,46 +717,59 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
     return set.is_result() ? set : ClauseOutcome::not_mine();
 }
 
-// "zeta 0.3 wn 4", "zeta=0.3 wn=4 t=2": settings said one after another
-// with no mark between them. The clause is cut before each word that is an
-// input's symbol; each piece must be read as a setting of that input alone,
-// and every word must lie in a piece, so a symbol inside a value or another
-// word anywhere leaves the clause to the other readers.
+// "zeta 0.3 wn 4", "zeta=0.3 wn=4 t=2", "damping 0.5 natural frequency 4",
+// "mass 3 kg stiffness 12 N/m": settings said one after another with no
+// mark between them. The clause is cut after each value, with its unit; a
+// unit word that is an input's symbol followed by a value ("m 3 k 12")
+// starts the next piece instead. Each piece must name its input before its
+// value and be read as a setting of one input alone, no input twice, and
+// every word must lie in a piece, so a list of values ("damping 0.5 0.6"),
+// a name with no value or any other word leaves the clause to the other
+// readers.
 ClauseOutcome settings_in_a_row(const Clause& clause, StepContext& c) {
     if (c.view.view != "capability" || c.view.inputs.empty() || clause.size() < 4) return ClauseOutcome::not_mine();
-    const auto symbol_at = [&](std::size_t i) -> const ScreenInput* {
-        for (const ScreenInput& in : c.view.inputs)
-            if (clause[i].raw == in.symbol || (in.symbol.size() > 1 && clause[i].lower == kz::lower_text(in.symbol)))
-                return &in;
-        return nullptr;
+    const auto is_symbol = [&](std::size_t i) {
+        return std::any_of(c.view.inputs.begin(), c.view.inputs.end(),
+                           [&](const ScreenInput& in) { return clause[i].raw == in.symbol; });
     };
-    if (!symbol_at(0)) return ClauseOutcome::not_mine();
-    // A piece ends where its value, with its unit, ends: "wn 4 rad/s t 2".
-    std::vector<std::size_t> starts = {0};
-    for (std::size_t i = 1; i < clause.size(); ++i) {
-        if (!symbol_at(i)) continue;
-        std::size_t at = starts.back() + 1;
-        if (at < clause.size() && (clause[at].lower == "=" || clause[at].lower == ":")) ++at;
-        const auto number = parse_number_words(clause, at);
-        if (number && at + number->words == i) starts.push_back(i);
-    }
-    if (starts.size() < 2) return ClauseOutcome::not_mine();
+    const auto starts_value = [&](std::size_t i) {
+        return i < clause.size() && (clause[i].lower == "=" || clause[i].lower == ":" ||
+                                     parse_number_words(clause, i).has_value());
+    };
     std::vector<Action> actions;
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : clause.size();
-        const Clause piece(clause.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+    std::size_t start = 0;
+    while (start < clause.size()) {
+        // The piece's value: the first number after at least one word.
+        std::size_t at = start + 1;
+        std::optional<NumberRead> number;
+        for (; at < clause.size(); ++at) {
+            std::size_t end = clause.size();
+            for (std::size_t k = at + 1; k < clause.size(); ++k)
+                if (is_symbol(k) && starts_value(k + 1)) {
+                    end = k;
+                    break;
+                }
+            if ((number = parse_number_words(WordSpan(clause).first(end), at))) break;
+        }
+        if (!number) return ClauseOutcome::not_mine();
+        std::size_t next_name = at + number->words;
+        while (next_name < clause.size() && !is_symbol(next_name)) ++next_name;
+        take_written_unit(clause, at, *number, next_name);
+        const std::size_t end = at + number->words;
+        const Clause piece(clause.begin() + static_cast<std::ptrdiff_t>(start),
                            clause.begin() + static_cast<std::ptrdiff_t>(end));
-        if (piece.size() < 2) return ClauseOutcome::not_mine();
         ClauseOutcome read = read_set(piece, c.view);
         const act::Set* set =
             read.is_result() && read.actions.size() == 1 ? read.actions.front().get_if<act::Set>() : nullptr;
-        if (!set || set->input != symbol_at(starts[k])->symbol) return ClauseOutcome::not_mine();
+        if (!set) return ClauseOutcome::not_mine();
         // One input said twice has no one value.
         if (std::any_of(actions.begin(), actions.end(),
                         [&](const Action& a) { return a.get_if<act::Set>()->input == set->input; }))
             return ClauseOutcome::not_mine();
         actions.push_back(std::move(read.actions.front()));
+        start = end;
     }
+    if (actions.size() < 2) return ClauseOutcome::not_mine();
     return ClauseOutcome::result(std::move(actions));
 }
 
