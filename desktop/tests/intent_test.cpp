@@ -1725,7 +1725,17 @@ TEST(PageWords, MisspeltCapabilityNames) {
         {"", "pade aprox", {"open control_systems/ctrl_pade"}},
         {"", "open the pade aproximation", {"open control_systems/ctrl_pade"}},
         {"", "open pd", {}, {}, "no capability matches \"pd\" (try search)"},
+        {"", "discrete step resp", {"open control_systems/ctrl_discrete_step"}},
     });
+    // A word of its own, with vowels inside, is no shortening by its ends,
+    // and a short beginning takes no slip: "same" names no "sample".
+    for (const char* page : {"", "ctrl_tustin"})
+        for (const char* said : {"same", "the same", "same again", "same thing"}) {
+            const CommandPlan got = interpret_command(said, computed_report(page));
+            EXPECT_TRUE(got.refused()) << page << ": " << said << " was planned";
+        }
+    EXPECT_EQ(close_name_spellings("same"), std::vector<std::string>{});
+    EXPECT_EQ(close_name_spellings("eqn"), std::vector<std::string>{"equation"});
     EXPECT_EQ(close_name_spellings("tabel"), std::vector<std::string>{"table"});
     EXPECT_EQ(close_name_spellings("table"), std::vector<std::string>{});
     EXPECT_EQ(close_name_spellings("of"), std::vector<std::string>{});
