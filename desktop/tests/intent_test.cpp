@@ -5318,6 +5318,14 @@ TEST(SetClauses, ARerunSaidWithItsVerbAndValuesOneHas) {
         {"ctrl_tustin", "rerun with T = 0.05", {"set T 0.05"}},
         {"ctrl_tustin", "repeat with a 50 ms sampling period", {"set T 0.05"}},
         {"ctrl_tustin", "try again with T = 0.05", {"set T 0.05"}},
+        // Any verb of working the answer out, with what it works out again.
+        {"ctrl_c2d_zoh", "recompute with T = 0.05", {"set T 0.05"}},
+        {"ctrl_c2d_zoh", "recalculate it using a 20 ms sampling period", {"set T 0.02"}},
+        {"ctrl_c2d_zoh", "compute again with T = 0.2", {"set T 0.2"}},
+        {"ctrl_second_order_step", "calculate it with zeta 0.3 and wn 4", {"set zeta 0.3", "set wn 4"}},
+        {"ctrl_second_order_step", "work it out with zeta = 0.2", {"set zeta 0.2"}},
+        {"ctrl_second_order_step", "do it again at 3 s", {"set t 3"}},
+        {"ctrl_percent_overshoot", "recompute with 0.9", {"set zeta 0.9"}},
         {"ctrl_tustin", "T = 0.05 this time", {"set T 0.05"}},
         {"ctrl_second_order_step", "set zeta to 0.3 for a change", {"set zeta 0.3"}},
         {"ctrl_bode_point", "redo it with 10 rad/s", {"set w 10"}},
@@ -5340,6 +5348,10 @@ TEST(SetClauses, ARerunSaidWithItsVerbAndValuesOneHas) {
         {"ctrl_second_order_step", "make it 0.3"},
         {"ctrl_second_order_freq", "go to 3"},
         {"ctrl_tustin", "redo it with the other one"},
+        {"ctrl_c2d_zoh", "compute with care"},
+        {"ctrl_c2d_zoh", "recompute with the other one"},
+        {"ctrl_second_order_step", "recompute with 0.9"},  // a plain number fits zeta, wn and t
+        {"ctrl_second_order_step", "do with zeta 0.3"},
     });
 }
 

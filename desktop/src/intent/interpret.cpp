@@ -597,6 +597,27 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
     return planned_by_a_step(changing, c);
 }
 
+// "recompute with T = 0.05", "calculate it again using zeta 0.3", "run
+// that once more at t = 2", "do it with 10 rad/s": a verb of working the
+// answer out, the words of what is worked out again, and "with", "using" or
+// "at" head a rerun with the values after them. The number of words of the
+// head; none when the clause has no such head or nothing after it.
+std::size_t rerun_head(WordSpan clause) {
+    static constexpr std::array<std::string_view, 13> kVerbs = {
+        "rerun", "re-run", "recompute", "recalculate", "compute", "calculate", "evaluate",
+        "redo",  "repeat", "run",       "solve",       "do",      "work"};
+    static constexpr std::array<std::string_view, 12> kWhat = {
+        "it", "this", "that", "everything", "again", "once", "more", "the", "answer", "calculation", "computation", "out"};
+    static constexpr std::array<std::string_view, 3> kJoins = {"with", "using", "at"};
+    if (clause.empty() || !intent_detail::is_one_of(kVerbs, clause[0].lower)) return 0;
+    std::size_t at = 1;
+    while (at < clause.size() && intent_detail::is_one_of(kWhat, clause[at].lower)) ++at;
+    // "work" and "do" say a rerun only with what they work out ("work it out", "do it").
+    if ((clause[0].lower == "work" || clause[0].lower == "do") && at == 1) return 0;
+    if (at + 1 >= clause.size() || !intent_detail::is_one_of(kJoins, clause[at].lower)) return 0;
+    return at + 1;
+}
+
 // "I'd like zeta at 0.9", "go with a damping ratio of 0.6", "how about a
 // damping ratio of 0.3", "suppose zeta = 0.3", "a damping ratio of 0.4
 // please": a wish, a supposition or an
@@ -679,8 +700,8 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
                                                          {"same but at", false},
                                                          {"same at", false}});
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
-    std::size_t start = 0;
-    bool rerun = false;
+    std::size_t start = rerun_head(clause);
+    bool rerun = start > 0;
     for (const Wish& wish : kWishes) {
         const std::size_t length = static_cast<std::size_t>(std::count(wish.words.begin(), wish.words.end(), ' ')) + 1;
         if (const auto at = find_phrase(clause, wish.words);
