@@ -5130,6 +5130,34 @@ void expect_no_setting(std::initializer_list<std::pair<const char*, const char*>
     }
 }
 
+// "what about a ramp?": a follow-up naming an option of a choice alone,
+// with at most the choice's noun or a word of a variant after it, chooses
+// it; one that asks for a value with the option is answered for that
+// option, and one naming no option of the page chooses nothing.
+TEST(ChoiceClauses, AFollowUpNamingAnOption) {
+    expect_page_plans({
+        {"ctrl_error_constants", "what about a ramp?", {"set input ramp"}},
+        {"ctrl_error_constants", "how about a parabola input", {"set input parabola"}},
+        {"ctrl_error_constants", "what about the ramp case?", {"set input ramp"}},
+        {"ctrl_zn_ultimate", "how about PI?", {"set controller PI"}},
+        {"ctrl_zn_ultimate", "what about the PI version?", {"set controller PI"}},
+        {"ctrl_zn_ultimate", "what about a PI controller instead?", {"set controller PI"}},
+        {"ctrl_feedback_connection", "what about positive feedback?", {"set sign positive"}},
+        // Must not choose.
+        {"ctrl_zn_ultimate",
+         "what about Kp for PI?",
+         {},
+         "Computed for controller = PI (the screen shows PID): The proportional gain is 4.5."},
+        {"ctrl_error_constants",
+         "what about the error for a ramp?",
+         {},
+         "The screen shows input = step, not ramp (say \"set input to ramp\" first)."},
+    });
+    expect_no_setting({{"ctrl_zn_ultimate", "what about PD?"},
+                       {"ctrl_error_constants", "what about a cubic?"},
+                       {"ctrl_second_order_step", "what about a ramp?"}});
+}
+
 // "look at the output 3 s later": a moment moved by a time, naming no
 // input, moves the page's time variable; never a time constant, a dead time
 // or the time of a peak, and never without a time said.

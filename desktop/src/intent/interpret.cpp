@@ -258,6 +258,40 @@ ClauseOutcome choice_by_option(const Clause& clause, StepContext& c) {
         return ClauseOutcome::not_mine();
     return read_choice_by_option(clause, c.view);
 }
+// "what about a ramp?", "how about PI instead", "what about the PI
+// version?": a follow-up that names an option of one of the page's choices
+// alone asks for the page with that option, which is choosing it. The words
+// after the option may only be the choice's noun or words of a variant;
+// anything else ("what about the output for PI?") is a question, left to
+// the readers of answers.
+ClauseOutcome choice_follow_up(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 2> kHeads = {"what about", "how about"};
+    static constexpr std::array<std::string_view, 8> kAfter = {"?",    "instead", "then", "now",
+                                                               "version", "one",   "case", "variant"};
+    if (c.view.view != "capability" ||
+        std::none_of(c.view.inputs.begin(), c.view.inputs.end(),
+                     [](const ScreenInput& in) { return in.type == "choice"; }))
+        return ClauseOutcome::not_mine();
+    const auto head = intent_detail::longest_leading_phrase(clause, kHeads);
+    if (!head) return ClauseOutcome::not_mine();
+    std::size_t begin = *head;
+    if (begin < clause.size() && (is_a_or_an(clause[begin].lower) || clause[begin].lower == "the")) ++begin;
+    std::size_t end = clause.size();
+    while (end > begin && intent_detail::is_one_of(kAfter, clause[end - 1].lower)) --end;
+    if (begin >= end) return ClauseOutcome::not_mine();
+    const Clause option(clause.begin() + static_cast<std::ptrdiff_t>(begin),
+                        clause.begin() + static_cast<std::ptrdiff_t>(end));
+    ClauseOutcome chosen = read_choice_by_option(option, c.view);
+    const bool only_choices =
+        chosen.is_result() && !chosen.actions.empty() &&
+        std::all_of(chosen.actions.begin(), chosen.actions.end(), [&](const Action& a) {
+            const act::Set* set = a.get_if<act::Set>();
+            return set && std::any_of(c.view.inputs.begin(), c.view.inputs.end(), [&](const ScreenInput& in) {
+                       return in.symbol == set->input && in.type == "choice";
+                   });
+        });
+    return only_choices ? chosen : ClauseOutcome::not_mine();
+}
 ClauseOutcome said_position(const Clause& clause, StepContext& c) { return read_said_position(clause, c.view); }
 ClauseOutcome said_setting(const Clause& clause, StepContext& c) { return read_spoken_setting(clause, c.view); }
 ClauseOutcome output_by_name(const Clause& clause, StepContext& c) {
@@ -842,9 +876,10 @@ ClauseOutcome step_size(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 44> kClauseSteps = {
+constexpr std::array<ClauseStep, 45> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
+    choice_follow_up,    // 2b a follow-up naming an option of a choice
     recording_step,      // 2a recording, captions, zooms and highlights
     quit,                // 3 quit phrases
     home,                // 4 going home
