@@ -3204,6 +3204,12 @@ TEST(SetClauses, StatementsGiveAnInputsValue) {
         {"ctrl_first_order_freq", "evaluate at 3 rad/s", {"set w 3"}},
         {"ctrl_state_transition", "evaluate at t = 750 ms", {"set t 0.75"}},
         {"ctrl_state_transition", "evaluate at 2 s", {"set t 2"}},
+        // Verbs of looking at the result say the point as well.
+        {"ctrl_first_order_freq", "check it at 10 rad/s", {"set w 10"}},
+        {"ctrl_first_order_freq", "show the response at 2 Hz", {"set w 12.566370614359172"}},
+        {"ctrl_state_transition", "inspect it at t = 3", {"set t 3"}},
+        // A point that names an input is a question for the reader.
+        {"ctrl_first_order_freq", "check the gain at 3 rad/s", {"ask check the gain at 3 rad/s"}},
         // A parameter in the unit said is no point to evaluate at.
         {"ctrl_first_order_freq",
          "evaluate it at 0.2 s",
@@ -5361,6 +5367,15 @@ TEST(SetClauses, ARerunSaidWithItsVerbAndValuesOneHas) {
         {"ctrl_cohen_coon", "we have tau = 3", {"set tau 3"}},
         {"ctrl_lqr", "I'd want R at 0.1", {"set R 0.1"}},
         {"ctrl_second_order_step", "make it 0.3 damping", {"set zeta 0.3"}},
+        {"ctrl_peak_time", "give it a damping ratio of 0.2", {"set zeta 0.2"}},
+        // A command said with its subject, the verb one of setting or using.
+        {"ctrl_tustin", "we sample at 50 Hz", {"set T 0.02"}},
+        {"ctrl_tustin", "I sample every 20 ms", {"set T 0.02"}},
+        {"ctrl_peak_time", "we use zeta 0.3", {"set zeta 0.3"}},
+        {"ctrl_peak_time", "I set wn to 4", {"set wn 4"}},
+        // A list after a rerun's head is for the page's only input.
+        {"ctrl_routh_hurwitz", "try 1, 4, 6, 4, 1", {"set coefficients 1, 4, 6, 4, 1"}},
+        {"ctrl_routh_hurwitz", "try 1 4 6 4 1", {"set coefficients 1, 4, 6, 4, 1"}},
         {"ctrl_second_order_freq", "go to 3 rad/s", {"set w 3"}},
         {"ctrl_second_order_freq", "move to 3 rad/s", {"set w 3"}},
         {"ctrl_first_order_step", "jump to t = 3 s", {"set t 3"}},
@@ -5377,6 +5392,9 @@ TEST(SetClauses, ARerunSaidWithItsVerbAndValuesOneHas) {
         {"ctrl_second_order_freq", "go to 3"},
         {"ctrl_tustin", "redo it with the other one"},
         {"ctrl_c2d_zoh", "compute with care"},
+        {"ctrl_peak_time", "give it a try"},
+        {"ctrl_lqr", "try 1, 2"},  // a list for no one input
+        {"ctrl_kalman_scalar_step", "we measured the noise"},
         {"ctrl_c2d_zoh", "recompute with the other one"},
         {"ctrl_second_order_step", "recompute with 0.9"},  // a plain number fits zeta, wn and t
         {"ctrl_second_order_step", "do with zeta 0.3"},

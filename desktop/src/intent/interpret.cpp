@@ -266,11 +266,10 @@ ClauseOutcome choice_by_option(const Clause& clause, StepContext& c) {
 // the readers of answers.
 ClauseOutcome choice_follow_up(const Clause& clause, StepContext& c) {
     static constexpr std::array<std::string_view, 2> kHeads = {"what about", "how about"};
-    static constexpr std::array<std::string_view, 8> kAfter = {"?",    "instead", "then", "now",
-                                                               "version", "one",   "case", "variant"};
-    if (c.view.view != "capability" ||
-        std::none_of(c.view.inputs.begin(), c.view.inputs.end(),
-                     [](const ScreenInput& in) { return in.type == "choice"; }))
+    static constexpr std::array<std::string_view, 8> kAfter = {"?",       "instead", "then", "now",
+                                                               "version", "one",     "case", "variant"};
+    if (c.view.view != "capability" || std::none_of(c.view.inputs.begin(), c.view.inputs.end(),
+                                                    [](const ScreenInput& in) { return in.type == "choice"; }))
         return ClauseOutcome::not_mine();
     const auto head = intent_detail::longest_leading_phrase(clause, kHeads);
     if (!head) return ClauseOutcome::not_mine();
@@ -640,8 +639,9 @@ std::size_t rerun_head(WordSpan clause) {
     static constexpr std::array<std::string_view, 13> kVerbs = {
         "rerun", "re-run", "recompute", "recalculate", "compute", "calculate", "evaluate",
         "redo",  "repeat", "run",       "solve",       "do",      "work"};
-    static constexpr std::array<std::string_view, 12> kWhat = {
-        "it", "this", "that", "everything", "again", "once", "more", "the", "answer", "calculation", "computation", "out"};
+    static constexpr std::array<std::string_view, 12> kWhat = {"it",     "this",        "that",        "everything",
+                                                               "again",  "once",        "more",        "the",
+                                                               "answer", "calculation", "computation", "out"};
     static constexpr std::array<std::string_view, 3> kJoins = {"with", "using", "at"};
     if (clause.empty() || !intent_detail::is_one_of(kVerbs, clause[0].lower)) return 0;
     std::size_t at = 1;
@@ -721,6 +721,7 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
                                                          {"we have", false},
                                                          {"we've got", false},
                                                          {"make it", false},
+                                                         {"give it", false},
                                                          {"same thing but with", false},
                                                          {"same thing but at", false},
                                                          {"same thing with", false},
@@ -736,6 +737,15 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
     std::size_t start = rerun_head(clause);
     bool rerun = start > 0;
+    // "we sample at 50 Hz", "I use zeta 0.3": a command said with its
+    // subject, the verb one of setting or using. A past verb ("we measured
+    // 3.5") says what was found, for the readers of measurements.
+    static constexpr std::array<std::string_view, 4> kSubjects = {"we", "i", "we'll", "i'll"};
+    static constexpr std::array<std::string_view, 12> kPresentVerbs = {
+        "use", "set", "sample", "try", "take", "choose", "pick", "put", "make", "double", "halve", "switch"};
+    if (clause.size() > 2 && intent_detail::is_one_of(kSubjects, clause[0].lower) &&
+        intent_detail::is_one_of(kPresentVerbs, clause[1].lower))
+        start = 1;
     for (const Wish& wish : kWishes) {
         const std::size_t length = static_cast<std::size_t>(std::count(wish.words.begin(), wish.words.end(), ' ')) + 1;
         if (const auto at = find_phrase(clause, wish.words);
@@ -761,9 +771,15 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
                              rest.back().lower == "then" || rest.back().lower == "now"))
         rest.pop_back();
     const auto number = parse_number_words(rest, 0);
-    if (!number) return ClauseOutcome::not_mine();
-    if (auto by_unit = read_value_by_unit(rest, c.view, {})) return std::move(*by_unit);
-    if (number->unit || number->words != rest.size() || c.view.inputs.size() != 1) return ClauseOutcome::not_mine();
+    // "try 1, 4, 6, 4, 1", "what about [1 3 2]?": a list for the page's only input.
+    const bool list = c.view.inputs.size() == 1 && !rest.empty() &&
+                      (rest[0].raw == "[" ||
+                       (number && rest.size() > 1 && (rest[1].raw == "," || parse_number_words(rest, number->words))));
+    if (!number && !list) return ClauseOutcome::not_mine();
+    if (number && !list)
+        if (auto by_unit = read_value_by_unit(rest, c.view, {})) return std::move(*by_unit);
+    if (!list && (number->unit || number->words != rest.size() || c.view.inputs.size() != 1))
+        return ClauseOutcome::not_mine();
     Clause setting = {CommandWord{"set", "set"},
                       CommandWord{kz::lower_text(c.view.inputs[0].symbol), c.view.inputs[0].symbol},
                       CommandWord{"to", "to"}};
@@ -788,8 +804,8 @@ ClauseOutcome settings_in_a_row(const Clause& clause, StepContext& c) {
                            [&](const ScreenInput& in) { return clause[i].raw == in.symbol; });
     };
     const auto starts_value = [&](std::size_t i) {
-        return i < clause.size() && (clause[i].lower == "=" || clause[i].lower == ":" ||
-                                     parse_number_words(clause, i).has_value());
+        return i < clause.size() &&
+               (clause[i].lower == "=" || clause[i].lower == ":" || parse_number_words(clause, i).has_value());
     };
     std::vector<Action> actions;
     std::size_t start = 0;
