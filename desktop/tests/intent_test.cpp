@@ -1791,6 +1791,24 @@ TEST(PageWords, ResetTheExplanationAndHomeInWordGroups) {
         EXPECT_TRUE(read_tab(words_of(clause), page).is_not_mine()) << clause;
 }
 
+// The explanation on screen is said when the tab is shown, but never after
+// a clause that changes an input: it explains the old values.
+TEST(PageWords, TheExplanationSaidOnlyForTheValuesItExplains) {
+    const char* zoh = "ctrl_c2d_zoh";
+    expect_page_plans({{zoh,
+                        "show the explanation",
+                        {"tab explanation"},
+                        "With a zero-order hold and T = 0.5 s, G(z) has the numerator [0, 0.393469] and the "
+                        "denominator [1, -0.606531]."}});
+    for (const char* command : {"set T to 0.05 and show the explanation", "double T, then show me the working",
+                                "recompute with T = 0.05 and go to the explanation"}) {
+        const CommandPlan got = interpret_command(command, computed_report(zoh));
+        ASSERT_FALSE(got.refused()) << command << ": " << *got.refusal();
+        EXPECT_EQ(plan_texts(got.plan()->actions).back(), "tab explanation") << command;
+        EXPECT_EQ(got.plan()->say, std::nullopt) << command;
+    }
+}
+
 // Sampling sped up or slowed down changes the page's sampling period (or
 // rate); a verb of change that tells no direction sets a value after "to".
 TEST(PageWords, RelativeChangesInWords) {
