@@ -5154,6 +5154,27 @@ void expect_no_setting(std::initializer_list<std::pair<const char*, const char*>
     }
 }
 
+// "wn needs to go up to 9", "let tau go to 3 s": an input said to move to a
+// value is set to it, when the words before the verb name the input and
+// "up" or "down" is the way from the value on screen; a move naming no
+// input is a look at a point, a tab, or nothing.
+TEST(SetClauses, AnInputSaidToMoveToAValue) {
+    const char* step = "ctrl_second_order_step";
+    expect_page_plans({
+        {step, "wn needs to go up to 9", {"set wn 9"}},
+        {step, "let wn go to 6", {"set wn 6"}},
+        {step, "let the damping go down to 0.2", {"set zeta 0.2"}},
+        {step, "zeta should drop to 0.1", {"set zeta 0.1"}},
+        {"ctrl_fopdt_step", "the delay must rise to 4 s", {"set theta 4"}},
+        {"ctrl_fopdt_step", "K should fall to 1", {"set K 1"}},
+        // Not a move of an input.
+        {step, "go to 3 s", {"set t 3"}},
+        {step, "go to the figures", {"tab figures"}},
+        {step, "wn needs to go up to 1", {}, {}, "wn is 2 now, and 1 is not more: to set it, say \"set wn to 1\""},
+    });
+    expect_no_setting({{step, "let it go to 4"}, {step, "the sun should go down to 3"}});
+}
+
 // "what about a ramp?": a follow-up naming an option of a choice alone,
 // with at most the choice's noun or a word of a variant after it, chooses
 // it; one that asks for a value with the option is answered for that
@@ -5386,6 +5407,11 @@ TEST(SetClauses, ARerunSaidWithItsVerbAndValuesOneHas) {
         {"ctrl_lqr", "I'd want R at 0.1", {"set R 0.1"}},
         {"ctrl_second_order_step", "make it 0.3 damping", {"set zeta 0.3"}},
         {"ctrl_peak_time", "give it a damping ratio of 0.2", {"set zeta 0.2"}},
+        {"ctrl_second_order_step", "same again but zeta 0.1", {"set zeta 0.1"}},
+        {"ctrl_second_order_step", "the same but wn 3", {"set wn 3"}},
+        // Thanks said before the request.
+        {"ctrl_second_order_step", "I'd appreciate it if you could set zeta to 0.6", {"set zeta 0.6"}},
+        {"ctrl_second_order_step", "it would be great if you could double wn", {"set wn 4"}},
         // A command said with its subject, the verb one of setting or using.
         {"ctrl_tustin", "we sample at 50 Hz", {"set T 0.02"}},
         {"ctrl_tustin", "I sample every 20 ms", {"set T 0.02"}},

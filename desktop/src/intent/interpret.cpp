@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <variant>
@@ -691,6 +692,11 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
                                                          {"suppose", false},
                                                          {"assume", false},
                                                          {"same but with", true},
+                                                         {"same but", true},
+                                                         {"the same but", true},
+                                                         {"the same but with", true},
+                                                         {"same again but", true},
+                                                         {"same again but with", true},
                                                          {"same with", true},
                                                          {"but with", true},
                                                          {"what about", true},
@@ -844,6 +850,55 @@ ClauseOutcome settings_in_a_row(const Clause& clause, StepContext& c) {
     return ClauseOutcome::result(std::move(actions));
 }
 
+// "wn needs to go up to 9", "let tau go to 3 s", "K should drop to 2", "the
+// delay must rise to 4 s": an input said to move to a value, with a verb of
+// moving and "to", is set to it. The words before the verb, without "let"
+// and a modal, must name the input, so "go to 3 rad/s" (a look at a point)
+// and "go to the figures" are left to their readers.
+ClauseOutcome moved_to_value(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 10> kMoves = {"go",    "goes", "move",  "moves", "drop",
+                                                                "drops", "rise", "rises", "fall",  "falls"};
+    static constexpr std::array<std::string_view, 3> kWays = {"up", "down", "back"};
+    static constexpr std::array<std::string_view, 11> kModals = {"to",   "needs", "need",  "should", "must", "has",
+                                                                 "have", "can",   "could", "will",   "would"};
+    if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
+    std::size_t verb = 0;
+    while (verb < clause.size() && !intent_detail::is_one_of(kMoves, clause[verb].lower)) ++verb;
+    if (verb == 0 || verb >= clause.size()) return ClauseOutcome::not_mine();
+    std::size_t to = verb + 1;
+    if (to < clause.size() && intent_detail::is_one_of(kWays, clause[to].lower)) ++to;
+    if (to + 1 >= clause.size() || clause[to].lower != "to" || !parse_number_words(clause, to + 1))
+        return ClauseOutcome::not_mine();
+    std::size_t begin = clause[0].lower == "let" ? 1 : 0;
+    std::size_t end = verb;
+    while (end > begin && intent_detail::is_one_of(kModals, clause[end - 1].lower)) --end;
+    if (end == begin) return ClauseOutcome::not_mine();
+    Clause setting = {CommandWord{"set", "set"}};
+    setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(begin),
+                   clause.begin() + static_cast<std::ptrdiff_t>(end));
+    setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(to), clause.end());
+    ClauseOutcome read = read_set(setting, c.view);
+    const act::Set* set =
+        read.is_result() && read.actions.size() == 1 ? read.actions.front().get_if<act::Set>() : nullptr;
+    if (!set) return ClauseOutcome::not_mine();
+    // "up" or "down" must be the way the value goes from the one on screen.
+    const std::string& way = clause[verb + 1].lower;
+    if (way == "up" || way == "down")
+        for (const ScreenInput& in : c.view.inputs) {
+            if (in.symbol != set->input) continue;
+            char* now_end = nullptr;
+            char* new_end = nullptr;
+            const double now = std::strtod(in.value.c_str(), &now_end);
+            const double said = std::strtod(set->value.c_str(), &new_end);
+            if (now_end == in.value.c_str() || new_end == set->value.c_str()) break;
+            if ((way == "up" && said <= now) || (way == "down" && said >= now))
+                return ClauseOutcome::fail(in.symbol + " is " + in.value + " now, and " + set->value + " is not " +
+                                           (way == "up" ? "more" : "less") + ": to set it, say \"set " + in.symbol +
+                                           " to " + set->value + "\"");
+        }
+    return read;
+}
+
 // "a step of 3", "apply a step input of 4", "use a step of amplitude 2",
 // "the step is 3 now": the size of the step the page applies, said with the
 // word "step" and a number after it. Read after the setters, which set a
@@ -892,7 +947,7 @@ ClauseOutcome step_size(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 45> kClauseSteps = {
+constexpr std::array<ClauseStep, 46> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     choice_follow_up,    // 2b a follow-up naming an option of a choice
@@ -938,6 +993,7 @@ constexpr std::array<ClauseStep, 45> kClauseSteps = {
     choice_with,         // 32 a choice and the settings said with it
     wished_setting,      // 33 a setting after a wish or an article
     settings_in_a_row,   // 34 settings said one after another without marks
+    moved_to_value,      // 35 an input said to move to a value
 };
 
 ClauseOutcome planned_by_a_step(const Clause& clause, StepContext& c) {
