@@ -1726,6 +1726,12 @@ TEST(PageWords, MisspeltCapabilityNames) {
         {"", "open the pade aproximation", {"open control_systems/ctrl_pade"}},
         {"", "open pd", {}, {}, "no capability matches \"pd\" (try search)"},
         {"", "discrete step resp", {"open control_systems/ctrl_discrete_step"}},
+        // Moves to a page said with "over" or "head".
+        {"", "switch over to the Kalman-Bucy filter", {"open control_systems/ctrl_kalman_bucy"}},
+        {"", "head over to the nyquist criterion", {"open control_systems/ctrl_nyquist"}},
+        {"ctrl_lqr", "head to the routh-hurwitz test", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"ctrl_lqr", "switch over to the figures", {"tab figures"}},
+        {"", "go over to the foo bar", {}, {}, "no capability matches \"foo bar\" (try search)"},
     });
     // A word of its own, with vowels inside, is no shortening by its ends,
     // and a short beginning takes no slip: "same" names no "sample".

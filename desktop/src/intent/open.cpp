@@ -21,9 +21,12 @@ namespace {
 
 constexpr std::string_view kControlModel = "control_systems";
 
-constexpr std::array<std::string_view, 18> kOpeningPhrases = {
-    "open up",     "open",      "go to",  "take me to", "show me", "show", "bring up", "load",    "launch",
-    "navigate to", "switch to", "i want", "jump to",    "start",   "use",  "pull up",  "display", "i need"};
+constexpr std::array<std::string_view, 23> kOpeningPhrases = {
+    "open up", "open", "go to", "take me to", "show me", "show", "bring up", "load", "launch", "navigate to",
+    "switch to", "i want", "jump to", "start", "use", "pull up", "display", "i need",
+    // "switch over to the Kalman-Bucy filter", "head over to the Nyquist
+    // criterion": moves to a page.
+    "switch over to", "go over to", "head to", "head over to", "bring me to"};
 constexpr std::array<std::string_view, 5> kLeadingNameWords = {"a", "an", "up", "my", "the"};
 constexpr std::array<std::string_view, 13> kNameFillers = {"capability", "calculator", "page",   "one",    "model",
                                                            "tool",       "app",        "screen", "please", "section",
