@@ -1745,7 +1745,23 @@ TEST(PageWords, MisspeltCapabilityNames) {
         {"", "pade aprox", {"open control_systems/ctrl_pade"}},
         {"", "open the pade aproximation", {"open control_systems/ctrl_pade"}},
         {"", "open pd", {}, {}, "no capability matches \"pd\" (try search)"},
+        {"", "discrete step resp", {"open control_systems/ctrl_discrete_step"}},
+        // Moves to a page said with "over" or "head".
+        {"", "switch over to the Kalman-Bucy filter", {"open control_systems/ctrl_kalman_bucy"}},
+        {"", "head over to the nyquist criterion", {"open control_systems/ctrl_nyquist"}},
+        {"ctrl_lqr", "head to the routh-hurwitz test", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"ctrl_lqr", "switch over to the figures", {"tab figures"}},
+        {"", "go over to the foo bar", {}, {}, "no capability matches \"foo bar\" (try search)"},
     });
+    // A word of its own, with vowels inside, is no shortening by its ends,
+    // and a short beginning takes no slip: "same" names no "sample".
+    for (const char* page : {"", "ctrl_tustin"})
+        for (const char* said : {"same", "the same", "same again", "same thing"}) {
+            const CommandPlan got = interpret_command(said, computed_report(page));
+            EXPECT_TRUE(got.refused()) << page << ": " << said << " was planned";
+        }
+    EXPECT_EQ(close_name_spellings("same"), std::vector<std::string>{});
+    EXPECT_EQ(close_name_spellings("eqn"), std::vector<std::string>{"equation"});
     EXPECT_EQ(close_name_spellings("tabel"), std::vector<std::string>{"table"});
     EXPECT_EQ(close_name_spellings("table"), std::vector<std::string>{});
     EXPECT_EQ(close_name_spellings("of"), std::vector<std::string>{});
@@ -1799,6 +1815,24 @@ TEST(PageWords, ResetTheExplanationAndHomeInWordGroups) {
     const ScreenView page = screen_view_from_report(bench_report());
     for (const char* clause : {"how fast is it", "how was R1 computed", "show the working point", "working"})
         EXPECT_TRUE(read_tab(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// The explanation on screen is said when the tab is shown, but never after
+// a clause that changes an input: it explains the old values.
+TEST(PageWords, TheExplanationSaidOnlyForTheValuesItExplains) {
+    const char* zoh = "ctrl_c2d_zoh";
+    expect_page_plans({{zoh,
+                        "show the explanation",
+                        {"tab explanation"},
+                        "With a zero-order hold and T = 0.5 s, G(z) has the numerator [0, 0.393469] and the "
+                        "denominator [1, -0.606531]."}});
+    for (const char* command : {"set T to 0.05 and show the explanation", "double T, then show me the working",
+                                "recompute with T = 0.05 and go to the explanation"}) {
+        const CommandPlan got = interpret_command(command, computed_report(zoh));
+        ASSERT_FALSE(got.refused()) << command << ": " << *got.refusal();
+        EXPECT_EQ(plan_texts(got.plan()->actions).back(), "tab explanation") << command;
+        EXPECT_EQ(got.plan()->say, std::nullopt) << command;
+    }
 }
 
 // Sampling sped up or slowed down changes the page's sampling period (or
@@ -2447,6 +2481,11 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
         {"ctrl_tustin", "set T to 20 ms", {"set T 0.02"}},
         {"ctrl_tustin", "set T to 5 minutes", {"set T 300"}},
         {"ctrl_tustin", "decrease T by 20 ms", {"set T 0.08"}},
+        // An amount in a unit the question reader spells.
+        {"ctrl_mass_spring_damper", "increase k by 5 N/m", {"set k 9"}},
+        {"ctrl_mass_spring_damper", "raise k by 5 newtons per meter and compute", {"set k 9", "compute"}},
+        {"ctrl_fopdt_step", "increase the delay by 1 minute", {"set theta 61"}},
+        {"ctrl_mass_spring_damper", "increase k by 5 m", {}, {}, "k takes a value in N/m, not in m"},
         {"ctrl_tustin", "set T to 2 V", {}, {}, "T takes a value in s, not in V"},
         // A rate for a period is its inverse.
         {"ctrl_tustin", "set the sampling rate to 100 Hz", {"set T 0.01"}},
@@ -3209,6 +3248,12 @@ TEST(SetClauses, StatementsGiveAnInputsValue) {
         {"ctrl_first_order_freq", "evaluate at 3 rad/s", {"set w 3"}},
         {"ctrl_state_transition", "evaluate at t = 750 ms", {"set t 0.75"}},
         {"ctrl_state_transition", "evaluate at 2 s", {"set t 2"}},
+        // Verbs of looking at the result say the point as well.
+        {"ctrl_first_order_freq", "check it at 10 rad/s", {"set w 10"}},
+        {"ctrl_first_order_freq", "show the response at 2 Hz", {"set w 12.566370614359172"}},
+        {"ctrl_state_transition", "inspect it at t = 3", {"set t 3"}},
+        // A point that names an input is a question for the reader.
+        {"ctrl_first_order_freq", "check the gain at 3 rad/s", {"ask check the gain at 3 rad/s"}},
         // A parameter in the unit said is no point to evaluate at.
         {"ctrl_first_order_freq",
          "evaluate it at 0.2 s",
@@ -5140,6 +5185,55 @@ void expect_no_setting(std::initializer_list<std::pair<const char*, const char*>
     }
 }
 
+// "wn needs to go up to 9", "let tau go to 3 s": an input said to move to a
+// value is set to it, when the words before the verb name the input and
+// "up" or "down" is the way from the value on screen; a move naming no
+// input is a look at a point, a tab, or nothing.
+TEST(SetClauses, AnInputSaidToMoveToAValue) {
+    const char* step = "ctrl_second_order_step";
+    expect_page_plans({
+        {step, "wn needs to go up to 9", {"set wn 9"}},
+        {step, "let wn go to 6", {"set wn 6"}},
+        {step, "let the damping go down to 0.2", {"set zeta 0.2"}},
+        {step, "zeta should drop to 0.1", {"set zeta 0.1"}},
+        {"ctrl_fopdt_step", "the delay must rise to 4 s", {"set theta 4"}},
+        {"ctrl_fopdt_step", "K should fall to 1", {"set K 1"}},
+        // Not a move of an input.
+        {step, "go to 3 s", {"set t 3"}},
+        {step, "go to the figures", {"tab figures"}},
+        {step, "wn needs to go up to 1", {}, {}, "wn is 2 now, and 1 is not more: to set it, say \"set wn to 1\""},
+    });
+    expect_no_setting({{step, "let it go to 4"}, {step, "the sun should go down to 3"}});
+}
+
+// "what about a ramp?": a follow-up naming an option of a choice alone,
+// with at most the choice's noun or a word of a variant after it, chooses
+// it; one that asks for a value with the option is answered for that
+// option, and one naming no option of the page chooses nothing.
+TEST(ChoiceClauses, AFollowUpNamingAnOption) {
+    expect_page_plans({
+        {"ctrl_error_constants", "what about a ramp?", {"set input ramp"}},
+        {"ctrl_error_constants", "how about a parabola input", {"set input parabola"}},
+        {"ctrl_error_constants", "what about the ramp case?", {"set input ramp"}},
+        {"ctrl_zn_ultimate", "how about PI?", {"set controller PI"}},
+        {"ctrl_zn_ultimate", "what about the PI version?", {"set controller PI"}},
+        {"ctrl_zn_ultimate", "what about a PI controller instead?", {"set controller PI"}},
+        {"ctrl_feedback_connection", "what about positive feedback?", {"set sign positive"}},
+        // Must not choose.
+        {"ctrl_zn_ultimate",
+         "what about Kp for PI?",
+         {},
+         "Computed for controller = PI (the screen shows PID): The proportional gain is 4.5."},
+        {"ctrl_error_constants",
+         "what about the error for a ramp?",
+         {},
+         "The screen shows input = step, not ramp (say \"set input to ramp\" first)."},
+    });
+    expect_no_setting({{"ctrl_zn_ultimate", "what about PD?"},
+                       {"ctrl_error_constants", "what about a cubic?"},
+                       {"ctrl_second_order_step", "what about a ramp?"}});
+}
+
 // "look at the output 3 s later": a moment moved by a time, naming no
 // input, moves the page's time variable; never a time constant, a dead time
 // or the time of a peak, and never without a time said.
@@ -5328,6 +5422,14 @@ TEST(SetClauses, ARerunSaidWithItsVerbAndValuesOneHas) {
         {"ctrl_tustin", "rerun with T = 0.05", {"set T 0.05"}},
         {"ctrl_tustin", "repeat with a 50 ms sampling period", {"set T 0.05"}},
         {"ctrl_tustin", "try again with T = 0.05", {"set T 0.05"}},
+        // Any verb of working the answer out, with what it works out again.
+        {"ctrl_c2d_zoh", "recompute with T = 0.05", {"set T 0.05"}},
+        {"ctrl_c2d_zoh", "recalculate it using a 20 ms sampling period", {"set T 0.02"}},
+        {"ctrl_c2d_zoh", "compute again with T = 0.2", {"set T 0.2"}},
+        {"ctrl_second_order_step", "calculate it with zeta 0.3 and wn 4", {"set zeta 0.3", "set wn 4"}},
+        {"ctrl_second_order_step", "work it out with zeta = 0.2", {"set zeta 0.2"}},
+        {"ctrl_second_order_step", "do it again at 3 s", {"set t 3"}},
+        {"ctrl_percent_overshoot", "recompute with 0.9", {"set zeta 0.9"}},
         {"ctrl_tustin", "T = 0.05 this time", {"set T 0.05"}},
         {"ctrl_second_order_step", "set zeta to 0.3 for a change", {"set zeta 0.3"}},
         {"ctrl_bode_point", "redo it with 10 rad/s", {"set w 10"}},
@@ -5335,6 +5437,20 @@ TEST(SetClauses, ARerunSaidWithItsVerbAndValuesOneHas) {
         {"ctrl_cohen_coon", "we have tau = 3", {"set tau 3"}},
         {"ctrl_lqr", "I'd want R at 0.1", {"set R 0.1"}},
         {"ctrl_second_order_step", "make it 0.3 damping", {"set zeta 0.3"}},
+        {"ctrl_peak_time", "give it a damping ratio of 0.2", {"set zeta 0.2"}},
+        {"ctrl_second_order_step", "same again but zeta 0.1", {"set zeta 0.1"}},
+        {"ctrl_second_order_step", "the same but wn 3", {"set wn 3"}},
+        // Thanks said before the request.
+        {"ctrl_second_order_step", "I'd appreciate it if you could set zeta to 0.6", {"set zeta 0.6"}},
+        {"ctrl_second_order_step", "it would be great if you could double wn", {"set wn 4"}},
+        // A command said with its subject, the verb one of setting or using.
+        {"ctrl_tustin", "we sample at 50 Hz", {"set T 0.02"}},
+        {"ctrl_tustin", "I sample every 20 ms", {"set T 0.02"}},
+        {"ctrl_peak_time", "we use zeta 0.3", {"set zeta 0.3"}},
+        {"ctrl_peak_time", "I set wn to 4", {"set wn 4"}},
+        // A list after a rerun's head is for the page's only input.
+        {"ctrl_routh_hurwitz", "try 1, 4, 6, 4, 1", {"set coefficients 1, 4, 6, 4, 1"}},
+        {"ctrl_routh_hurwitz", "try 1 4 6 4 1", {"set coefficients 1, 4, 6, 4, 1"}},
         {"ctrl_second_order_freq", "go to 3 rad/s", {"set w 3"}},
         {"ctrl_second_order_freq", "move to 3 rad/s", {"set w 3"}},
         {"ctrl_first_order_step", "jump to t = 3 s", {"set t 3"}},
@@ -5350,6 +5466,13 @@ TEST(SetClauses, ARerunSaidWithItsVerbAndValuesOneHas) {
         {"ctrl_second_order_step", "make it 0.3"},
         {"ctrl_second_order_freq", "go to 3"},
         {"ctrl_tustin", "redo it with the other one"},
+        {"ctrl_c2d_zoh", "compute with care"},
+        {"ctrl_peak_time", "give it a try"},
+        {"ctrl_lqr", "try 1, 2"},  // a list for no one input
+        {"ctrl_kalman_scalar_step", "we measured the noise"},
+        {"ctrl_c2d_zoh", "recompute with the other one"},
+        {"ctrl_second_order_step", "recompute with 0.9"},  // a plain number fits zeta, wn and t
+        {"ctrl_second_order_step", "do with zeta 0.3"},
     });
 }
 
@@ -5649,19 +5772,35 @@ TEST(InputMatching, SymbolsTypedInGreekLetters) {
     expect_no_setting({{"ctrl_bode_point", "ζ = 0.3"}, {"ctrl_lead_design", "φ = 30"}});
 }
 
-// "zeta 0.3 wn 4", "zeta=0.3 wn=4 t=2": settings said one after another
-// with no mark between them, each a setting of the input it begins with;
-// a name without its value, or one input said twice, sets nothing.
+// "zeta 0.3 wn 4", "damping 0.5 natural frequency 4": settings said one
+// after another with no mark between them, each piece a name and then its
+// value with its unit; a name without its value, a value without a name,
+// a name of no input or one input said twice sets nothing.
 TEST(SetClauses, SettingsSaidOneAfterAnother) {
     const char* step = "ctrl_second_order_step";
+    const char* spring = "ctrl_mass_spring_damper";
     expect_page_plans({
         {step, "zeta 0.3 wn 4", {"set zeta 0.3", "set wn 4"}},
         {step, "zeta=0.3 wn=4 t=2", {"set zeta 0.3", "set wn 4", "set t 2"}},
         {step, "zeta 0.3 wn 4 rad/s t 500 ms", {"set zeta 0.3", "set wn 4", "set t 0.5"}},
         {step, "zeta 0.3 wn 4 please", {"set zeta 0.3", "set wn 4"}},
         {"ctrl_zn_ultimate", "Ku 12 Pu 3 s", {"set Ku 12", "set Pu 3"}},
+        // Inputs named by their meanings, or by a symbol that is also a unit.
+        {step, "damping 0.5 natural frequency 4", {"set zeta 0.5", "set wn 4"}},
+        {step, "damping ratio 0.5 natural frequency 4 rad/s", {"set zeta 0.5", "set wn 4"}},
+        {step, "damping 0.5 wn 4 and compute", {"set zeta 0.5", "set wn 4", "compute"}},
+        {spring, "mass 3 kg stiffness 12 N/m damping 1", {"set m 3", "set k 12", "set c 1"}},
+        {spring, "m 3 k 12", {"set m 3", "set k 12"}},
+        {"ctrl_fopdt_step", "gain 2 time constant 5 s delay 1 s", {"set K 2", "set tau 5", "set theta 1"}},
+        {"ctrl_dc_motor", "inertia 0.02 friction 0.2", {"set J 0.02", "set b 0.2"}},
     });
-    expect_no_setting({{step, "zeta 0.3 wn"}, {step, "zeta wn 4"}, {step, "zeta 0.3 zeta 0.4"}});
+    expect_no_setting({{step, "zeta 0.3 wn"},
+                       {step, "zeta wn 4"},
+                       {step, "zeta 0.3 zeta 0.4"},
+                       {step, "damping 0.5 0.6"},
+                       {step, "damping 0.5 natural frequency"},
+                       {step, "damping 0.5 colour 4"},
+                       {"ctrl_percent_overshoot", "damping 0.5 natural frequency 4"}});
 }
 
 // "suppose zeta = 0.3", "same but with zeta 0.3", "with R = 0.5, what is the

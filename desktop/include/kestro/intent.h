@@ -138,6 +138,11 @@ struct NumberRead {
 // The number, in digits or in words, that begins at `pos`, with its unit. A
 // spoken sign ("minus three", "negative 2.5") counts where a value begins.
 std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos);
+// A number said with no unit the unit words know takes the unit the
+// question reader spells in the up to three words after it ("5 N/m", "2
+// minutes", "3 newtons per meter"), when they end before `end`; the longest
+// such unit is taken.
+void take_written_unit(WordSpan words, std::size_t pos, NumberRead& number, std::size_t end);
 // A decimal as typed with the zero it leaves out before its point (".3",
 // "-.3") and without a point it ends in ("5."); other texts as they are.
 std::string full_decimal(std::string_view typed);

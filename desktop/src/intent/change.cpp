@@ -394,6 +394,10 @@ ChangeParts split_change(WordSpan clause, const std::vector<bool>& used, const s
             continue;
         }
         if (auto number = parse_number_words(clause, i)) {
+            // "increase k by 5 N/m": a unit the unit words do not know.
+            std::size_t unused_end = i + number->words;
+            while (unused_end < clause.size() && !used[unused_end]) ++unused_end;
+            take_written_unit(clause, i, *number, unused_end);
             if (level_in_name(inputs, clause, i, *number) && number_after(i + number->words + 1)) {
                 for (std::size_t k = 0; k < number->words; ++k) parts.input_words.push_back(clause[i + k]);
                 i += number->words;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <variant>
@@ -309,6 +310,39 @@ ClauseOutcome choice_by_option(const Clause& clause, StepContext& c) {
         intent_detail::is_one_of(kReplaced, clause[0].lower))
         return ClauseOutcome::not_mine();
     return read_choice_by_option(clause, c.view);
+}
+// "what about a ramp?", "how about PI instead", "what about the PI
+// version?": a follow-up that names an option of one of the page's choices
+// alone asks for the page with that option, which is choosing it. The words
+// after the option may only be the choice's noun or words of a variant;
+// anything else ("what about the output for PI?") is a question, left to
+// the readers of answers.
+ClauseOutcome choice_follow_up(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 2> kHeads = {"what about", "how about"};
+    static constexpr std::array<std::string_view, 8> kAfter = {"?",       "instead", "then", "now",
+                                                               "version", "one",     "case", "variant"};
+    if (c.view.view != "capability" || std::none_of(c.view.inputs.begin(), c.view.inputs.end(),
+                                                    [](const ScreenInput& in) { return in.type == "choice"; }))
+        return ClauseOutcome::not_mine();
+    const auto head = intent_detail::longest_leading_phrase(clause, kHeads);
+    if (!head) return ClauseOutcome::not_mine();
+    std::size_t begin = *head;
+    if (begin < clause.size() && (is_a_or_an(clause[begin].lower) || clause[begin].lower == "the")) ++begin;
+    std::size_t end = clause.size();
+    while (end > begin && intent_detail::is_one_of(kAfter, clause[end - 1].lower)) --end;
+    if (begin >= end) return ClauseOutcome::not_mine();
+    const Clause option(clause.begin() + static_cast<std::ptrdiff_t>(begin),
+                        clause.begin() + static_cast<std::ptrdiff_t>(end));
+    ClauseOutcome chosen = read_choice_by_option(option, c.view);
+    const bool only_choices =
+        chosen.is_result() && !chosen.actions.empty() &&
+        std::all_of(chosen.actions.begin(), chosen.actions.end(), [&](const Action& a) {
+            const act::Set* set = a.get_if<act::Set>();
+            return set && std::any_of(c.view.inputs.begin(), c.view.inputs.end(), [&](const ScreenInput& in) {
+                       return in.symbol == set->input && in.type == "choice";
+                   });
+        });
+    return only_choices ? chosen : ClauseOutcome::not_mine();
 }
 ClauseOutcome said_position(const Clause& clause, StepContext& c) { return read_said_position(clause, c.view); }
 ClauseOutcome said_setting(const Clause& clause, StepContext& c) { return read_spoken_setting(clause, c.view); }
@@ -649,6 +683,28 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
     return planned_by_a_step(changing, c);
 }
 
+// "recompute with T = 0.05", "calculate it again using zeta 0.3", "run
+// that once more at t = 2", "do it with 10 rad/s": a verb of working the
+// answer out, the words of what is worked out again, and "with", "using" or
+// "at" head a rerun with the values after them. The number of words of the
+// head; none when the clause has no such head or nothing after it.
+std::size_t rerun_head(WordSpan clause) {
+    static constexpr std::array<std::string_view, 13> kVerbs = {
+        "rerun", "re-run", "recompute", "recalculate", "compute", "calculate", "evaluate",
+        "redo",  "repeat", "run",       "solve",       "do",      "work"};
+    static constexpr std::array<std::string_view, 12> kWhat = {"it",     "this",        "that",        "everything",
+                                                               "again",  "once",        "more",        "the",
+                                                               "answer", "calculation", "computation", "out"};
+    static constexpr std::array<std::string_view, 3> kJoins = {"with", "using", "at"};
+    if (clause.empty() || !intent_detail::is_one_of(kVerbs, clause[0].lower)) return 0;
+    std::size_t at = 1;
+    while (at < clause.size() && intent_detail::is_one_of(kWhat, clause[at].lower)) ++at;
+    // "work" and "do" say a rerun only with what they work out ("work it out", "do it").
+    if ((clause[0].lower == "work" || clause[0].lower == "do") && at == 1) return 0;
+    if (at + 1 >= clause.size() || !intent_detail::is_one_of(kJoins, clause[at].lower)) return 0;
+    return at + 1;
+}
+
 // "I'd like zeta at 0.9", "go with a damping ratio of 0.6", "how about a
 // damping ratio of 0.3", "suppose zeta = 0.3", "a damping ratio of 0.4
 // please": a wish, a supposition or an
@@ -688,6 +744,11 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
                                                          {"suppose", false},
                                                          {"assume", false},
                                                          {"same but with", true},
+                                                         {"same but", true},
+                                                         {"the same but", true},
+                                                         {"the same but with", true},
+                                                         {"same again but", true},
+                                                         {"same again but with", true},
                                                          {"same with", true},
                                                          {"but with", true},
                                                          {"what about", true},
@@ -718,6 +779,7 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
                                                          {"we have", false},
                                                          {"we've got", false},
                                                          {"make it", false},
+                                                         {"give it", false},
                                                          {"same thing but with", false},
                                                          {"same thing but at", false},
                                                          {"same thing with", false},
@@ -731,8 +793,17 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
                                                          {"same but at", false},
                                                          {"same at", false}});
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
-    std::size_t start = 0;
-    bool rerun = false;
+    std::size_t start = rerun_head(clause);
+    bool rerun = start > 0;
+    // "we sample at 50 Hz", "I use zeta 0.3": a command said with its
+    // subject, the verb one of setting or using. A past verb ("we measured
+    // 3.5") says what was found, for the readers of measurements.
+    static constexpr std::array<std::string_view, 4> kSubjects = {"we", "i", "we'll", "i'll"};
+    static constexpr std::array<std::string_view, 12> kPresentVerbs = {
+        "use", "set", "sample", "try", "take", "choose", "pick", "put", "make", "double", "halve", "switch"};
+    if (clause.size() > 2 && intent_detail::is_one_of(kSubjects, clause[0].lower) &&
+        intent_detail::is_one_of(kPresentVerbs, clause[1].lower))
+        start = 1;
     for (const Wish& wish : kWishes) {
         const std::size_t length = static_cast<std::size_t>(std::count(wish.words.begin(), wish.words.end(), ' ')) + 1;
         if (const auto at = find_phrase(clause, wish.words);
@@ -758,9 +829,15 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
                              rest.back().lower == "then" || rest.back().lower == "now"))
         rest.pop_back();
     const auto number = parse_number_words(rest, 0);
-    if (!number) return ClauseOutcome::not_mine();
-    if (auto by_unit = read_value_by_unit(rest, c.view, {})) return std::move(*by_unit);
-    if (number->unit || number->words != rest.size() || c.view.inputs.size() != 1) return ClauseOutcome::not_mine();
+    // "try 1, 4, 6, 4, 1", "what about [1 3 2]?": a list for the page's only input.
+    const bool list = c.view.inputs.size() == 1 && !rest.empty() &&
+                      (rest[0].raw == "[" ||
+                       (number && rest.size() > 1 && (rest[1].raw == "," || parse_number_words(rest, number->words))));
+    if (!number && !list) return ClauseOutcome::not_mine();
+    if (number && !list)
+        if (auto by_unit = read_value_by_unit(rest, c.view, {})) return std::move(*by_unit);
+    if (!list && (number->unit || number->words != rest.size() || c.view.inputs.size() != 1))
+        return ClauseOutcome::not_mine();
     Clause setting = {CommandWord{"set", "set"},
                       CommandWord{kz::lower_text(c.view.inputs[0].symbol), c.view.inputs[0].symbol},
                       CommandWord{"to", "to"}};
@@ -769,47 +846,109 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
     return set.is_result() ? set : ClauseOutcome::not_mine();
 }
 
-// "zeta 0.3 wn 4", "zeta=0.3 wn=4 t=2": settings said one after another
-// with no mark between them. The clause is cut before each word that is an
-// input's symbol; each piece must be read as a setting of that input alone,
-// and every word must lie in a piece, so a symbol inside a value or another
-// word anywhere leaves the clause to the other readers.
+// "zeta 0.3 wn 4", "zeta=0.3 wn=4 t=2", "damping 0.5 natural frequency 4",
+// "mass 3 kg stiffness 12 N/m": settings said one after another with no
+// mark between them. The clause is cut after each value, with its unit; a
+// unit word that is an input's symbol followed by a value ("m 3 k 12")
+// starts the next piece instead. Each piece must name its input before its
+// value and be read as a setting of one input alone, no input twice, and
+// every word must lie in a piece, so a list of values ("damping 0.5 0.6"),
+// a name with no value or any other word leaves the clause to the other
+// readers.
 ClauseOutcome settings_in_a_row(const Clause& clause, StepContext& c) {
     if (c.view.view != "capability" || c.view.inputs.empty() || clause.size() < 4) return ClauseOutcome::not_mine();
-    const auto symbol_at = [&](std::size_t i) -> const ScreenInput* {
-        for (const ScreenInput& in : c.view.inputs)
-            if (clause[i].raw == in.symbol || (in.symbol.size() > 1 && clause[i].lower == kz::lower_text(in.symbol)))
-                return &in;
-        return nullptr;
+    const auto is_symbol = [&](std::size_t i) {
+        return std::any_of(c.view.inputs.begin(), c.view.inputs.end(),
+                           [&](const ScreenInput& in) { return clause[i].raw == in.symbol; });
     };
-    if (!symbol_at(0)) return ClauseOutcome::not_mine();
-    // A piece ends where its value, with its unit, ends: "wn 4 rad/s t 2".
-    std::vector<std::size_t> starts = {0};
-    for (std::size_t i = 1; i < clause.size(); ++i) {
-        if (!symbol_at(i)) continue;
-        std::size_t at = starts.back() + 1;
-        if (at < clause.size() && (clause[at].lower == "=" || clause[at].lower == ":")) ++at;
-        const auto number = parse_number_words(clause, at);
-        if (number && at + number->words == i) starts.push_back(i);
-    }
-    if (starts.size() < 2) return ClauseOutcome::not_mine();
+    const auto starts_value = [&](std::size_t i) {
+        return i < clause.size() &&
+               (clause[i].lower == "=" || clause[i].lower == ":" || parse_number_words(clause, i).has_value());
+    };
     std::vector<Action> actions;
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : clause.size();
-        const Clause piece(clause.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+    std::size_t start = 0;
+    while (start < clause.size()) {
+        // The piece's value: the first number after at least one word.
+        std::size_t at = start + 1;
+        std::optional<NumberRead> number;
+        for (; at < clause.size(); ++at) {
+            std::size_t end = clause.size();
+            for (std::size_t k = at + 1; k < clause.size(); ++k)
+                if (is_symbol(k) && starts_value(k + 1)) {
+                    end = k;
+                    break;
+                }
+            if ((number = parse_number_words(WordSpan(clause).first(end), at))) break;
+        }
+        if (!number) return ClauseOutcome::not_mine();
+        std::size_t next_name = at + number->words;
+        while (next_name < clause.size() && !is_symbol(next_name)) ++next_name;
+        take_written_unit(clause, at, *number, next_name);
+        const std::size_t end = at + number->words;
+        const Clause piece(clause.begin() + static_cast<std::ptrdiff_t>(start),
                            clause.begin() + static_cast<std::ptrdiff_t>(end));
-        if (piece.size() < 2) return ClauseOutcome::not_mine();
         ClauseOutcome read = read_set(piece, c.view);
         const act::Set* set =
             read.is_result() && read.actions.size() == 1 ? read.actions.front().get_if<act::Set>() : nullptr;
-        if (!set || set->input != symbol_at(starts[k])->symbol) return ClauseOutcome::not_mine();
+        if (!set) return ClauseOutcome::not_mine();
         // One input said twice has no one value.
         if (std::any_of(actions.begin(), actions.end(),
                         [&](const Action& a) { return a.get_if<act::Set>()->input == set->input; }))
             return ClauseOutcome::not_mine();
         actions.push_back(std::move(read.actions.front()));
+        start = end;
     }
+    if (actions.size() < 2) return ClauseOutcome::not_mine();
     return ClauseOutcome::result(std::move(actions));
+}
+
+// "wn needs to go up to 9", "let tau go to 3 s", "K should drop to 2", "the
+// delay must rise to 4 s": an input said to move to a value, with a verb of
+// moving and "to", is set to it. The words before the verb, without "let"
+// and a modal, must name the input, so "go to 3 rad/s" (a look at a point)
+// and "go to the figures" are left to their readers.
+ClauseOutcome moved_to_value(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 10> kMoves = {"go",    "goes", "move",  "moves", "drop",
+                                                                "drops", "rise", "rises", "fall",  "falls"};
+    static constexpr std::array<std::string_view, 3> kWays = {"up", "down", "back"};
+    static constexpr std::array<std::string_view, 11> kModals = {"to",   "needs", "need",  "should", "must", "has",
+                                                                 "have", "can",   "could", "will",   "would"};
+    if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
+    std::size_t verb = 0;
+    while (verb < clause.size() && !intent_detail::is_one_of(kMoves, clause[verb].lower)) ++verb;
+    if (verb == 0 || verb >= clause.size()) return ClauseOutcome::not_mine();
+    std::size_t to = verb + 1;
+    if (to < clause.size() && intent_detail::is_one_of(kWays, clause[to].lower)) ++to;
+    if (to + 1 >= clause.size() || clause[to].lower != "to" || !parse_number_words(clause, to + 1))
+        return ClauseOutcome::not_mine();
+    std::size_t begin = clause[0].lower == "let" ? 1 : 0;
+    std::size_t end = verb;
+    while (end > begin && intent_detail::is_one_of(kModals, clause[end - 1].lower)) --end;
+    if (end == begin) return ClauseOutcome::not_mine();
+    Clause setting = {CommandWord{"set", "set"}};
+    setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(begin),
+                   clause.begin() + static_cast<std::ptrdiff_t>(end));
+    setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(to), clause.end());
+    ClauseOutcome read = read_set(setting, c.view);
+    const act::Set* set =
+        read.is_result() && read.actions.size() == 1 ? read.actions.front().get_if<act::Set>() : nullptr;
+    if (!set) return ClauseOutcome::not_mine();
+    // "up" or "down" must be the way the value goes from the one on screen.
+    const std::string& way = clause[verb + 1].lower;
+    if (way == "up" || way == "down")
+        for (const ScreenInput& in : c.view.inputs) {
+            if (in.symbol != set->input) continue;
+            char* now_end = nullptr;
+            char* new_end = nullptr;
+            const double now = std::strtod(in.value.c_str(), &now_end);
+            const double said = std::strtod(set->value.c_str(), &new_end);
+            if (now_end == in.value.c_str() || new_end == set->value.c_str()) break;
+            if ((way == "up" && said <= now) || (way == "down" && said >= now))
+                return ClauseOutcome::fail(in.symbol + " is " + in.value + " now, and " + set->value + " is not " +
+                                           (way == "up" ? "more" : "less") + ": to set it, say \"set " + in.symbol +
+                                           " to " + set->value + "\"");
+        }
+    return read;
 }
 
 // "a step of 3", "apply a step input of 4", "use a step of amplitude 2",
@@ -892,6 +1031,7 @@ ClauseOutcome step_size(const Clause& clause, StepContext& c) {
 constexpr std::array<ClauseStep, 46> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
+    choice_follow_up,    // 2b a follow-up naming an option of a choice
     recording_step,      // 2a recording, captions, zooms and highlights
     quit,                // 3 quit phrases
     home,                // 4 going home
@@ -936,6 +1076,7 @@ constexpr std::array<ClauseStep, 46> kClauseSteps = {
     choice_with,         // 32 a choice and the settings said with it
     wished_setting,      // 33 a setting after a wish or an article
     settings_in_a_row,   // 34 settings said one after another without marks
+    moved_to_value,      // 35 an input said to move to a value
 };
 
 ClauseOutcome planned_by_a_step(const Clause& clause, StepContext& c) {

@@ -366,6 +366,18 @@ std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos) {
     return out;
 }
 
+void take_written_unit(WordSpan words, std::size_t pos, NumberRead& number, std::size_t end) {
+    if (number.unit) return;
+    const std::size_t from = pos + number.words;
+    end = std::min(end, words.size());
+    for (std::size_t k = std::min<std::size_t>(3, end > from ? end - from : 0); k > 0; --k)
+        if (const auto written = kz::read_written_unit(phrase_text(words.subspan(from, k)))) {
+            number.unit = written->text;
+            number.words += k;
+            return;
+        }
+}
+
 std::string format_number(double x) {
     if (x == 0.0 || !std::isfinite(x)) return "0";
     const double magnitude = std::fabs(x);

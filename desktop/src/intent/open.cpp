@@ -21,9 +21,12 @@ namespace {
 
 constexpr std::string_view kControlModel = "control_systems";
 
-constexpr std::array<std::string_view, 18> kOpeningPhrases = {
-    "open up",     "open",      "go to",  "take me to", "show me", "show", "bring up", "load",    "launch",
-    "navigate to", "switch to", "i want", "jump to",    "start",   "use",  "pull up",  "display", "i need"};
+constexpr std::array<std::string_view, 23> kOpeningPhrases = {
+    "open up", "open", "go to", "take me to", "show me", "show", "bring up", "load", "launch", "navigate to",
+    "switch to", "i want", "jump to", "start", "use", "pull up", "display", "i need",
+    // "switch over to the Kalman-Bucy filter", "head over to the Nyquist
+    // criterion": moves to a page.
+    "switch over to", "go over to", "head to", "head over to", "bring me to"};
 constexpr std::array<std::string_view, 5> kLeadingNameWords = {"a", "an", "up", "my", "the"};
 constexpr std::array<std::string_view, 13> kNameFillers = {"capability", "calculator", "page",   "one",    "model",
                                                            "tool",       "app",        "screen", "please", "section",
@@ -230,18 +233,22 @@ std::optional<ClauseOutcome> open_respelt(WordSpan name, const std::string& quer
 namespace {
 
 // Whether `word` is a shortening of `known`: its first and last letters kept
-// with letters of it between ("eqn" of equation, "std" of standard), or its
-// beginning up to one slip ("aprox" of approximation), and at least two
-// letters shorter.
+// with consonants of it between ("eqn" of equation, "std" of standard), or
+// its beginning ("resp" of response), up to one slip from five letters on
+// ("aprox" of approximation), and at least two letters shorter. A word with
+// vowels inside is a word of its own, no shortening by its ends ("same" is
+// not "sample"), and a slip in a short beginning makes another word.
 bool shortens(const std::string& word, const std::string& known, kz::EditRows& rows) {
     if (known.size() < word.size() + 2 || known.size() < 4 || word.front() != known.front()) return false;
-    if (word.back() == known.back()) {
+    const bool vowel_inside = word.find_first_of("aeiouy", 1) != std::string::npos;
+    if (word.back() == known.back() && !vowel_inside) {
         std::size_t at = 0;
         for (char c : known)
             if (at < word.size() && c == word[at]) ++at;
         if (at == word.size()) return true;
     }
     if (word.size() < 4) return false;
+    if (word.size() == 4) return known.starts_with(word);
     for (std::size_t cut = word.size() - 1; cut <= word.size() + 1; ++cut)
         if (kz::bounded_edit_distance(std::string_view(word), std::string_view(known).substr(0, cut), 1, true, rows) <=
             1)

@@ -31,7 +31,12 @@ constexpr auto kLeadingPhrases = std::to_array<std::string_view>(
      // switch ...", "if you don't mind, set ...".
      "if it isn't too much trouble", "if it's not too much trouble", "if it is not too much trouble",
      "if it's no trouble", "if you don't mind", "if you do not mind", "if you dont mind", "when you get a chance",
-     "when you have a moment", "if possible"});
+     "when you have a moment", "if possible",
+     // Thanks said before the request: "I'd appreciate it if you could set
+     // ...", "it would be great if you could ...".
+     "i'd appreciate it if you could", "i would appreciate it if you could", "i'd appreciate it if you",
+     "i would appreciate it if you", "it would be great if you could", "it would be nice if you could",
+     "it'd be great if you could"});
 
 // A question asked indirectly: "I wonder what the phase margin comes out
 // at", "do you happen to know what the H2 norm is", "I'd like to know the

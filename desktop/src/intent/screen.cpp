@@ -249,6 +249,8 @@ void apply_to_screen_view(ScreenView& view, const Action& action) {
         view.picked_figure.reset();
         view.answer_values.clear();
         view.answer_state.clear();
+        // The explanation on screen is the old answer's: no later clause says it.
+        view.explanation.reset();
         view.dirty = true;
     } else if (action.is<act::Reset>()) {
         if (view.capability_ref && view.capability_ref->find('/') != std::string::npos) {

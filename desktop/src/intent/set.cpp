@@ -652,13 +652,15 @@ bool is_evaluation_variable(const ScreenInput& input) {
     return head.size() == name || head[name] == "after" || head[name] == "since";
 }
 
-// "evaluate it at 0.2 Hz", "compute at t = 750 ms": the point at which the
-// page is evaluated. A number with a unit is set on the page's one time or
-// frequency variable whose quantity the unit is; the words of a setting
-// after "at" are read as that setting. None for a clause of another kind.
+// "evaluate it at 0.2 Hz", "compute at t = 750 ms", "check it at 10 rad/s":
+// the point at which the page is evaluated, said with a verb of working it
+// out or of looking at it. A number with a unit is set on the page's one
+// time or frequency variable whose quantity the unit is; the words of a
+// setting after "at" are read as that setting. None for a clause of another
+// kind.
 std::optional<ClauseOutcome> evaluate_at(WordSpan whole_clause, const ScreenView& view) {
-    static constexpr std::array<std::string_view, 5> kVerbs = {"evaluate", "compute", "calculate", "recompute",
-                                                               "solve"};
+    static constexpr std::array<std::string_view, 11> kVerbs = {
+        "evaluate", "compute", "calculate", "recompute", "solve", "check", "see", "show", "view", "examine", "inspect"};
     // "look at 0.5 Hz instead": a look at a quantity with its unit moves the
     // page's time or frequency to it; a trailing "instead" or "now" adds nothing.
     const WordSpan clause = value_words(whole_clause);
