@@ -3507,6 +3507,34 @@ TEST(ControlAsk, WordsOfTheSettingSayHowTheDataWereGot) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, HowFarAsksTheClauseOrTheCoordinateAcrossAnAxis) {
+    // "How far does ... overshoot" asks what the clause after the auxiliary
+    // names, never an angle its subject says; a distance from an axis asks
+    // the coordinate across that axis.
+    const Answered cases[] = {
+        {"Camera gimbal: zeta = 0.5, wn = 12 rad/s. How far does the gimbal angle overshoot?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"zeta = 0.5, wn = 4 rad/s. How far does the shaft angle overshoot?", "SOLVED", "ctrl_percent_overshoot",
+         "PO", R"({"zeta":0.5})"},
+        {"zeta 0.3: how far does the pendulum angle overshoot the setpoint, in percent?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.3})"},
+        {"How far from the real axis should the poles be for 10 % overshoot and 2 s settling?", "SOLVED",
+         "ctrl_specs_to_poles", "wd", R"({"OS":0.1,"Ts":2.0})"},
+        {"For 5 % overshoot and a 1 s settling time (2 % band), how far from the imaginary axis must the "
+         "closed-loop poles sit?",
+         "SOLVED", "ctrl_specs_to_poles", "sigma", R"({"OS":0.05,"Ts":1.0})"},
+        {"I want 15 % overshoot and 3 s settling. What distance from the real axis do the dominant poles need?",
+         "SOLVED", "ctrl_specs_to_poles", "wd", R"({"OS":0.15,"Ts":3.0})"},
+        {"Sampled at 10 Hz, the s-plane pole -1 + 2j maps into the z-plane. How far from the real axis does it "
+         "land?",
+         "SOLVED", "ctrl_s_to_z_pole", "z_im", ""},
+        // A pole angle asked in its own words stays the angle.
+        {"zeta = 0.5: what angle do the poles make with the negative real axis?", "SOLVED",
+         "ctrl_percent_overshoot", "pole_angle_deg", R"({"zeta":0.5})"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, PiWrittenAsANumberIsNoController) {
     // "pi" or "π" where a number stands is the number: a question whose
     // only link to the field was that word is outside it.
