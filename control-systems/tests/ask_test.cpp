@@ -3535,6 +3535,33 @@ TEST(ControlAsk, HowFarAsksTheClauseOrTheCoordinateAcrossAnAxis) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, ACheckAgainstABoundThenItsValueAnswersTheValue) {
+    // "Is X above N? What is it?": the bound is no input, and the second
+    // question, of the quantity checked, is the one answered.
+    const Answered cases[] = {
+        {"L(s) = 4/(s(s+2)(s+3)). Is the gain margin above 6 dB? What is it in dB?", "SOLVED",
+         "ctrl_stability_margins", "gm_db", R"({"num":[4.0],"den":[1.0,5.0,6.0,0.0]})"},
+        {"Is the phase margin of 10/(s(s+1)(s+5)) more than 30 degrees? What is it?", "SOLVED",
+         "ctrl_stability_margins", "pm_deg", R"({"num":[10.0],"den":[1.0,6.0,5.0,0.0]})"},
+        {"Does G(s) = 5/(s(s+1)(s+4)) have a gain margin of at least 2? What is the gain margin?", "SOLVED",
+         "ctrl_stability_margins", "gm", R"({"num":[5.0],"den":[1.0,5.0,4.0,0.0]})"},
+        // The bound in rad/s is no frequency to evaluate the response at.
+        {"G(s) = 2/(s+1)^3: is the bandwidth above 1 rad/s? What is it?", "SOLVED", "ctrl_bandwidth", "wb",
+         R"({"num":[2.0],"den":[1.0,3.0,3.0,1.0]})"},
+        {"zeta = 0.6 and wn = 5 rad/s. Is the overshoot under 10 %? What is it?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.6})"},
+        {"For 1/(s^2 + 2s + 5), is the damping ratio above 0.5? If not, what is it?", "SOLVED",
+         "ctrl_second_order_params", "zeta", ""},
+        // Two bounds, a range, are left as written: no value is answered.
+        {"G(s) = 10/(s(s+1)(s+5)). Is the phase margin between 30 and 60 degrees? What is it?", "NEEDS_INPUT",
+         "", "", ""},
+        // A value asked at a frequency keeps that frequency.
+        {"G(s) = 2/(s+1)^3: what is the magnitude at 1 rad/s?", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[2.0],"den":[1.0,3.0,3.0,1.0],"w":1.0})"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, PiWrittenAsANumberIsNoController) {
     // "pi" or "π" where a number stands is the number: a question whose
     // only link to the field was that word is outside it.
