@@ -3562,6 +3562,26 @@ TEST(ControlAsk, ACheckAgainstABoundThenItsValueAnswersTheValue) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, AQuantityNamedBeforeAColonIsTheItAskedAfterIt) {
+    // "Gain margin: what is it?": the quantity named alone before a colon or
+    // a dash is what "it" asks, never the capability's headline.
+    const Answered cases[] = {
+        {"Gain margin: what is it in dB for L(s) = 4/(s(s+2)(s+3))?", "SOLVED", "ctrl_stability_margins", "gm_db",
+         R"({"num":[4.0],"den":[1.0,5.0,6.0,0.0]})"},
+        {"L(s) = 4/(s(s+2)(s+3)). Gain margin - what is it?", "SOLVED", "ctrl_stability_margins", "gm", ""},
+        {"L(s) = 4/(s(s+2)(s+3)). Phase margin: what is it?", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        {"zeta = 0.5, wn = 4 rad/s. Peak time: what is it?", "SOLVED", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"G(s) = 5/(s^2 + 2s + 5). Damping ratio \u2014 what is it?", "SOLVED", "ctrl_second_order_params", "zeta",
+         ""},
+        // A label of the question before the colon names no quantity: the
+        // response asked at a time is still answered.
+        {"Plant 2/(3s+1). Question: what is it at t = 2 s for a unit step?", "SOLVED", "ctrl_first_order_step", "",
+         R"({"K":2.0,"tau":3.0,"t":2.0,"A":1.0})"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, PiWrittenAsANumberIsNoController) {
     // "pi" or "π" where a number stands is the number: a question whose
     // only link to the field was that word is outside it.

@@ -3538,6 +3538,49 @@ std::vector<Token> with_bound_check_as_value(std::vector<Token> tokens) {
     return out;
 }
 
+// "Gain margin: what is it in dB?", "L(s) = ... . Phase margin - what is
+// it?": a quantity named alone before a colon or a dash, then a question
+// of "it", asks that quantity. The pronoun after the copula of the
+// question is replaced by the quantity's words; a quantity of more than four
+// words, or one not opening its sentence, is left as written.
+std::vector<Token> with_named_quantity_for_it(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    for (std::size_t mark = 1; mark + 3 < n; ++mark) {
+        const std::string& m = tokens[mark].text;
+        if (m != ":" && m != "-" && m != "\u2014" && m != "\u2013") continue;
+        if (!request_word_at(tokens, mark + 1)) continue;
+        std::size_t first = mark;
+        while (first > 0 && tokens[first - 1].kind == TokenKind::word) --first;
+        if (first == mark || mark - first > 4 || (first > 0 && !is_sentence_end(tokens[first - 1]))) continue;
+        // A label of the question or a word of its flow is no quantity
+        // ("Question: what is it ...", "Next - what is it ...").
+        static constexpr std::array<std::string_view, 12> kNoQuantity = {
+            "question", "problem", "exercise", "task", "part", "q", "next", "now", "ok", "so", "then", "well"};
+        if (mark - first == 1 &&
+            std::find(kNoQuantity.begin(), kNoQuantity.end(), tokens[first].lower) != kNoQuantity.end())
+            continue;
+        // The pronoun of the question's copula: "what is it", "how big is
+        // it", before the question's end.
+        std::optional<std::size_t> it;
+        for (std::size_t k = mark + 2; k < n && !is_sentence_end(tokens[k]); ++k)
+            if (tokens[k].lower == "it" && (tokens[k - 1].lower == "is" || tokens[k - 1].lower == "'s")) {
+                it = k;
+                break;
+            }
+        if (!it) continue;
+        std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(*it));
+        out.push_back(made_token("the", TokenKind::word, true));
+        for (std::size_t k = first; k < mark; ++k) {
+            Token t = tokens[k];
+            t.space_before = true;
+            out.push_back(std::move(t));
+        }
+        out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(*it) + 1, tokens.end());
+        return out;
+    }
+    return tokens;
+}
+
 // The question read without its claims: the claimed verdict's check asked
 // as that verdict, and the values of its claims and of its requirements
 // left out. The same tokens when it makes none.
@@ -4359,9 +4402,9 @@ Value ask(const Model& model, std::string_view question) {
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
     // A check against a bound before the value asked is read as the value
     // asked: the bound is never an input.
-    const std::vector<Token> tokens = with_bound_check_as_value(read_pi_numbers(read_value_words(
+    const std::vector<Token> tokens = with_named_quantity_for_it(with_bound_check_as_value(read_pi_numbers(read_value_words(
         without_closing_remarks(without_background_clauses(without_question_label(tokenize_question(question))),
-                                model))));
+                                model)))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())
