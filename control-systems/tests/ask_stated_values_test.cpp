@@ -53,6 +53,26 @@ TEST(StatedValues, AValueOfTheSituationTheResultDoesNotTakeIsSaidUnused) {
         EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
 }
 
+TEST(StatedValues, SecondBeforeOrderIsTheSystemsOrderNoUnit) {
+    // "wn=5 second order": "second" before "order" is the ordinal of the
+    // system's order, so the number before it is no time.
+    const Answered answered[] = {
+        {"zeta = 0.6, wn = 3 second-order system: peak time?", "ctrl_peak_time", R"({"zeta":0.6,"wn":3.0})", "Tp"},
+        {"peak time for zeta 0.5 and wn 4 second order", "ctrl_peak_time", R"({"zeta":0.5,"wn":4.0})", "Tp"},
+        {"zeta 0.4 wn 5 second order step response at t = 0.5 s", "ctrl_second_order_step",
+         R"({"zeta":0.4,"wn":5.0,"t":0.5})", "null"},
+        // A time in seconds stays a time.
+        {"first-order lag 1/(2s+1): output 5 second after a unit step", "ctrl_first_order_step",
+         R"({"K":1.0,"tau":2.0,"t":5.0,"A":1.0})", "null"},
+    };
+    for (const Answered& c : answered) expect_answered(c);
+    // Nor is the number a time of another reading: wn keeps its value.
+    for (const char* q : {"zeta=0.4 wn=5 second order step response", "zeta 0.4 wn 5 second order step response"}) {
+        const kz::Reading r = ctrl_test::read("ctrl_second_order_step", q);
+        EXPECT_EQ(ctrl_test::placed_text(r), "zeta=0.4 wn=5.0") << q;
+    }
+}
+
 TEST(StatedValues, ASettlingBandTheCapabilityFixesIsRead) {
     const Answered cases[] = {
         {"%OS = 15, Ts = 0.8 s (2%): desired wn", "ctrl_specs_to_poles", R"({"OS":0.15,"Ts":0.8})", "wn"},
