@@ -3582,6 +3582,28 @@ TEST(ControlAsk, AQuantityNamedBeforeAColonIsTheItAskedAfterIt) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, HowFastIsNoHeadlineOtherThanATime) {
+    // "How quickly does it respond?" asks a time: a capability whose
+    // headline is no time (a DC gain) does not answer it; one whose headline
+    // is the time the clause names (a settling or rise time) does.
+    const Answered refused[] = {
+        {"A valve responds as 1/(0.5s+1). How quickly does it respond?", "NEEDS_INPUT", "", "", ""},
+        {"The loop 4/(s+2): how fast is it?", "NEEDS_INPUT", "", "", ""},
+        {"zeta = 0.5, wn = 4 rad/s. How soon does the output peak?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(refused);
+    EXPECT_NE(text(ask(refused[0].question), "message").find("how long something takes"), std::string::npos);
+    const Answered answered[] = {
+        {"zeta = 0.5, wn = 4 rad/s. How fast does the response settle?", "SOLVED", "ctrl_true_settling_time", "",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"zeta = 0.5, wn = 4 rad/s. How quickly does it rise?", "SOLVED", "ctrl_rise_time_second", "",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"Sensor 1/(0.2s+1): how fast does it respond, what is its time constant?", "SOLVED",
+         "ctrl_first_order_specs", "time_constant", R"({"K":1.0,"tau":0.2})"},
+    };
+    expect_answers(answered);
+}
+
 TEST(ControlAsk, PiWrittenAsANumberIsNoController) {
     // "pi" or "π" where a number stands is the number: a question whose
     // only link to the field was that word is outside it.

@@ -659,6 +659,10 @@ bool is_far_auxiliary(std::string_view w) {
 
 }  // namespace
 
+bool is_how_adverb(std::string_view w) {
+    return w == "far" || w == "fast" || w == "quickly" || w == "soon" || w == "rapidly";
+}
+
 // A noun that names where something is and no quantity of its own, before
 // the clause that says where: "the point where ...", "what point do ...".
 bool place_before_clause(std::span<const Token> tokens, std::size_t k) {
@@ -1573,6 +1577,8 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     // "How far does the gimbal angle overshoot?", "how far has the
     // temperature risen?": no result is named by "far", so the clause after
     // the auxiliary names the one asked, as it does after "how much does".
+    // ("How soon does it peak" asks a time, no peak's size: the clause of
+    // a speed is left to the other rules.)
     const auto far_clause_terms = [&]() -> std::optional<std::vector<std::string>> {
         const std::vector<std::string> words = asked_words(tokens);
         if (words.size() != 1 || words[0] != "far") return std::nullopt;

@@ -433,9 +433,17 @@ void CapabilityReader::asked_output() {
         }
         // "How long ..." asks a time: a capability whose result it does
         // not name cannot answer it with its headline ("how long does
-        // 4/(s+2) take to respond?" is no DC gain).
-        const bool how_long = std::adjacent_find(T_.begin(), T_.end(), [](const Token& a, const Token& b) {
-                                  return a.lower == "how" && b.lower == "long";
+        // 4/(s+2) take to respond?" is no DC gain). So does "how fast",
+        // "how quickly" or "how soon" of a capability whose headline is no
+        // time ("how quickly does it respond?" is no DC gain; "how fast
+        // does it settle" is its settling time).
+        const bool primary_time = std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) {
+            return o.symbol == proc_.primary && o.kind == "time";
+        });
+        const bool how_long = std::adjacent_find(T_.begin(), T_.end(), [&](const Token& a, const Token& b) {
+                                  return a.lower == "how" &&
+                                         (b.lower == "long" ||
+                                          (!primary_time && b.lower != "far" && is_how_adverb(b.lower)));
                               }) != T_.end();
         // An asked word that only another result's meaning holds ("the
         // phase shift" of a lag whose headline is its gain) is not answered
