@@ -3604,6 +3604,23 @@ TEST(ControlAsk, HowFastIsNoHeadlineOtherThanATime) {
     expect_answers(answered);
 }
 
+TEST(ControlAsk, AnExtremeAskedIsNoFinalValue) {
+    // The largest or maximum value of a response is not the DC gain or the
+    // final value a headline gives; an extreme a result names is answered.
+    const Answered cases[] = {
+        {"G(s) = 4/(s^2+2s+4). What is the largest value the step response reaches?", "NEEDS_INPUT", "", "", ""},
+        {"G(s) = 10/(s^2+2s+10): maximum of the step response?", "NEEDS_INPUT", "", "", ""},
+        {"What is the highest output of 2/(s+1) for a unit step?", "NEEDS_INPUT", "", "", ""},
+        {"What is the maximum overshoot for zeta 0.5?", "SOLVED", "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"max K for stability of 1/(s(s+1)(s+2))", "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        {"Find the peak sensitivity of L(s) = 2/(s(s+1))", "SOLVED", "ctrl_sensitivity_peak", "Ms", ""},
+        // A headline that is an extreme itself answers another word of one.
+        {"For L(s) = 2/((s+1)^2 (s+4)) with unity feedback, compute the maximum of the sensitivity function.",
+         "SOLVED", "ctrl_sensitivity_peak", "", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, PiWrittenAsANumberIsNoController) {
     // "pi" or "π" where a number stands is the number: a question whose
     // only link to the field was that word is outside it.

@@ -461,6 +461,8 @@ void CapabilityReader::asked_output() {
             doubt("the question asks how long something takes, and names no time this capability gives");
         } else if (const auto headline = number_for_yes_or_no()) {
             doubt("the question asks yes or no, which " + *headline + " does not answer");
+        } else if (const auto extreme = extreme_word_of_other()) {
+            doubt("the question asks the '" + *extreme + "' of something, which " + proc_.primary + " is not");
         } else {
             soft_doubt("the question does not name a result this capability gives");
         }
@@ -678,6 +680,35 @@ std::optional<std::string> CapabilityReader::part_of_named() {
     }
     if (count != 1) return std::nullopt;
     return chosen->symbol;
+}
+
+// An asked word of an extreme ("the largest value the step response
+// reaches", "maximum of the step response") that neither the primary
+// result's meaning nor the capability's name holds: a headline that is a
+// final or a DC value is no largest one.
+std::optional<std::string> CapabilityReader::extreme_word_of_other() {
+    static constexpr std::array<std::string_view, 13> kExtremes = {
+        "largest", "maximum", "max",    "highest", "biggest", "greatest", "peak",
+        "smallest", "minimum", "min",   "lowest",  "maximal", "minimal"};
+    WordSet own;
+    for (const OutputSpec& out : proc_.outputs)
+        if (out.symbol == proc_.primary)
+            for (const std::string& w : words_of(out.meaning)) own.insert(w);
+    // Only a headline that is a level the response ends at (a DC gain, a
+    // final or steady value) is told from an extreme this way.
+    if (!own.contains(std::string_view("dc")) && !own.contains(std::string_view("final")) &&
+        !own.contains(std::string_view("steady")))
+        return std::nullopt;
+    for (const std::string& w : words_of(proc_.name)) own.insert(w);
+    // A headline that is an extreme itself (a peak sensitivity asked as
+    // "the maximum of the sensitivity") answers any word of one.
+    const auto extreme = [&](std::string_view w) {
+        return std::find(kExtremes.begin(), kExtremes.end(), w) != kExtremes.end();
+    };
+    if (std::any_of(own.begin(), own.end(), [&](const std::string& w) { return extreme(w); })) return std::nullopt;
+    for (const std::string& w : asked_terms())
+        if (extreme(w)) return w;
+    return std::nullopt;
 }
 
 // The first asked word that the meaning of a result other than the primary
