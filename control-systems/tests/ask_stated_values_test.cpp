@@ -53,6 +53,47 @@ TEST(StatedValues, AValueOfTheSituationTheResultDoesNotTakeIsSaidUnused) {
         EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
 }
 
+TEST(StatedValues, SecondBeforeOrderIsTheSystemsOrderNoUnit) {
+    // "wn=5 second order": "second" before "order" is the ordinal of the
+    // system's order, so the number before it is no time.
+    const Answered answered[] = {
+        {"zeta = 0.6, wn = 3 second-order system: peak time?", "ctrl_peak_time", R"({"zeta":0.6,"wn":3.0})", "Tp"},
+        {"peak time for zeta 0.5 and wn 4 second order", "ctrl_peak_time", R"({"zeta":0.5,"wn":4.0})", "Tp"},
+        {"zeta 0.4 wn 5 second order step response at t = 0.5 s", "ctrl_second_order_step",
+         R"({"zeta":0.4,"wn":5.0,"t":0.5})", "null"},
+        // A time in seconds stays a time.
+        {"first-order lag 1/(2s+1): output 5 second after a unit step", "ctrl_first_order_step",
+         R"({"K":1.0,"tau":2.0,"t":5.0,"A":1.0})", "null"},
+    };
+    for (const Answered& c : answered) expect_answered(c);
+    // Nor is the number a time of another reading: wn keeps its value.
+    for (const char* q : {"zeta=0.4 wn=5 second order step response", "zeta 0.4 wn 5 second order step response"}) {
+        const kz::Reading r = ctrl_test::read("ctrl_second_order_step", q);
+        EXPECT_EQ(ctrl_test::placed_text(r), "zeta=0.4 wn=5.0") << q;
+    }
+}
+
+TEST(StatedValues, ADottedNumberOfADocumentsPartIsNoValue) {
+    // "section 3.4", "eq. 7.2", "Exercise 2.1", "Rev 4.1": a part of a
+    // document named by its dotted number is named, not measured.
+    const Answered answered[] = {
+        {"From section 3.4: zeta = 0.5, wn = 2 rad/s. Peak time?", "ctrl_peak_time", R"({"zeta":0.5,"wn":2.0})",
+         "Tp"},
+        {"Per eq. 7.2, G(s) = 1/(s+3). DC gain?", "ctrl_dc_gain", R"({"num":[1.0],"den":[1.0,3.0]})", "dc_gain"},
+        {"Exercise 2.1: find the poles of (s+1)/(s^2+5s+6).", "ctrl_poles_zeros",
+         R"({"num":[1.0,1.0],"den":[1.0,5.0,6.0]})", "poles"},
+        {"In section 5.2 the plant is 1/(s+2). What is the magnitude at 3 rad/s?", "ctrl_bode_point",
+         R"({"num":[1.0],"den":[1.0,2.0],"w":3.0})", "magnitude"},
+        {"Rev 4.1 controller: Kp = 1.2, Ki = 0.6, Kd = 0.1. Ti of the standard form?",
+         "ctrl_pid_parallel_to_standard", R"({"Kp":1.2,"Ki":0.6,"Kd":0.1})", "Ti"},
+    };
+    for (const Answered& c : answered) expect_answered(c);
+    // A dotted number after a word that names no part of a document, or
+    // with its unit, stays a value.
+    expect_not_answered_by("A step test 2.5 V: first-order K = 2, tau = 3 s, output at t = 1 s?",
+                           "ctrl_first_order_step");
+}
+
 TEST(StatedValues, ASettlingBandTheCapabilityFixesIsRead) {
     const Answered cases[] = {
         {"%OS = 15, Ts = 0.8 s (2%): desired wn", "ctrl_specs_to_poles", R"({"OS":0.15,"Ts":0.8})", "wn"},

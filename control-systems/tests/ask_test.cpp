@@ -3518,6 +3518,120 @@ TEST(ControlAsk, WordsOfTheSettingSayHowTheDataWereGot) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, HowFarAsksTheClauseOrTheCoordinateAcrossAnAxis) {
+    // "How far does ... overshoot" asks what the clause after the auxiliary
+    // names, never an angle its subject says; a distance from an axis asks
+    // the coordinate across that axis.
+    const Answered cases[] = {
+        {"Camera gimbal: zeta = 0.5, wn = 12 rad/s. How far does the gimbal angle overshoot?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"zeta = 0.5, wn = 4 rad/s. How far does the shaft angle overshoot?", "SOLVED", "ctrl_percent_overshoot",
+         "PO", R"({"zeta":0.5})"},
+        {"zeta 0.3: how far does the pendulum angle overshoot the setpoint, in percent?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.3})"},
+        {"How far from the real axis should the poles be for 10 % overshoot and 2 s settling?", "SOLVED",
+         "ctrl_specs_to_poles", "wd", R"({"OS":0.1,"Ts":2.0})"},
+        {"For 5 % overshoot and a 1 s settling time (2 % band), how far from the imaginary axis must the "
+         "closed-loop poles sit?",
+         "SOLVED", "ctrl_specs_to_poles", "sigma", R"({"OS":0.05,"Ts":1.0})"},
+        {"I want 15 % overshoot and 3 s settling. What distance from the real axis do the dominant poles need?",
+         "SOLVED", "ctrl_specs_to_poles", "wd", R"({"OS":0.15,"Ts":3.0})"},
+        {"Sampled at 10 Hz, the s-plane pole -1 + 2j maps into the z-plane. How far from the real axis does it "
+         "land?",
+         "SOLVED", "ctrl_s_to_z_pole", "z_im", ""},
+        // A pole angle asked in its own words stays the angle.
+        {"zeta = 0.5: what angle do the poles make with the negative real axis?", "SOLVED",
+         "ctrl_percent_overshoot", "pole_angle_deg", R"({"zeta":0.5})"},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, ACheckAgainstABoundThenItsValueAnswersTheValue) {
+    // "Is X above N? What is it?": the bound is no input, and the second
+    // question, of the quantity checked, is the one answered.
+    const Answered cases[] = {
+        {"L(s) = 4/(s(s+2)(s+3)). Is the gain margin above 6 dB? What is it in dB?", "SOLVED",
+         "ctrl_stability_margins", "gm_db", R"({"num":[4.0],"den":[1.0,5.0,6.0,0.0]})"},
+        {"Is the phase margin of 10/(s(s+1)(s+5)) more than 30 degrees? What is it?", "SOLVED",
+         "ctrl_stability_margins", "pm_deg", R"({"num":[10.0],"den":[1.0,6.0,5.0,0.0]})"},
+        {"Does G(s) = 5/(s(s+1)(s+4)) have a gain margin of at least 2? What is the gain margin?", "SOLVED",
+         "ctrl_stability_margins", "gm", R"({"num":[5.0],"den":[1.0,5.0,4.0,0.0]})"},
+        // The bound in rad/s is no frequency to evaluate the response at.
+        {"G(s) = 2/(s+1)^3: is the bandwidth above 1 rad/s? What is it?", "SOLVED", "ctrl_bandwidth", "wb",
+         R"({"num":[2.0],"den":[1.0,3.0,3.0,1.0]})"},
+        {"zeta = 0.6 and wn = 5 rad/s. Is the overshoot under 10 %? What is it?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.6})"},
+        {"For 1/(s^2 + 2s + 5), is the damping ratio above 0.5? If not, what is it?", "SOLVED",
+         "ctrl_second_order_params", "zeta", ""},
+        // Two bounds, a range, are left as written: no value is answered.
+        {"G(s) = 10/(s(s+1)(s+5)). Is the phase margin between 30 and 60 degrees? What is it?", "NEEDS_INPUT",
+         "", "", ""},
+        // A value asked at a frequency keeps that frequency.
+        {"G(s) = 2/(s+1)^3: what is the magnitude at 1 rad/s?", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[2.0],"den":[1.0,3.0,3.0,1.0],"w":1.0})"},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, AQuantityNamedBeforeAColonIsTheItAskedAfterIt) {
+    // "Gain margin: what is it?": the quantity named alone before a colon or
+    // a dash is what "it" asks, never the capability's headline.
+    const Answered cases[] = {
+        {"Gain margin: what is it in dB for L(s) = 4/(s(s+2)(s+3))?", "SOLVED", "ctrl_stability_margins", "gm_db",
+         R"({"num":[4.0],"den":[1.0,5.0,6.0,0.0]})"},
+        {"L(s) = 4/(s(s+2)(s+3)). Gain margin - what is it?", "SOLVED", "ctrl_stability_margins", "gm", ""},
+        {"L(s) = 4/(s(s+2)(s+3)). Phase margin: what is it?", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        {"zeta = 0.5, wn = 4 rad/s. Peak time: what is it?", "SOLVED", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"G(s) = 5/(s^2 + 2s + 5). Damping ratio \u2014 what is it?", "SOLVED", "ctrl_second_order_params", "zeta",
+         ""},
+        // A label of the question before the colon names no quantity: the
+        // response asked at a time is still answered.
+        {"Plant 2/(3s+1). Question: what is it at t = 2 s for a unit step?", "SOLVED", "ctrl_first_order_step", "",
+         R"({"K":2.0,"tau":3.0,"t":2.0,"A":1.0})"},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, HowFastIsNoHeadlineOtherThanATime) {
+    // "How quickly does it respond?" asks a time: a capability whose
+    // headline is no time (a DC gain) does not answer it; one whose headline
+    // is the time the clause names (a settling or rise time) does.
+    const Answered refused[] = {
+        {"A valve responds as 1/(0.5s+1). How quickly does it respond?", "NEEDS_INPUT", "", "", ""},
+        {"The loop 4/(s+2): how fast is it?", "NEEDS_INPUT", "", "", ""},
+        {"zeta = 0.5, wn = 4 rad/s. How soon does the output peak?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(refused);
+    EXPECT_NE(text(ask(refused[0].question), "message").find("how long something takes"), std::string::npos);
+    const Answered answered[] = {
+        {"zeta = 0.5, wn = 4 rad/s. How fast does the response settle?", "SOLVED", "ctrl_true_settling_time", "",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"zeta = 0.5, wn = 4 rad/s. How quickly does it rise?", "SOLVED", "ctrl_rise_time_second", "",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"Sensor 1/(0.2s+1): how fast does it respond, what is its time constant?", "SOLVED",
+         "ctrl_first_order_specs", "time_constant", R"({"K":1.0,"tau":0.2})"},
+    };
+    expect_answers(answered);
+}
+
+TEST(ControlAsk, AnExtremeAskedIsNoFinalValue) {
+    // The largest or maximum value of a response is not the DC gain or the
+    // final value a headline gives; an extreme a result names is answered.
+    const Answered cases[] = {
+        {"G(s) = 4/(s^2+2s+4). What is the largest value the step response reaches?", "NEEDS_INPUT", "", "", ""},
+        {"G(s) = 10/(s^2+2s+10): maximum of the step response?", "NEEDS_INPUT", "", "", ""},
+        {"What is the highest output of 2/(s+1) for a unit step?", "NEEDS_INPUT", "", "", ""},
+        {"What is the maximum overshoot for zeta 0.5?", "SOLVED", "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"max K for stability of 1/(s(s+1)(s+2))", "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        {"Find the peak sensitivity of L(s) = 2/(s(s+1))", "SOLVED", "ctrl_sensitivity_peak", "Ms", ""},
+        // A headline that is an extreme itself answers another word of one.
+        {"For L(s) = 2/((s+1)^2 (s+4)) with unity feedback, compute the maximum of the sensitivity function.",
+         "SOLVED", "ctrl_sensitivity_peak", "", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, PiWrittenAsANumberIsNoController) {
     // "pi" or "π" where a number stands is the number: a question whose
     // only link to the field was that word is outside it.

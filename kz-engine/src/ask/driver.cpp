@@ -3472,6 +3472,155 @@ std::vector<Token> without_required_bounds(std::vector<Token> tokens) {
     return kept_tokens(std::move(tokens), drop);
 }
 
+// "Is the gain margin above 6 dB? What is it in dB?", "Is the phase margin
+// of L(s) more than 30 degrees? What is it?": a yes-or-no check of a
+// quantity against a bound, then a question of the value itself. The bound
+// is no input and the second question is the one answered: the bound's words,
+// number and unit are left out of the check, and an "it" that the second
+// question asks of ("what is it", "how big is it") is the quantity the check
+// names, its words before any value or "of". A check that names its quantity
+// in another way ("does G have a gain margin of at least 2?") keeps its
+// words; only its bound goes. The tokens stay as they are otherwise.
+std::vector<Token> with_bound_check_as_value(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    if (n < 6 || tokens[n - 1].text != "?") return tokens;
+    const auto is = [&](std::size_t j, std::string_view w) { return j < n && tokens[j].lower == w; };
+    // The second question: the last sentence, a request after an "and" or
+    // an "if not," ("If not, what is it?").
+    std::size_t second = n - 1;
+    while (second > 0 && !is_sentence_end(tokens[second - 1])) --second;
+    if (second < 2 || tokens[second - 1].text != "?") return tokens;
+    std::size_t request = second;
+    if (is(request, "and")) ++request;
+    if ((is(request, "if") && (is(request + 1, "not") || is(request + 1, "so")) && request + 2 < n &&
+         tokens[request + 2].text == ","))
+        request += 3;
+    if (!request_word_at(tokens, request)) return tokens;
+    // The check: the sentence before, opened by a yes-or-no verb, with a
+    // bound before a number.
+    const std::size_t check_end = second - 1;
+    std::size_t check = check_end;
+    while (check > 0 && !is_sentence_end(tokens[check - 1])) --check;
+    static constexpr std::array<std::string_view, 8> kOpeners = {"is",   "are",  "does", "do",
+                                                                 "will", "would", "has", "have"};
+    const auto opener = [&](std::size_t k) {
+        return std::find(kOpeners.begin(), kOpeners.end(), tokens[k].lower) != kOpeners.end();
+    };
+    // The check opens its sentence, or follows the system given before a
+    // colon or a comma ("G(s) = ...: is the bandwidth above 1 rad/s?", "For
+    // 1/(s^2 + 2s + 5), is the damping ratio above 0.5?").
+    if (!opener(check)) {
+        std::size_t k = check;
+        while (k < check_end && !((tokens[k].text == ":" || tokens[k].text == ",") && k + 1 < check_end &&
+                                  opener(k + 1) && tokens[k + 1].lower != "has" && tokens[k + 1].lower != "have"))
+            ++k;
+        if (k >= check_end) return tokens;
+        check = k + 1;
+    }
+    const auto bound_words = [&](std::size_t k) -> std::size_t {
+        if (is(k, "at") && (is(k + 1, "least") || is(k + 1, "most"))) return 2;
+        if ((is(k, "no") || is(k, "not")) && (is(k + 1, "more") || is(k + 1, "less")) && is(k + 2, "than")) return 3;
+        if ((is(k, "less") || is(k, "more") || is(k, "greater") || is(k, "lower") || is(k, "higher") ||
+             is(k, "bigger") || is(k, "smaller") || is(k, "larger")) &&
+            is(k + 1, "than"))
+            return 2;
+        if (is(k, "below") || is(k, "above") || is(k, "under") || is(k, "over") || is(k, "exceed") ||
+            is(k, "exceeds"))
+            return 1;
+        return 0;
+    };
+    static constexpr std::array<std::string_view, 16> kUnits = {
+        "db",  "decibels", "deg", "degree", "degrees", "percent", "rad",    "s",
+        "sec", "seconds",  "ms",  "hz",     "khz",     "radians", "second", "%"};
+    const auto unit_at = [&](std::size_t j) {
+        if (j >= check_end) return false;
+        if (tokens[j].text == "/" || tokens[j].text == "%") return true;
+        return tokens[j].kind == TokenKind::word &&
+               std::find(kUnits.begin(), kUnits.end(), tokens[j].lower) != kUnits.end();
+    };
+    std::optional<std::size_t> bound;
+    std::size_t bound_end = 0;
+    for (std::size_t k = check + 1; k < check_end; ++k) {
+        const std::size_t words = bound_words(k);
+        if (words == 0 || k + words >= check_end || tokens[k + words].kind != TokenKind::number) continue;
+        if (bound) return tokens;  // two bounds: a range, left to the other readings
+        bound = k;
+        std::size_t j = k + words + 1;
+        while (unit_at(j)) ++j;
+        bound_end = j;
+    }
+    if (!bound) return tokens;
+    // The quantity checked: the words after "is"/"are" up to the bound, any
+    // value or "of" ending them ("the phase margin of L(s)").
+    std::vector<Token> quantity;
+    if (is(check, "is") || is(check, "are"))
+        for (std::size_t k = check + 1; k < *bound && tokens[k].kind == TokenKind::word && !is(k, "of") &&
+                                        !is(k, "for") && !is(k, "with");
+             ++k)
+            quantity.push_back(tokens[k]);
+    const bool named = std::any_of(quantity.begin(), quantity.end(), [](const Token& t) {
+        return t.lower != "the" && t.lower != "its" && t.lower != "a" && t.lower != "an";
+    });
+    std::vector<Token> out;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k >= *bound && k < bound_end) continue;
+        // "what is it", "how big is it": the pronoun after the copula of the
+        // second question is the quantity checked.
+        if (k > request && tokens[k].lower == "it" && (is(k - 1, "is") || is(k - 1, "'s")) && named) {
+            for (Token t : quantity) {
+                t.space_before = true;
+                out.push_back(std::move(t));
+            }
+            continue;
+        }
+        out.push_back(tokens[k]);
+    }
+    return out;
+}
+
+// "Gain margin: what is it in dB?", "L(s) = ... . Phase margin - what is
+// it?": a quantity named alone before a colon or a dash, then a question
+// of "it", asks that quantity. The pronoun after the copula of the
+// question is replaced by the quantity's words; a quantity of more than four
+// words, or one not opening its sentence, is left as written.
+std::vector<Token> with_named_quantity_for_it(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    for (std::size_t mark = 1; mark + 3 < n; ++mark) {
+        const std::string& m = tokens[mark].text;
+        if (m != ":" && m != "-" && m != "\u2014" && m != "\u2013") continue;
+        if (!request_word_at(tokens, mark + 1)) continue;
+        std::size_t first = mark;
+        while (first > 0 && tokens[first - 1].kind == TokenKind::word) --first;
+        if (first == mark || mark - first > 4 || (first > 0 && !is_sentence_end(tokens[first - 1]))) continue;
+        // A label of the question or a word of its flow is no quantity
+        // ("Question: what is it ...", "Next - what is it ...").
+        static constexpr std::array<std::string_view, 12> kNoQuantity = {
+            "question", "problem", "exercise", "task", "part", "q", "next", "now", "ok", "so", "then", "well"};
+        if (mark - first == 1 &&
+            std::find(kNoQuantity.begin(), kNoQuantity.end(), tokens[first].lower) != kNoQuantity.end())
+            continue;
+        // The pronoun of the question's copula: "what is it", "how big is
+        // it", before the question's end.
+        std::optional<std::size_t> it;
+        for (std::size_t k = mark + 2; k < n && !is_sentence_end(tokens[k]); ++k)
+            if (tokens[k].lower == "it" && (tokens[k - 1].lower == "is" || tokens[k - 1].lower == "'s")) {
+                it = k;
+                break;
+            }
+        if (!it) continue;
+        std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(*it));
+        out.push_back(made_token("the", TokenKind::word, true));
+        for (std::size_t k = first; k < mark; ++k) {
+            Token t = tokens[k];
+            t.space_before = true;
+            out.push_back(std::move(t));
+        }
+        out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(*it) + 1, tokens.end());
+        return out;
+    }
+    return tokens;
+}
+
 // The question read without its claims: the claimed verdict's check asked
 // as that verdict, and the values of its claims and of its requirements
 // left out. The same tokens when it makes none.
@@ -4301,8 +4450,11 @@ Value ask(const Model& model, std::string_view question) {
     if (decode_text(question, kQuestionCharLimit + 1).size() > kQuestionCharLimit)
         return refusal_record("INVALID_INPUT",
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
-    const std::vector<Token> tokens = read_pi_numbers(read_value_words(without_closing_remarks(
-        without_background_clauses(without_question_label(tokenize_question(question))), model)));
+    // A check against a bound before the value asked is read as the value
+    // asked: the bound is never an input.
+    const std::vector<Token> tokens = with_named_quantity_for_it(with_bound_check_as_value(read_pi_numbers(read_value_words(
+        without_closing_remarks(without_background_clauses(without_question_label(tokenize_question(question))),
+                                model)))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())

@@ -659,7 +659,19 @@ bool subject_pronoun(const Token& t) {
     return t.text == "I" || std::find(kPronouns.begin(), kPronouns.end(), t.lower) != kPronouns.end();
 }
 
+// The auxiliary after "how far" that opens the clause asked of: "how far
+// does it overshoot", "how far has it risen", "how far will it swing".
+bool is_far_auxiliary(std::string_view w) {
+    static constexpr std::array<std::string_view, 11> kAuxiliaries = {
+        "does", "do", "did", "will", "would", "has", "have", "had", "can", "could", "should"};
+    return std::find(kAuxiliaries.begin(), kAuxiliaries.end(), w) != kAuxiliaries.end();
+}
+
 }  // namespace
+
+bool is_how_adverb(std::string_view w) {
+    return w == "far" || w == "fast" || w == "quickly" || w == "soon" || w == "rapidly";
+}
 
 // A noun that names where something is and no quantity of its own, before
 // the clause that says where: "the point where ...", "what point do ...".
@@ -1510,9 +1522,39 @@ std::optional<std::string> axis_coordinate_output(const ProcedureSpec& procedure
     return found->symbol;
 }
 
+// "How far from the real axis should the poles be?", "their distance from
+// the imaginary axis": a distance from an axis is the coordinate across it,
+// the one result that is the imaginary part (from the real axis) or the
+// real part (from the imaginary axis) of the thing placed.
+std::optional<std::string> axis_distance_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    std::optional<std::string_view> across;
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
+        const std::string& w = tokens[k].lower;
+        if (w != "far" && w != "distance" && w != "away") continue;
+        std::size_t j = k + 1;
+        if (j < tokens.size() && tokens[j].lower != "from") continue;
+        ++j;
+        if (j < tokens.size() && tokens[j].lower == "the") ++j;
+        if (j + 1 >= tokens.size() || tokens[j + 1].lower != "axis") continue;
+        const std::string_view side = tokens[j].lower;
+        if (side != "real" && side != "imaginary") continue;
+        const std::string_view part = side == "real" ? "imaginary" : "real";
+        if (across && *across != part) return std::nullopt;
+        across = part;
+    }
+    if (!across) return std::nullopt;
+    const OutputSpec* found = only_output(procedure.outputs, [&](const OutputSpec& out) {
+        const auto words = text_tokens(out.meaning);
+        return words->size() >= 2 && (*words)[0].lower == *across && (*words)[1].lower == "part";
+    });
+    if (!found) return std::nullopt;
+    return found->symbol;
+}
+
 std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (auto listed = listed_alternatives(procedure, tokens)) return listed;
     if (auto coordinate = axis_coordinate_output(procedure, tokens)) return coordinate;
+    if (auto across = axis_distance_output(procedure, tokens)) return across;
     // "Is it stable?": the output the question's words name, the last first.
     if (const std::vector<std::string> yes_no = yes_no_words(tokens); !yes_no.empty() && asked_words(tokens).empty()) {
         if (auto named = yes_no_output(procedure, tokens)) return named;
@@ -1542,10 +1584,28 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         }
         return terms;
     };
+    // "How far does the gimbal angle overshoot?", "how far has the
+    // temperature risen?": no result is named by "far", so the clause after
+    // the auxiliary names the one asked, as it does after "how much does".
+    // ("How soon does it peak" asks a time, no peak's size: the clause of
+    // a speed is left to the other rules.)
+    const auto far_clause_terms = [&]() -> std::optional<std::vector<std::string>> {
+        const std::vector<std::string> words = asked_words(tokens);
+        if (words.size() != 1 || words[0] != "far") return std::nullopt;
+        const auto [from, to] = asked_range(tokens);
+        if (from == 0 || from + 1 >= to || tokens[from - 1].lower != "how" || tokens[from].lower != "far" ||
+            !is_far_auxiliary(tokens[from + 1].lower))
+            return std::nullopt;
+        std::vector<std::string> clause;
+        for (const std::string& w : asked_phrase(tokens, from + 1, to).head) clause.push_back(normalize_word(w));
+        return clause;
+    };
     std::vector<std::string> own_terms;
     QuestionFacts* facts = question_facts(tokens);
+    if (facts && !facts->asked_output_terms) facts->asked_output_terms = far_clause_terms();
     if (facts && !facts->asked_output_terms) facts->asked_output_terms = work_out_terms();
-    if (!facts) own_terms = work_out_terms();
+    if (!facts) own_terms = far_clause_terms().value_or(std::vector<std::string>());
+    if (!facts && own_terms.empty()) own_terms = work_out_terms();
     const std::vector<std::string>& terms = facts ? *facts->asked_output_terms : own_terms;
     if (auto end = range_end_output(procedure, terms)) return end;
     // An asked word that is an output's own symbol names it ("find Tp",

@@ -993,6 +993,17 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
 namespace {
 
 std::optional<UnitAfter> work_out_unit_after(std::span<const Token> tokens, std::size_t index) {
+    // "wn 5 second order step response", "zeta 0.4, wn 3 second-order
+    // system": "second" before "order" is the ordinal of the system's
+    // order, no unit of the number before it.
+    if (index + 1 < tokens.size()) {
+        const std::string& next = tokens[index + 1].lower;
+        const bool before_order =
+            index + 2 < tokens.size() && (tokens[index + 2].lower == "order" ||
+                                          (tokens[index + 2].text == "-" && index + 3 < tokens.size() &&
+                                           tokens[index + 3].lower == "order"));
+        if ((next == "second" && before_order) || next == "second-order") return std::nullopt;
+    }
     if (auto rate = rate_after_named_value(tokens, index)) return rate;
     std::optional<UnitAfter> best = read_unit_after(tokens, index);
     // "K=0.9 L=3s": a letter a value is given to is the next value's name,

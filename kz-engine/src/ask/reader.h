@@ -441,6 +441,10 @@ bool meaning_writes_modulus(std::string_view meaning, std::string_view x);
 // with a token that is not a word, when there are none.
 std::vector<std::string> asked_words(std::span<const Token> tokens);
 
+// The adverb after "how" that asks a distance or a speed of what the clause
+// after it does: "far", "fast", "quickly", "soon", "rapidly".
+bool is_how_adverb(std::string_view w);
+
 // The name of a process model the question writes ("FOPDT" read as
 // "first-order-plus-dead-time"): it describes the plant, and its pieces
 // ("time" of its dead time) ask no result.

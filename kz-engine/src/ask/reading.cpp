@@ -122,8 +122,20 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
                           (tokens[k + 2].lower == "of" || tokens[k + 2].text == ":" || tokens[k + 2].text == ",");
         if (!reference && !step) continue;
         const Token& v = tokens[k + 1];
-        if (v.kind != TokenKind::number || !integral(v.value) || v.value < 0.0 || v.value >= 1000.0 ||
-            v.text.find_first_not_of("0123456789") != std::string::npos || !v.space_before ||
+        // A numbered part of a document ("section 5.2", "eq. 7.2",
+        // "Exercise 2.1", "rev 4.1") is named by its dotted number too.
+        static constexpr auto kDotted = std::to_array<std::string_view>(
+            {"figure", "fig", "table", "chapter", "section", "page", "equation", "eq", "eqn", "slide", "problem",
+             "exercise", "question", "example", "rev", "revision", "version"});
+        const std::size_t dot = v.text.find('.');
+        const bool dotted = reference && v.kind == TokenKind::number &&
+                            std::find(kDotted.begin(), kDotted.end(), tokens[k].lower) != kDotted.end() &&
+                            dot != std::string::npos && dot > 0 && dot + 1 < v.text.size() &&
+                            v.text.find_first_not_of("0123456789.") == std::string::npos &&
+                            v.text.find('.', dot + 1) == std::string::npos;
+        const bool whole = integral(v.value) && v.text.find_first_not_of("0123456789") == std::string::npos;
+        if (v.kind != TokenKind::number || !(whole || dotted) || v.value < 0.0 || v.value >= 1000.0 ||
+            !v.space_before ||
             stated_unit_after(tokens, k + 1) ||
             (k + 2 < tokens.size() && (tokens[k + 2].text == "%" || tokens[k + 2].lower == "percent")))
             continue;

@@ -431,6 +431,7 @@ private:
     const WordSet& name_words() { return words().name_words; }
 
     const std::vector<std::string>& asked_terms();
+    std::optional<std::string> extreme_word_of_other();
     std::optional<std::string> part_of_named();
     std::optional<std::string> right_half_plane_count() const;
     std::optional<std::string> word_of_other_result();

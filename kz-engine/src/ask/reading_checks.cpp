@@ -433,9 +433,17 @@ void CapabilityReader::asked_output() {
         }
         // "How long ..." asks a time: a capability whose result it does
         // not name cannot answer it with its headline ("how long does
-        // 4/(s+2) take to respond?" is no DC gain).
-        const bool how_long = std::adjacent_find(T_.begin(), T_.end(), [](const Token& a, const Token& b) {
-                                  return a.lower == "how" && b.lower == "long";
+        // 4/(s+2) take to respond?" is no DC gain). So does "how fast",
+        // "how quickly" or "how soon" of a capability whose headline is no
+        // time ("how quickly does it respond?" is no DC gain; "how fast
+        // does it settle" is its settling time).
+        const bool primary_time = std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) {
+            return o.symbol == proc_.primary && o.kind == "time";
+        });
+        const bool how_long = std::adjacent_find(T_.begin(), T_.end(), [&](const Token& a, const Token& b) {
+                                  return a.lower == "how" &&
+                                         (b.lower == "long" ||
+                                          (!primary_time && b.lower != "far" && is_how_adverb(b.lower)));
                               }) != T_.end();
         // An asked word that only another result's meaning holds ("the
         // phase shift" of a lag whose headline is its gain) is not answered
@@ -453,6 +461,8 @@ void CapabilityReader::asked_output() {
             doubt("the question asks how long something takes, and names no time this capability gives");
         } else if (const auto headline = number_for_yes_or_no()) {
             doubt("the question asks yes or no, which " + *headline + " does not answer");
+        } else if (const auto extreme = extreme_word_of_other()) {
+            doubt("the question asks the '" + *extreme + "' of something, which " + proc_.primary + " is not");
         } else {
             soft_doubt("the question does not name a result this capability gives");
         }
@@ -670,6 +680,35 @@ std::optional<std::string> CapabilityReader::part_of_named() {
     }
     if (count != 1) return std::nullopt;
     return chosen->symbol;
+}
+
+// An asked word of an extreme ("the largest value the step response
+// reaches", "maximum of the step response") that neither the primary
+// result's meaning nor the capability's name holds: a headline that is a
+// final or a DC value is no largest one.
+std::optional<std::string> CapabilityReader::extreme_word_of_other() {
+    static constexpr std::array<std::string_view, 13> kExtremes = {
+        "largest", "maximum", "max",    "highest", "biggest", "greatest", "peak",
+        "smallest", "minimum", "min",   "lowest",  "maximal", "minimal"};
+    WordSet own;
+    for (const OutputSpec& out : proc_.outputs)
+        if (out.symbol == proc_.primary)
+            for (const std::string& w : words_of(out.meaning)) own.insert(w);
+    // Only a headline that is a level the response ends at (a DC gain, a
+    // final or steady value) is told from an extreme this way.
+    if (!own.contains(std::string_view("dc")) && !own.contains(std::string_view("final")) &&
+        !own.contains(std::string_view("steady")))
+        return std::nullopt;
+    for (const std::string& w : words_of(proc_.name)) own.insert(w);
+    // A headline that is an extreme itself (a peak sensitivity asked as
+    // "the maximum of the sensitivity") answers any word of one.
+    const auto extreme = [&](std::string_view w) {
+        return std::find(kExtremes.begin(), kExtremes.end(), w) != kExtremes.end();
+    };
+    if (std::any_of(own.begin(), own.end(), [&](const std::string& w) { return extreme(w); })) return std::nullopt;
+    for (const std::string& w : asked_terms())
+        if (extreme(w)) return w;
+    return std::nullopt;
 }
 
 // The first asked word that the meaning of a result other than the primary
