@@ -1028,7 +1028,7 @@ ClauseOutcome step_size(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 46> kClauseSteps = {
+constexpr std::array<ClauseStep, 48> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     choice_follow_up,    // 2b a follow-up naming an option of a choice
