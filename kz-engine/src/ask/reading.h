@@ -291,6 +291,8 @@ private:
     const InputSpec* corner_input(std::string_view root) const;
     bool compensator_corners(const WrittenExpression& e);
     bool parameters_of(const WrittenExpression& e);
+    bool connection_terms(const WrittenExpression& e,
+                          std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs);
     void expressions();
     bool form_letter(const Token& t, std::span<const std::string> named, std::span<const std::string> own,
                      std::span<const std::string> results) const;

@@ -609,6 +609,89 @@ bool CapabilityReader::per_second_unit(const WrittenExpression& e) const {
     return (before.kind == TokenKind::number && std::isfinite(before.value)) || before.lower == "in";
 }
 
+namespace {
+
+// The text of tokens [a, b), blanks where the question has them.
+std::string token_text(std::span<const Token> T, std::size_t a, std::size_t b) {
+    std::string out;
+    for (std::size_t k = a; k < b; ++k) {
+        if (k > a && T[k].space_before) out += ' ';
+        out += T[k].text;
+    }
+    return out;
+}
+
+// The last word of an input's meaning, the name of its block: "G1" of
+// "numerator of G1".
+std::string block_name(const InputSpec& in) {
+    const std::vector<std::string> words = phrase_words(in.meaning);
+    return words.empty() ? std::string() : lower_case(words.back());
+}
+
+}  // namespace
+
+// A connection of two blocks written as one sum or product of two
+// transfer functions, "1/(s+2) + 3/(s+5)" or "G(s) = 1/(s+1) * 2/(s+3)",
+// on a capability whose result is the sum ("numerator of G1 + G2") or the
+// product ("... of G1 G2") of its two pairs: each term on its own pair. A
+// term after a minus is its block with the numerator's sign turned. Only
+// a run of exactly two quotients in one variable at the top level splits:
+// "1/(s+1) + 2/(s+3) + 1" and "(s+1)/(s+2) + 3" stay whole.
+bool CapabilityReader::connection_terms(const WrittenExpression& e,
+                                        std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs) {
+    if (!e.value.quotient || !e.value.gain.empty() || e.loop || e.unity_loop) return false;
+    const auto free = [&](const InputSpec* in) { return !placed_.contains(std::string_view(in->symbol)); };
+    std::vector<const std::pair<const InputSpec*, const InputSpec*>*> open;
+    for (const auto& pair : pairs)
+        if (free(pair.first) && free(pair.second) && variable_fits(*pair.first, e)) open.push_back(&pair);
+    if (open.size() != 2 || pairs.size() != 2) return false;
+    const std::string a = block_name(*open[0]->first), b = block_name(*open[1]->first);
+    if (a.empty() || b.empty() || a == b) return false;
+    bool sum = false, product = false;
+    for (const OutputSpec& out : proc_.outputs) {
+        const std::string meaning = lower_case(out.meaning);
+        sum = sum || meaning.find(a + " + " + b) != std::string::npos;
+        product = product || meaning.find(a + " " + b) != std::string::npos;
+    }
+    if (sum == product) return false;
+    // The terms start after a "G(s) =" prefix and end before an "= 0".
+    std::size_t from = e.begin, to = std::min(e.end, T_.size());
+    for (std::size_t k = from; k < to; ++k)
+        if (T_[k].text == "=" && !(k + 2 == to && T_[k + 1].kind == TokenKind::number)) from = k + 1;
+    if (to >= from + 2 && T_[to - 2].text == "=") to -= 2;
+    std::size_t cut = 0, cuts = 0;
+    int depth = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        const std::string& t = T_[k].text;
+        if (t == "(") ++depth;
+        if (t == ")") --depth;
+        if (depth != 0 || k == from || is_symbol(T_[k - 1], "^*/(")) continue;
+        const bool join = sum ? (t == "+" || t == "-") : (t == "*" || t == "\u00b7" || t == "\u00d7");
+        const bool other = sum ? (t == "*" || t == "\u00b7" || t == "\u00d7") : (t == "+" || t == "-");
+        if (other) return false;
+        if (join) {
+            cut = k;
+            ++cuts;
+        }
+    }
+    if (cuts != 1) return false;
+    const std::string variables = e.value.variable.empty() ? std::string("s") : e.value.variable;
+    auto left = read_polynomial_text(token_text(T_, from, cut), variables);
+    auto right = read_polynomial_text(token_text(T_, cut + 1, to), variables);
+    if (!left.ok() || !right.ok()) return false;
+    PolynomialText g1 = std::move(left).value(), g2 = std::move(right).value();
+    if (!g1.quotient || !g2.quotient || !g1.gain.empty() || !g2.gain.empty() || !g1.name.empty() ||
+        !g2.name.empty() || g1.variable != e.value.variable || g2.variable != e.value.variable)
+        return false;
+    if (T_[cut].text == "-")
+        for (double& c : g2.numerator) c = -c;
+    place(open[0]->first->symbol, InputValue::json(coefficient_list(g1.numerator)));
+    place(open[0]->second->symbol, InputValue::json(coefficient_list(g1.denominator)));
+    place(open[1]->first->symbol, InputValue::json(coefficient_list(g2.numerator)));
+    place(open[1]->second->symbol, InputValue::json(coefficient_list(g2.denominator)));
+    return true;
+}
+
 void CapabilityReader::expressions() {
     std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
     std::vector<const InputSpec*> singles;
@@ -688,6 +771,10 @@ void CapabilityReader::expressions() {
         // 1/(s+1)", "PID controller 10 + 5/s + s"): its gains, so that the
         // plant's pair stays for the plant.
         if (e.value.quotient && !pairs.empty() && controller_beside_plant(k) && controller_gains(e)) {
+            expression_placed_[k] = true;
+            continue;
+        }
+        if (connection_terms(e, pairs)) {
             expression_placed_[k] = true;
             continue;
         }
