@@ -458,6 +458,10 @@ TEST(ControlReading, CompensatorsAndLoopEquationsThatAreNotRead) {
         {"ctrl_pid_standard_to_parallel", "C(s) = 3 + 0.6/s + 1.5s: parallel gains Ki and Kd?", "", ""},
         {"ctrl_pid_standard_to_parallel", "parallel Ki of the PID (4s^2 + 8s + 2)/s", "", ""},
         {"ctrl_pid_standard_to_parallel", "C(s) = -2(1 + 1/(4s) + 0.5s): Ki?", "", ""},
+        // Nor does one written in the standard form ask its conversion to
+        // that form.
+        {"ctrl_pid_parallel_to_standard", "controller C(s) = 4(1 + 1/(2s) + 0.5s): parallel gains",
+         "Kp=4.0 Ki=2.0 Kd=2.0", "the controller is written in the standard form already"},
         // A controller named as one is no plant of a tuning rule.
         {"ctrl_zn_from_plant", "Ziegler-Nichols PID for the controller C(s) = 2 + 0.5/s + 0.1s",
          "num=[0.1,2.0,0.5] den=[1.0,0.0] controller=\"PID\"", "the controller's transfer function is no plant"},

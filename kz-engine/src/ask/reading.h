@@ -285,6 +285,7 @@ private:
     const InputSpec* free_number_input(std::string_view symbol) const;
     bool controller_gains(const WrittenExpression& e);
     bool standard_controller_gains(const WrittenExpression& e);
+    bool written_standard(const WrittenExpression& e) const;
     bool controller_beside_plant(std::size_t k) const;
     bool named_controller(const WrittenExpression& e) const;
     bool loop_of_controller_and_plant(std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs);

@@ -163,6 +163,17 @@ const InputSpec* CapabilityReader::free_number_input(std::string_view symbol) co
     return nullptr;
 }
 
+// The expression holds "(1 + 1/" of the standard form Kp(1 + 1/(Ti s) +
+// Td s).
+bool CapabilityReader::written_standard(const WrittenExpression& e) const {
+    for (std::size_t k = e.begin; k + 4 < e.end && k + 4 < T_.size(); ++k)
+        if (T_[k].text == "(" && T_[k + 1].kind == TokenKind::number && T_[k + 1].value == 1.0 &&
+            T_[k + 2].text == "+" && T_[k + 3].kind == TokenKind::number && T_[k + 3].value == 1.0 &&
+            T_[k + 4].text == "/")
+            return true;
+    return false;
+}
+
 // A PID controller written as a transfer function, "2 + 0.5/s + 0.1s" or
 // "(4s^2 + 8s + 2)/s" (a PI: "(2s + 1)/s"), as its parallel gains Kp, Ki
 // and Kd on a capability that takes them: terms in 1, 1/s and s only.
@@ -178,6 +189,11 @@ bool CapabilityReader::controller_gains(const WrittenExpression& e) {
     const InputSpec* Kd = free_number_input("Kd");
     if (Kp && !Ki && !Kd) return standard_controller_gains(e);
     if (!Kp || !Ki || (n.size() == 3 && !Kd)) return false;
+    // A controller written in the standard form already ("4(1 + 1/(2s) +
+    // 0.5s)") asks no conversion to it: its Ti and Td are written.
+    if (written_standard(e) && std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                                           [](const OutputSpec& o) { return o.symbol == "Ti" || o.symbol == "Td"; }))
+        doubt("the controller is written in the standard form already");
     place(Kp->symbol, InputValue::number(n[n.size() - 2] / d[0]));
     place(Ki->symbol, InputValue::number(n.back() / d[0]));
     if (Kd) place(Kd->symbol, InputValue::number(n.size() == 3 ? n[0] / d[0] : 0.0));
@@ -192,12 +208,7 @@ bool CapabilityReader::controller_gains(const WrittenExpression& e) {
 // its parallel gains only: the question then asks what its standard form
 // is, not what it is in parallel form.
 bool CapabilityReader::standard_controller_gains(const WrittenExpression& e) {
-    bool standard = false;
-    for (std::size_t k = e.begin; !standard && k + 4 < e.end && k + 4 < T_.size(); ++k)
-        standard = T_[k].text == "(" && T_[k + 1].kind == TokenKind::number && T_[k + 1].value == 1.0 &&
-                   T_[k + 2].text == "+" && T_[k + 3].kind == TokenKind::number && T_[k + 3].value == 1.0 &&
-                   T_[k + 4].text == "/";
-    if (!standard) return false;
+    if (!written_standard(e)) return false;
     const std::vector<double>& n = e.value.numerator;
     const double d0 = e.value.denominator[0];
     const InputSpec* Kp = free_number_input("Kp");
