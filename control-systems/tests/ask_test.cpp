@@ -1010,6 +1010,15 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         // the discrete one.
         {"LQR of the first-order system x(k+1) = 1.1 x(k) + u(k) with q = 2 and r = 1: what is K?", "ctrl_dlqr", "K",
          R"({"A":[[1.1]],"B":[1.0],"Q":[[2.0]],"R":1.0})"},
+        // Poles, zeros and a gain that write the transfer function another
+        // capability takes are its values, no result asked of them.
+        {"zeros at -1, poles at 0, -2 and -5, gain 10: gain margin", "ctrl_stability_margins", "gm",
+         R"({"num":[10.0,10.0],"den":[1.0,7.0,10.0,0.0]})"},
+        {"poles at -2 and -5, zero at -1: H2 norm", "ctrl_h2_norm", "h2", R"({"num":[1.0,1.0],"den":[1.0,7.0,10.0]})"},
+        {"G(s) with zero at -2, poles at -1, -4 and gain 3: step response at t = 1 s", "ctrl_step_response", "y",
+         R"({"num":[3.0,6.0],"den":[1.0,5.0,4.0],"t":1.0})"},
+        {"zeros at -1, poles at 0, -2 and -5, gain 10: poles and zeros", "ctrl_poles_zeros", "poles",
+         R"({"num":[10.0,10.0],"den":[1.0,7.0,10.0,0.0]})"},
         // A PID written as a transfer function with few words beside it
         // is read by the conversions of its gains, never as the plant of a
         // tuning rule; one written in the standard form converts to the

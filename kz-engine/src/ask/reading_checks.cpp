@@ -1153,6 +1153,14 @@ void CapabilityReader::foreign_words() {
                 // "bring the state to zero", "the error decays to zero": a
                 // level the signal reaches, no zero of a transfer function.
                 if (w == "zero" && k > 0 && (T_[k - 1].lower == "to" || T_[k - 1].lower == "towards")) continue;
+                // The poles and zeros that write the transfer function this
+                // capability takes ("zeros at -1, poles at 0 and -2, gain
+                // 10", "no zeros") give its values, not a result asked.
+                if ((w == "pole" || w == "zero") && roots_formed_ &&
+                    ((k > 0 && T_[k - 1].lower == "no") ||
+                     std::any_of(root_groups().begin(), root_groups().end(),
+                                 [&](const RootGroup& g) { return g.begin <= k && k < g.end; })))
+                    continue;
                 // "a first-order lag" is a first-order system, not a
                 // lag compensator.
                 // "a transport lag" is a dead time, no compensator either.

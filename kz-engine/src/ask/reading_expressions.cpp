@@ -1138,7 +1138,10 @@ void CapabilityReader::root_lists() {
             for (double& x : c) x *= *gain;
         place(in->symbol, InputValue::json(coefficient_list(c)));
     }
-    if (!formed.empty()) soft_doubt("the transfer function is formed from the poles and zeros written");
+    if (!formed.empty()) {
+        soft_doubt("the transfer function is formed from the poles and zeros written");
+        roots_formed_ = true;
+    }
     // Poles without zeros: the numerator is the gain, 1 unless written.
     if (formed_den)
         for (const InputSpec& num : proc_.inputs)
