@@ -1019,6 +1019,14 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
          R"({"num":[3.0,6.0],"den":[1.0,5.0,4.0],"t":1.0})"},
         {"zeros at -1, poles at 0, -2 and -5, gain 10: poles and zeros", "ctrl_poles_zeros", "poles",
          R"({"num":[10.0,10.0],"den":[1.0,7.0,10.0,0.0]})"},
+        // A number set before the name of a transfer function written
+        // elsewhere scales it, also where it would number a word before it.
+        {"5 G(s) where G(s) = 1/(s+1)^3: gain margin in dB", "ctrl_stability_margins", "gm_db",
+         R"({"num":[5.0],"den":[1.0,3.0,3.0,1.0]})"},
+        {"loop 10 G(s) with G(s) = 1/(s(s+1)(s+2)): phase margin", "ctrl_stability_margins", "pm_deg",
+         R"({"num":[10.0],"den":[1.0,3.0,2.0,0.0]})"},
+        {"poles of 2 G(s) for G(s) = (s+1)/(s^2+3s+2)", "ctrl_poles_zeros", "poles",
+         R"({"num":[2.0,2.0],"den":[1.0,3.0,2.0]})"},
         // A PID written as a transfer function with few words beside it
         // is read by the conversions of its gains, never as the plant of a
         // tuning rule; one written in the standard form converts to the

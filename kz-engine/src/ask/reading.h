@@ -504,6 +504,9 @@ private:
     std::vector<std::size_t> root_words_;             // "poles" of roots read: no asked word
     std::vector<std::size_t> named_root_words_;       // "pole" of "the pole at -2+3j" a result is of
     std::vector<std::optional<double>> gain_values_;  // the value of each expression's gain, when given
+    // The number written before each named expression's name elsewhere
+    // ("10 G(s)" beside "G(s) = ..."), which multiplies it.
+    std::vector<std::optional<double>> name_factors_;
     PlacedMap placed_;
     // Inputs given two different values by name: neither value is shown.
     std::vector<std::string> given_twice_;

@@ -128,6 +128,35 @@ bool CapabilityReader::locus_gain() const {
 // of another capability.
 void CapabilityReader::expression_gains() {
     gain_values_.assign(values_.expressions.size(), std::nullopt);
+    name_factors_.assign(values_.expressions.size(), std::nullopt);
+    // "10 G(s) with G(s) = 1/(s(s+1))", "5·G(s), where G(s) = ...": a
+    // number right before the name of a transfer function the question
+    // writes elsewhere, the name not given a value there, scales it.
+    for (std::size_t e = 0; e < values_.expressions.size(); ++e) {
+        const WrittenExpression& x = values_.expressions[e];
+        if (x.name.empty() || !x.value.quotient || !x.value.gain.empty() || x.loop) continue;
+        for (std::size_t k = 1; k + 3 < T_.size(); ++k) {
+            if (k >= x.begin && k < x.end) continue;
+            if (T_[k].kind != TokenKind::word || T_[k].text != x.name || T_[k + 1].text != "(" ||
+                T_[k + 1].space_before || T_[k + 2].lower != x.value.variable || T_[k + 3].text != ")")
+                continue;
+            if (k + 4 < T_.size() && (T_[k + 4].text == "=" || T_[k + 4].text == "/")) continue;
+            std::size_t at = k - 1;
+            const bool times = T_[at].text == "*" || T_[at].text == "\u00b7";
+            if (times && at > 0) --at;
+            // A number set against the name is its factor even where it
+            // would otherwise number a word before it ("loop 10 G(s)").
+            if (T_[at].kind != TokenKind::number || (used_[at] && times) || !std::isfinite(T_[at].value) ||
+                T_[at].value == 0.0)
+                continue;
+            // The number is no term of a sum or a power ("1 + G(s)",
+            // "s^2 G(s)").
+            if (at > 0 && is_symbol(T_[at - 1], "+-*/^=(")) continue;
+            for (std::size_t q = at; q < k; ++q) used_[q] = true;
+            name_factors_[e] = T_[at].value;
+            break;
+        }
+    }
     for (std::size_t e = 0; e < values_.expressions.size(); ++e) {
         const std::string gain = gain_of(values_.expressions[e]);
         if (gain.empty() || owns_gain(gain)) continue;
@@ -144,8 +173,13 @@ void CapabilityReader::expression_gains() {
 
 std::optional<std::vector<double>> CapabilityReader::gained_numerator(const WrittenExpression& e) {
     const std::string gain = gain_of(e);
-    if (gain.empty() || owns_gain(gain)) return e.value.numerator;
     const auto at = static_cast<std::size_t>(&e - values_.expressions.data());
+    if (gain.empty() && at < name_factors_.size() && name_factors_[at]) {
+        std::vector<double> out = e.value.numerator;
+        for (double& c : out) c *= *name_factors_[at];
+        return out;
+    }
+    if (gain.empty() || owns_gain(gain)) return e.value.numerator;
     if (at < gain_values_.size() && gain_values_[at]) {
         std::vector<double> out = e.value.numerator;
         for (double& c : out) c *= *gain_values_[at];
