@@ -1019,6 +1019,11 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
          R"({"num":[3.0,6.0],"den":[1.0,5.0,4.0],"t":1.0})"},
         {"zeros at -1, poles at 0, -2 and -5, gain 10: poles and zeros", "ctrl_poles_zeros", "poles",
          R"({"num":[10.0,10.0],"den":[1.0,7.0,10.0,0.0]})"},
+        // "Roots" of a polynomial or a pair are its poles, no arithmetic.
+        {"roots -1 ± j2: damping ratio", "ctrl_second_order_from_poles", "zeta", R"({"sigma":1.0,"wd":2.0})"},
+        {"the characteristic roots are -2 ± 3j: percent overshoot", "ctrl_second_order_from_poles", "PO",
+         R"({"sigma":2.0,"wd":3.0})"},
+        {"the roots of s^2 + 2s + 5: damping ratio", "ctrl_second_order_params", "zeta", R"({"den":[1.0,2.0,5.0]})"},
         // A number set before the name of a transfer function written
         // elsewhere scales it, also where it would number a word before it.
         {"5 G(s) where G(s) = 1/(s+1)^3: gain margin in dB", "ctrl_stability_margins", "gm_db",

@@ -1139,6 +1139,11 @@ void CapabilityReader::foreign_words() {
                 ++at;
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                 if (w == "half" && half_of_plane(T_, k)) continue;
+                // "the roots are -2 ± 3j", "roots of s^2 + 2s + 5": the
+                // roots of the polynomial or pair this reading placed,
+                // never the arithmetic root; the plural names no root
+                // locus either.
+                if (w == "root" && remove_char(piece, '\'') == "roots" && !placed_.empty()) continue;
                 // "the standard second-order system" describes the system
                 // every second-order capability takes, no standard form.
                 if (w == "standard" && k + 1 < T_.size() && order_word(T_[k + 1].lower)) continue;
