@@ -1036,8 +1036,7 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         // is read by the conversions of its gains, never as the plant of a
         // tuning rule; one written in the standard form converts to the
         // parallel gains.
-        {"C(s) = 2 + 3/s + 0.5 s. Find Ti.", "ctrl_pid_parallel_to_standard", "Ti",
-         R"({"Kp":2.0,"Ki":3.0,"Kd":0.5})"},
+        {"C(s) = 2 + 3/s + 0.5 s. Find Ti.", "ctrl_pid_parallel_to_standard", "Ti", R"({"Kp":2.0,"Ki":3.0,"Kd":0.5})"},
         {"C(s) = 2 + 3/s + 0.5 s: standard-form Ti?", "ctrl_pid_parallel_to_standard", "Ti",
          R"({"Kp":2.0,"Ki":3.0,"Kd":0.5})"},
         {"controller C(s) = 4(1 + 1/(2s) + 0.5s): Ki and Kd", "ctrl_pid_standard_to_parallel", "Ki",
@@ -1845,8 +1844,8 @@ TEST(ControlAsk, PunctuationAfterAPolynomialEndsIt) {
         // A dash typed as two hyphens is one dash.
         {"s^3 + 2s^2 + 3s + 4 -- is it stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",
          R"({"coefficients":[1.0,2.0,3.0,4.0]})"},
-        {"C(s) = (4s^2 + 8s + 2)/s -- integral time Ti of the standard form", "SOLVED",
-         "ctrl_pid_parallel_to_standard", "Ti", R"({"Kp":8.0,"Ki":2.0,"Kd":4.0})"},
+        {"C(s) = (4s^2 + 8s + 2)/s -- integral time Ti of the standard form", "SOLVED", "ctrl_pid_parallel_to_standard",
+         "Ti", R"({"Kp":8.0,"Ki":2.0,"Kd":4.0})"},
         // Where it must not fire: a dash before a number or a letter term is
         // a minus of the polynomial.
         {"is s^3 + 2s^2 + 3s + 10 - 6 stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",

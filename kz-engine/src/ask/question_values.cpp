@@ -635,8 +635,8 @@ std::optional<Derivative> derivative_at(std::span<const Token> T, std::size_t k)
     Derivative d;
     std::size_t at = k;
     const std::string& w = T[k].text;
-    if (w == "d" && symbol(k + 1, "^") && tight(k + 2) && T[k + 2].kind == TokenKind::number &&
-        T[k + 2].text == "2" && tight(k + 3) && T[k + 3].kind == TokenKind::word) {
+    if (w == "d" && symbol(k + 1, "^") && tight(k + 2) && T[k + 2].kind == TokenKind::number && T[k + 2].text == "2" &&
+        tight(k + 3) && T[k + 3].kind == TokenKind::word) {
         d.order = 2;
         d.letter = T[k + 3].text;
         at = k + 4;
@@ -772,11 +772,10 @@ std::optional<WrittenExpression> linear_equation_at(std::span<const Token> T, st
     // equation; one of another output ("y' + 4y = 3u", "dy/dt + 4y = 3u")
     // is a transfer function.
     const std::string out_lower = lower_case(output);
-    const bool state_letter =
-        out_lower.starts_with("x") &&
-        (out_lower.size() == 1 || out_lower[1] == '_' || (out_lower[1] >= '0' && out_lower[1] <= '9'));
-    if (!*sampled && (top < 1 || (top < 2 && state_letter) || in_terms.rbegin()->first > top ||
-                      in_terms.begin()->first < 0))
+    const bool state_letter = out_lower.starts_with("x") && (out_lower.size() == 1 || out_lower[1] == '_' ||
+                                                             (out_lower[1] >= '0' && out_lower[1] <= '9'));
+    if (!*sampled &&
+        (top < 1 || (top < 2 && state_letter) || in_terms.rbegin()->first > top || in_terms.begin()->first < 0))
         return std::nullopt;
     if (out_terms.rbegin()->second == 0.0) return std::nullopt;
     // Powers of s, or of z after the lowest shift is brought to z^0.

@@ -544,8 +544,7 @@ private:
     std::optional<std::vector<std::string>> asked_terms_;
     bool target_unsure_ = false;       // no target, or its meaning's qualifier unsaid
     bool foreign_asked_ = false;       // an asked word is no word of this capability
-    // A transfer function was formed from the poles and zeros written.
-    bool roots_formed_ = false;
+    bool roots_formed_ = false;        // a transfer function is formed from the poles and zeros written
     bool read_value_ = false;          // a value of the question is placed
     std::vector<std::string> unused_;  // values of a related capability's inputs, as written
     Reading reading_;

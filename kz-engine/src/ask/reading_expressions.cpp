@@ -725,8 +725,8 @@ bool CapabilityReader::connection_terms(const WrittenExpression& e,
     auto right = read_polynomial_text(token_text(T_, cut + 1, to), variables);
     if (!left.ok() || !right.ok()) return false;
     PolynomialText g1 = std::move(left).value(), g2 = std::move(right).value();
-    if (!g1.quotient || !g2.quotient || !g1.gain.empty() || !g2.gain.empty() || !g1.name.empty() ||
-        !g2.name.empty() || g1.variable != e.value.variable || g2.variable != e.value.variable)
+    if (!g1.quotient || !g2.quotient || !g1.gain.empty() || !g2.gain.empty() || !g1.name.empty() || !g2.name.empty() ||
+        g1.variable != e.value.variable || g2.variable != e.value.variable)
         return false;
     if (T_[cut].text == "-")
         for (double& c : g2.numerator) c = -c;
