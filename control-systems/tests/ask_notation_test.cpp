@@ -4,7 +4,8 @@
 // Pade approximant written as a pair, square brackets and braces that
 // group a transfer function, superscript powers of a group, and matrices
 // written as rows on the lines after "A =", and result symbols written
-// with a subscript, and an "x" typed for a product of factors.
+// with a subscript, and an "x" typed for a product of factors, and a sum or
+// product of two blocks written for their connection.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -243,6 +244,39 @@ TEST(Notation, AnXBetweenFactorsInSOrZIsAProduct) {
          "dc_gain"},
     };
     for (const Answered& c : cases) expect_answered(c);
+}
+
+// A connection of two blocks written inline as one sum or product of two
+// transfer functions: each term on its own block, a minus turning the
+// second block's sign. Another capability, a third term or a term that is
+// no quotient keeps the whole expression as one function.
+TEST(Notation, ASumOrProductOfTwoBlocksIsTheirConnection) {
+    const Answered cases[] = {
+        {"parallel connection of 1/(s+2) + 3/(s+5): numerator", "ctrl_parallel_connection",
+         R"({"num1":[1.0],"den1":[1.0,2.0],"num2":[3.0],"den2":[1.0,5.0]})", "num"},
+        {"G(s) = 1/(s+1) + 2/(s+3), two blocks in parallel: denominator", "ctrl_parallel_connection",
+         R"({"num1":[1.0],"den1":[1.0,1.0],"num2":[2.0],"den2":[1.0,3.0]})", "den"},
+        {"parallel connection of 1/(s+1) - 2/(s+3): numerator", "ctrl_parallel_connection",
+         R"({"num1":[1.0],"den1":[1.0,1.0],"num2":[-2.0],"den2":[1.0,3.0]})", "num"},
+        {"series connection G(s) = 1/(s+1) * 2/(s+3): numerator", "ctrl_series_connection",
+         R"({"num1":[1.0],"den1":[1.0,1.0],"num2":[2.0],"den2":[1.0,3.0]})", "num"},
+        {"series connection of (s+1)/(s+2) \u00b7 3/(s+4): numerator", "ctrl_series_connection",
+         R"({"num1":[1.0,1.0],"den1":[1.0,2.0],"num2":[3.0],"den2":[1.0,4.0]})", "num"},
+        // Outside a connection the sum is one transfer function.
+        {"poles of 1/(s+1) + 2/(s+3)", "ctrl_poles_zeros", R"({"num":[3.0,5.0],"den":[1.0,4.0,3.0]})", "poles"},
+        {"closed loop of 1/(s+1) + 2/(s+3) with unity feedback: denominator", "ctrl_feedback_connection",
+         R"({"num_g":[3.0,5.0],"den_g":[1.0,4.0,3.0]})", "den"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A sum on the series connection, three terms, or a term that is no
+    // quotient: no block is split off, and the second one is asked.
+    for (const char* q : {"series connection of 1/(s+1) + 2/(s+3): numerator",
+                          "parallel connection of 1/(s+1) + 2/(s+3) + 1: numerator",
+                          "parallel connection (s+1)/(s+2) + 3: numerator"}) {
+        const Value r = ask(q);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q << ": " << text(r, "inputs");
+        EXPECT_EQ(text(r, "needs"), R"(["num2","den2"])") << q;
+    }
 }
 
 }  // namespace

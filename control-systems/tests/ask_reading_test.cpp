@@ -458,6 +458,10 @@ TEST(ControlReading, CompensatorsAndLoopEquationsThatAreNotRead) {
         {"ctrl_pid_standard_to_parallel", "C(s) = 3 + 0.6/s + 1.5s: parallel gains Ki and Kd?", "", ""},
         {"ctrl_pid_standard_to_parallel", "parallel Ki of the PID (4s^2 + 8s + 2)/s", "", ""},
         {"ctrl_pid_standard_to_parallel", "C(s) = -2(1 + 1/(4s) + 0.5s): Ki?", "", ""},
+        // Nor does one written in the standard form ask its conversion to
+        // that form.
+        {"ctrl_pid_parallel_to_standard", "controller C(s) = 4(1 + 1/(2s) + 0.5s): parallel gains",
+         "Kp=4.0 Ki=2.0 Kd=2.0", "the controller is written in the standard form already"},
         // A controller named as one is no plant of a tuning rule.
         {"ctrl_zn_from_plant", "Ziegler-Nichols PID for the controller C(s) = 2 + 0.5/s + 0.1s",
          "num=[0.1,2.0,0.5] den=[1.0,0.0] controller=\"PID\"", "the controller's transfer function is no plant"},
@@ -1294,8 +1298,9 @@ TEST(ControlReading, KalmanValuesNamedByWhatTheyAre) {
 }
 
 TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
-    // A differential equation of the second order up, or a difference
-    // equation of y, from one input: its transfer function, and through it
+    // A differential equation of the second order up (of the first order
+    // for an output other than the state x), or a difference equation of
+    // y, from one input: its transfer function, and through it
     // the parameters a capability takes (wn and zeta of the standard form,
     // m, c and k of an equation of motion).
     struct Case {
@@ -1309,6 +1314,15 @@ TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
          "num=[2.0,1.0] den=[1.0,3.0,2.0] t=1.0"},
         {"ctrl_mass_spring_damper", "A cart obeys 2x'' + 8x' + 50x = F. Find its natural frequency.",
          "m=2.0 c=8.0 k=50.0"},
+        // A first-order equation of an output other than the state x, and
+        // derivatives written as dy/dt, d2y/dt2 or d^2y/dt^2, with or
+        // without the signals' "(t)".
+        {"ctrl_first_order_step", "A tank obeys 5 dy/dt + y = 2u. Step response at t = 5 s?", "K=2.0 tau=5.0 t=5.0"},
+        {"ctrl_first_order_specs", "The sensor satisfies 0.5y' + y = 3u: time constant?", "K=3.0 tau=0.5"},
+        {"ctrl_dc_gain", "dy/dt = -2y + 4u: DC gain", "num=[4.0] den=[1.0,2.0]"},
+        {"ctrl_bandwidth", "y'(t) + 3y(t) = 6u(t): bandwidth", "num=[6.0] den=[1.0,3.0]"},
+        {"ctrl_poles_zeros", "d2y/dt2 + 3 dy/dt + 2y = 2u: poles", "num=[2.0] den=[1.0,3.0,2.0]"},
+        {"ctrl_second_order_params", "d^2y/dt^2 + 4 dy/dt + 4y = 4u: damping ratio", "den=[1.0,4.0,4.0] K=4.0"},
         // Samples: the lowest shift is z^0, so u[k] gives a numerator z.
         {"ctrl_discrete_dc_gain", "DC gain of y[k] = 0.5y[k-1] + u[k]", "num=[1.0,0.0] den=[1.0,-0.5]"},
         {"ctrl_discrete_step", "y[k] - 1.2y[k-1] + 0.35y[k-2] = 0.1u[k-1] + 0.05u[k-2]: find y[3] of the step response",
@@ -1333,7 +1347,8 @@ TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
             << c.question << ": " << joined(r.doubts) << " needs " << joined(r.needs) << " unread " << r.unread;
     }
     // Where the equation is no such transfer function, nothing is read
-    // from it: a first-order equation (a state equation), two inputs, state
+    // from it: a first-order equation of x (a state equation) or one for a
+    // capability of a second-order system, two inputs, state
     // equations of x, several states, and a step that starts late.
     struct Refused {
         const char* key;
@@ -1342,6 +1357,8 @@ TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
         const char* doubt;
     } refused[] = {
         {"ctrl_peak_time", "peak time of x' + 2x = 2u", "", ""},
+        {"ctrl_peak_time", "peak time of y' + 2y = 2u", "", ""},
+        {"ctrl_peak_time", "peak time of dy/dt + 2y = 2u", "", ""},
         {"ctrl_peak_time", "peak time of y'' + 4y' + 8y = 8u + 3w", "", ""},
         {"ctrl_dlqr", "discrete LQR for x[k+1] = 1.2 x[k] + 0.5 u[k], A = [[1.2]], B = [0.5], Q = [[1]], R = 1",
          "A=[[1.2]] B=[0.5] Q=[[1]] R=1.0", ""},

@@ -1015,6 +1015,38 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         // the discrete one.
         {"LQR of the first-order system x(k+1) = 1.1 x(k) + u(k) with q = 2 and r = 1: what is K?", "ctrl_dlqr", "K",
          R"({"A":[[1.1]],"B":[1.0],"Q":[[2.0]],"R":1.0})"},
+        // Poles, zeros and a gain that write the transfer function another
+        // capability takes are its values, no result asked of them.
+        {"zeros at -1, poles at 0, -2 and -5, gain 10: gain margin", "ctrl_stability_margins", "gm",
+         R"({"num":[10.0,10.0],"den":[1.0,7.0,10.0,0.0]})"},
+        {"poles at -2 and -5, zero at -1: H2 norm", "ctrl_h2_norm", "h2", R"({"num":[1.0,1.0],"den":[1.0,7.0,10.0]})"},
+        {"G(s) with zero at -2, poles at -1, -4 and gain 3: step response at t = 1 s", "ctrl_step_response", "y",
+         R"({"num":[3.0,6.0],"den":[1.0,5.0,4.0],"t":1.0})"},
+        {"zeros at -1, poles at 0, -2 and -5, gain 10: poles and zeros", "ctrl_poles_zeros", "poles",
+         R"({"num":[10.0,10.0],"den":[1.0,7.0,10.0,0.0]})"},
+        // "Roots" of a polynomial or a pair are its poles, no arithmetic.
+        {"roots -1 ± j2: damping ratio", "ctrl_second_order_from_poles", "zeta", R"({"sigma":1.0,"wd":2.0})"},
+        {"the characteristic roots are -2 ± 3j: percent overshoot", "ctrl_second_order_from_poles", "PO",
+         R"({"sigma":2.0,"wd":3.0})"},
+        {"the roots of s^2 + 2s + 5: damping ratio", "ctrl_second_order_params", "zeta", R"({"den":[1.0,2.0,5.0]})"},
+        // A number set before the name of a transfer function written
+        // elsewhere scales it, also where it would number a word before it.
+        {"5 G(s) where G(s) = 1/(s+1)^3: gain margin in dB", "ctrl_stability_margins", "gm_db",
+         R"({"num":[5.0],"den":[1.0,3.0,3.0,1.0]})"},
+        {"loop 10 G(s) with G(s) = 1/(s(s+1)(s+2)): phase margin", "ctrl_stability_margins", "pm_deg",
+         R"({"num":[10.0],"den":[1.0,3.0,2.0,0.0]})"},
+        {"poles of 2 G(s) for G(s) = (s+1)/(s^2+3s+2)", "ctrl_poles_zeros", "poles",
+         R"({"num":[2.0,2.0],"den":[1.0,3.0,2.0]})"},
+        // A PID written as a transfer function with few words beside it
+        // is read by the conversions of its gains, never as the plant of a
+        // tuning rule; one written in the standard form converts to the
+        // parallel gains.
+        {"C(s) = 2 + 3/s + 0.5 s. Find Ti.", "ctrl_pid_parallel_to_standard", "Ti", R"({"Kp":2.0,"Ki":3.0,"Kd":0.5})"},
+        {"C(s) = 2 + 3/s + 0.5 s: standard-form Ti?", "ctrl_pid_parallel_to_standard", "Ti",
+         R"({"Kp":2.0,"Ki":3.0,"Kd":0.5})"},
+        {"controller C(s) = 4(1 + 1/(2s) + 0.5s): Ki and Kd", "ctrl_pid_standard_to_parallel", "Ki",
+         R"({"Kp":4.0,"Ti":2.0,"Td":0.5})"},
+        {"C(s) = 2(1 + 1/(8s)): Ki?", "ctrl_pid_standard_to_parallel", "Ki", R"({"Kp":2.0,"Ti":8.0,"Td":0.0})"},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);
@@ -1022,6 +1054,13 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
         EXPECT_EQ(text(r, "target"), c.target) << c.question;
         EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    // A controller written in the standard form asks no conversion to it:
+    // no Ti is answered for "parallel gains".
+    {
+        const Value r = ask("controller C(s) = 4(1 + 1/(2s) + 0.5s): parallel gains");
+        EXPECT_FALSE(text(r, "outcome") == "SOLVED" && text(r, "capability") == "ctrl_pid_parallel_to_standard")
+            << text(r, "target");
     }
     // Roots written as a list are no coefficients of a polynomial input;
     // after "poles" and "zeros" they make a numerator and denominator.
@@ -1812,6 +1851,11 @@ TEST(ControlAsk, PunctuationAfterAPolynomialEndsIt) {
         {"(s+1)(s+2)(s+3) - is it stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",
          R"({"coefficients":[1.0,6.0,11.0,6.0]})"},
         {"s^2+2s+5; stable?", "SOLVED", "ctrl_routh_hurwitz", "stable", R"({"coefficients":[1.0,2.0,5.0]})"},
+        // A dash typed as two hyphens is one dash.
+        {"s^3 + 2s^2 + 3s + 4 -- is it stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",
+         R"({"coefficients":[1.0,2.0,3.0,4.0]})"},
+        {"C(s) = (4s^2 + 8s + 2)/s -- integral time Ti of the standard form", "SOLVED", "ctrl_pid_parallel_to_standard",
+         "Ti", R"({"Kp":8.0,"Ki":2.0,"Kd":4.0})"},
         // Where it must not fire: a dash before a number or a letter term is
         // a minus of the polynomial.
         {"is s^3 + 2s^2 + 3s + 10 - 6 stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",

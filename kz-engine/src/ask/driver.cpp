@@ -3811,6 +3811,21 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                 return takes("sigma") && takes("wd");
             },
             false);
+    // A PID controller written as a transfer function of terms in 1, 1/s
+    // and s ("C(s) = 2 + 3/s + 0.5s", "4(1 + 1/(2s) + 0.5s)") is read by
+    // the capabilities that take its gains: a few words beside it ("Find
+    // Ti.") may score a tuning rule whose plant it would be.
+    if (std::any_of(values.expressions.begin(), values.expressions.end(), [](const WrittenExpression& e) {
+            const PolynomialText& v = e.value;
+            return v.quotient && v.gain.empty() && v.denominator.size() == 2 && v.denominator[1] == 0.0 &&
+                   v.denominator[0] != 0.0 && v.numerator.size() >= 2 && v.numerator.size() <= 3;
+        }))
+        read_for_form(
+            [](const Reading& r) {
+                return std::find(r.soft_doubts.begin(), r.soft_doubts.end(),
+                                 "the gains are read from the controller's transfer function") != r.soft_doubts.end();
+            },
+            [](const ProcedureSpec& p) { return takes_number_input(p, "Kp"); }, false);
     // A quadratic cost written as an integral ("minimise the integral of
     // (x^2 + 0.5u^2)") is read by the capabilities that take its weights
     // ("closed-loop pole" may score those of a given feedback gain).

@@ -559,13 +559,17 @@ std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token
             if (tokens[j].kind != TokenKind::word) return false;
         return true;
     };
+    // A dash typed as two hyphens ("... /s -- integral time Ti") is one.
     const auto spaced_dash = [&](std::size_t k) {
-        if (tokens[k].text != "-" || !tokens[k].space_before || k == 0 || k + 1 >= n || !tokens[k + 1].space_before ||
+        if (tokens[k].text != "-" || k == 0 || k + 1 >= n || !tokens[k + 1].space_before ||
             tokens[k + 1].kind != TokenKind::word)
             return false;
-        return tokens[k - 1].kind == TokenKind::word ||
-               (polynomial_before(tokens, k) && !letter_term_word(tokens[k + 1])) ||
-               (tokens[k - 1].kind == TokenKind::number && words_to_mark(k));
+        std::size_t dash = k;
+        if (!tokens[k].space_before && tokens[k - 1].text == "-" && tokens[k - 1].space_before) dash = k - 1;
+        if (!tokens[dash].space_before || dash == 0) return false;
+        return tokens[dash - 1].kind == TokenKind::word ||
+               (polynomial_before(tokens, dash) && !letter_term_word(tokens[k + 1])) ||
+               (tokens[dash - 1].kind == TokenKind::number && words_to_mark(k));
     };
     // A question that ends in a few words after a comma asks those: "a phase
     // lead of 30 degrees at 8 rad/s, alpha?".

@@ -619,6 +619,57 @@ std::optional<int> sample_shift(const Token& t) {
     return inner[1] == '-' ? -step : step;
 }
 
+// A derivative written d<letter>/dt at k: "dy/dt", "dθ/dt", "d2y/dt2",
+// "d^2y/dt^2"; the letter, the order and the position after it.
+struct Derivative {
+    std::string letter;
+    int order = 1;
+    std::size_t end = 0;
+};
+
+std::optional<Derivative> derivative_at(std::span<const Token> T, std::size_t k) {
+    const auto tight = [&](std::size_t at) { return at < T.size() && !T[at].space_before; };
+    const auto symbol = [&](std::size_t at, std::string_view text) {
+        return tight(at) && T[at].kind == TokenKind::symbol && T[at].text == text;
+    };
+    Derivative d;
+    std::size_t at = k;
+    const std::string& w = T[k].text;
+    if (w == "d" && symbol(k + 1, "^") && tight(k + 2) && T[k + 2].kind == TokenKind::number && T[k + 2].text == "2" &&
+        tight(k + 3) && T[k + 3].kind == TokenKind::word) {
+        d.order = 2;
+        d.letter = T[k + 3].text;
+        at = k + 4;
+    } else if (w.size() >= 2 && w[0] == 'd') {
+        std::string rest = w.substr(1);
+        if (rest[0] == '2') {
+            d.order = 2;
+            rest.erase(0, 1);
+        }
+        if (rest.empty() || decode_text(rest).size() != 1 || rest == "t") return std::nullopt;
+        d.letter = rest;
+        at = k + 1;
+    } else {
+        return std::nullopt;
+    }
+    if (!symbol(at, "/") || !tight(at + 1) || T[at + 1].kind != TokenKind::word) return std::nullopt;
+    const std::string& by = T[at + 1].text;
+    at += 2;
+    if (d.order == 1 && by == "dt") {
+        d.end = at;
+        return d;
+    }
+    if (d.order == 2 && by == "dt2") {
+        d.end = at;
+        return d;
+    }
+    if (d.order == 2 && by == "dt" && symbol(at, "^") && tight(at + 1) && T[at + 1].text == "2") {
+        d.end = at + 2;
+        return d;
+    }
+    return std::nullopt;
+}
+
 // The terms from token k up to "=" or the end of the sum: "[sign] [number]
 // letter (primes | [k-i])". `sampled` says whether the terms are samples
 // (a difference equation) or derivatives (a differential equation), and is
@@ -645,9 +696,20 @@ std::optional<std::vector<EquationTerm>> equation_side(std::span<const Token> T,
         }
         term.coefficient *= sign;
         if (k >= T.size() || T[k].kind != TokenKind::word || decode_text(T[k].text).size() > 5) return std::nullopt;
+        bool shifted = false;
+        if (const auto derivative = derivative_at(T, k)) {
+            // "dy/dt", "d2y/dt2", "d^2y/dt^2": a derivative by Leibniz's
+            // notation, of a continuous equation only.
+            if (sampled && *sampled) return std::nullopt;
+            term.letter = derivative->letter;
+            term.order = derivative->order;
+            k = derivative->end;
+            if (!sampled) sampled = false;
+            terms.push_back(std::move(term));
+            continue;
+        }
         term.letter = T[k].text;
         ++k;
-        bool shifted = false;
         if (k < T.size() && !T[k].space_before) {
             if (auto shift = sample_shift(T[k])) {
                 term.order = *shift;
@@ -658,6 +720,10 @@ std::optional<std::vector<EquationTerm>> equation_side(std::span<const Token> T,
                     term.order += T[k++].text == "'" ? 1 : 2;
             }
         }
+        // "y'(t)", "u(t)": the signal's argument, in a continuous equation.
+        if (!shifted && k + 2 < T.size() && !T[k].space_before && T[k].text == "(" && T[k + 1].lower == "t" &&
+            T[k + 2].text == ")")
+            k += 3;
         if (!sampled) sampled = shifted;
         if (*sampled != shifted && (shifted || term.order != 0)) return std::nullopt;
         if (*sampled && !shifted) return std::nullopt;
@@ -672,7 +738,8 @@ std::optional<std::vector<EquationTerm>> equation_side(std::span<const Token> T,
 // 16u" is 16/(s^2 + 2.4s + 16); "y[k] = 0.75y[k-1] + 0.25u[k-1]" is
 // 0.25/(z - 0.75). The output is the letter of the first term; exactly one
 // other letter, the input, is allowed. A differential equation is read from
-// the second order up (a first-order one is a state equation), and a sample
+// the second order up, or of the first for an output other than the state
+// x (a first-order one of x is a state equation), and a sample
 // equation of x is a state equation too.
 std::optional<WrittenExpression> linear_equation_at(std::span<const Token> T, std::size_t begin) {
     if (begin > 0 && (T[begin - 1].kind == TokenKind::number || symbol_is(T[begin - 1], "+-*/=^'")))
@@ -701,7 +768,15 @@ std::optional<WrittenExpression> linear_equation_at(std::span<const Token> T, st
     if (input.empty() || out_terms.empty()) return std::nullopt;
     if (*sampled && (output == "x" || lower_case(output) == "x")) return std::nullopt;
     const int top = out_terms.rbegin()->first;
-    if (!*sampled && (top < 2 || in_terms.rbegin()->first > top || in_terms.begin()->first < 0)) return std::nullopt;
+    // A first-order equation of a state ("x' = -2x + u") is a state
+    // equation; one of another output ("y' + 4y = 3u", "dy/dt + 4y = 3u")
+    // is a transfer function.
+    const std::string out_lower = lower_case(output);
+    const bool state_letter = out_lower.starts_with("x") && (out_lower.size() == 1 || out_lower[1] == '_' ||
+                                                             (out_lower[1] >= '0' && out_lower[1] <= '9'));
+    if (!*sampled &&
+        (top < 1 || (top < 2 && state_letter) || in_terms.rbegin()->first > top || in_terms.begin()->first < 0))
+        return std::nullopt;
     if (out_terms.rbegin()->second == 0.0) return std::nullopt;
     // Powers of s, or of z after the lowest shift is brought to z^0.
     int low = 0;

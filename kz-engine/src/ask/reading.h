@@ -287,12 +287,15 @@ private:
     const InputSpec* free_number_input(std::string_view symbol) const;
     bool controller_gains(const WrittenExpression& e);
     bool standard_controller_gains(const WrittenExpression& e);
+    bool written_standard(const WrittenExpression& e) const;
     bool controller_beside_plant(std::size_t k) const;
     bool named_controller(const WrittenExpression& e) const;
     bool loop_of_controller_and_plant(std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs);
     const InputSpec* corner_input(std::string_view root) const;
     bool compensator_corners(const WrittenExpression& e);
     bool parameters_of(const WrittenExpression& e);
+    bool connection_terms(const WrittenExpression& e,
+                          std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs);
     void expressions();
     bool form_letter(const Token& t, std::span<const std::string> named, std::span<const std::string> own,
                      std::span<const std::string> results) const;
@@ -505,6 +508,9 @@ private:
     std::vector<std::size_t> root_words_;             // "poles" of roots read: no asked word
     std::vector<std::size_t> named_root_words_;       // "pole" of "the pole at -2+3j" a result is of
     std::vector<std::optional<double>> gain_values_;  // the value of each expression's gain, when given
+    // The number written before each named expression's name elsewhere
+    // ("10 G(s)" beside "G(s) = ..."), which multiplies it.
+    std::vector<std::optional<double>> name_factors_;
     PlacedMap placed_;
     // Inputs given two different values by name: neither value is shown.
     std::vector<std::string> given_twice_;
@@ -546,6 +552,7 @@ private:
     std::optional<std::vector<std::string>> asked_terms_;
     bool target_unsure_ = false;       // no target, or its meaning's qualifier unsaid
     bool foreign_asked_ = false;       // an asked word is no word of this capability
+    bool roots_formed_ = false;        // a transfer function is formed from the poles and zeros written
     bool read_value_ = false;          // a value of the question is placed
     std::vector<std::string> unused_;  // values of a related capability's inputs, as written
     Reading reading_;

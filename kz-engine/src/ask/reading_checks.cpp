@@ -1178,6 +1178,11 @@ void CapabilityReader::foreign_words() {
                 ++at;
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                 if (w == "half" && half_of_plane(T_, k)) continue;
+                // "the roots are -2 ± 3j", "roots of s^2 + 2s + 5": the
+                // roots of the polynomial or pair this reading placed,
+                // never the arithmetic root; the plural names no root
+                // locus either.
+                if (w == "root" && remove_char(piece, '\'') == "roots" && !placed_.empty()) continue;
                 // "the standard second-order system" describes the system
                 // every second-order capability takes, no standard form.
                 if (w == "standard" && k + 1 < T_.size() && order_word(T_[k + 1].lower)) continue;
@@ -1192,6 +1197,14 @@ void CapabilityReader::foreign_words() {
                 // "bring the state to zero", "the error decays to zero": a
                 // level the signal reaches, no zero of a transfer function.
                 if (w == "zero" && k > 0 && (T_[k - 1].lower == "to" || T_[k - 1].lower == "towards")) continue;
+                // The poles and zeros that write the transfer function this
+                // capability takes ("zeros at -1, poles at 0 and -2, gain
+                // 10", "no zeros") give its values, not a result asked.
+                if ((w == "pole" || w == "zero") && roots_formed_ &&
+                    ((k > 0 && T_[k - 1].lower == "no") ||
+                     std::any_of(root_groups().begin(), root_groups().end(),
+                                 [&](const RootGroup& g) { return g.begin <= k && k < g.end; })))
+                    continue;
                 // "a first-order lag" is a first-order system, not a
                 // lag compensator.
                 // "a transport lag" is a dead time, no compensator either.

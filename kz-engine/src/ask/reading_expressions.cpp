@@ -128,6 +128,35 @@ bool CapabilityReader::locus_gain() const {
 // of another capability.
 void CapabilityReader::expression_gains() {
     gain_values_.assign(values_.expressions.size(), std::nullopt);
+    name_factors_.assign(values_.expressions.size(), std::nullopt);
+    // "10 G(s) with G(s) = 1/(s(s+1))", "5·G(s), where G(s) = ...": a
+    // number right before the name of a transfer function the question
+    // writes elsewhere, the name not given a value there, scales it.
+    for (std::size_t e = 0; e < values_.expressions.size(); ++e) {
+        const WrittenExpression& x = values_.expressions[e];
+        if (x.name.empty() || !x.value.quotient || !x.value.gain.empty() || x.loop) continue;
+        for (std::size_t k = 1; k + 3 < T_.size(); ++k) {
+            if (k >= x.begin && k < x.end) continue;
+            if (T_[k].kind != TokenKind::word || T_[k].text != x.name || T_[k + 1].text != "(" ||
+                T_[k + 1].space_before || T_[k + 2].lower != x.value.variable || T_[k + 3].text != ")")
+                continue;
+            if (k + 4 < T_.size() && (T_[k + 4].text == "=" || T_[k + 4].text == "/")) continue;
+            std::size_t at = k - 1;
+            const bool times = T_[at].text == "*" || T_[at].text == "\u00b7";
+            if (times && at > 0) --at;
+            // A number set against the name is its factor even where it
+            // would otherwise number a word before it ("loop 10 G(s)").
+            if (T_[at].kind != TokenKind::number || (used_[at] && times) || !std::isfinite(T_[at].value) ||
+                T_[at].value == 0.0)
+                continue;
+            // The number is no term of a sum or a power ("1 + G(s)",
+            // "s^2 G(s)").
+            if (at > 0 && is_symbol(T_[at - 1], "+-*/^=(")) continue;
+            for (std::size_t q = at; q < k; ++q) used_[q] = true;
+            name_factors_[e] = T_[at].value;
+            break;
+        }
+    }
     for (std::size_t e = 0; e < values_.expressions.size(); ++e) {
         const std::string gain = gain_of(values_.expressions[e]);
         if (gain.empty() || owns_gain(gain)) continue;
@@ -144,8 +173,13 @@ void CapabilityReader::expression_gains() {
 
 std::optional<std::vector<double>> CapabilityReader::gained_numerator(const WrittenExpression& e) {
     const std::string gain = gain_of(e);
-    if (gain.empty() || owns_gain(gain)) return e.value.numerator;
     const auto at = static_cast<std::size_t>(&e - values_.expressions.data());
+    if (gain.empty() && at < name_factors_.size() && name_factors_[at]) {
+        std::vector<double> out = e.value.numerator;
+        for (double& c : out) c *= *name_factors_[at];
+        return out;
+    }
+    if (gain.empty() || owns_gain(gain)) return e.value.numerator;
     if (at < gain_values_.size() && gain_values_[at]) {
         std::vector<double> out = e.value.numerator;
         for (double& c : out) c *= *gain_values_[at];
@@ -163,6 +197,17 @@ const InputSpec* CapabilityReader::free_number_input(std::string_view symbol) co
     return nullptr;
 }
 
+// The expression holds "(1 + 1/" of the standard form Kp(1 + 1/(Ti s) +
+// Td s).
+bool CapabilityReader::written_standard(const WrittenExpression& e) const {
+    for (std::size_t k = e.begin; k + 4 < e.end && k + 4 < T_.size(); ++k)
+        if (T_[k].text == "(" && T_[k + 1].kind == TokenKind::number && T_[k + 1].value == 1.0 &&
+            T_[k + 2].text == "+" && T_[k + 3].kind == TokenKind::number && T_[k + 3].value == 1.0 &&
+            T_[k + 4].text == "/")
+            return true;
+    return false;
+}
+
 // A PID controller written as a transfer function, "2 + 0.5/s + 0.1s" or
 // "(4s^2 + 8s + 2)/s" (a PI: "(2s + 1)/s"), as its parallel gains Kp, Ki
 // and Kd on a capability that takes them: terms in 1, 1/s and s only.
@@ -178,6 +223,11 @@ bool CapabilityReader::controller_gains(const WrittenExpression& e) {
     const InputSpec* Kd = free_number_input("Kd");
     if (Kp && !Ki && !Kd) return standard_controller_gains(e);
     if (!Kp || !Ki || (n.size() == 3 && !Kd)) return false;
+    // A controller written in the standard form already ("4(1 + 1/(2s) +
+    // 0.5s)") asks no conversion to it: its Ti and Td are written.
+    if (written_standard(e) && std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                                           [](const OutputSpec& o) { return o.symbol == "Ti" || o.symbol == "Td"; }))
+        doubt("the controller is written in the standard form already");
     place(Kp->symbol, InputValue::number(n[n.size() - 2] / d[0]));
     place(Ki->symbol, InputValue::number(n.back() / d[0]));
     if (Kd) place(Kd->symbol, InputValue::number(n.size() == 3 ? n[0] / d[0] : 0.0));
@@ -192,12 +242,7 @@ bool CapabilityReader::controller_gains(const WrittenExpression& e) {
 // its parallel gains only: the question then asks what its standard form
 // is, not what it is in parallel form.
 bool CapabilityReader::standard_controller_gains(const WrittenExpression& e) {
-    bool standard = false;
-    for (std::size_t k = e.begin; !standard && k + 4 < e.end && k + 4 < T_.size(); ++k)
-        standard = T_[k].text == "(" && T_[k + 1].kind == TokenKind::number && T_[k + 1].value == 1.0 &&
-                   T_[k + 2].text == "+" && T_[k + 3].kind == TokenKind::number && T_[k + 3].value == 1.0 &&
-                   T_[k + 4].text == "/";
-    if (!standard) return false;
+    if (!written_standard(e)) return false;
     const std::vector<double>& n = e.value.numerator;
     const double d0 = e.value.denominator[0];
     const InputSpec* Kp = free_number_input("Kp");
@@ -609,6 +654,89 @@ bool CapabilityReader::per_second_unit(const WrittenExpression& e) const {
     return (before.kind == TokenKind::number && std::isfinite(before.value)) || before.lower == "in";
 }
 
+namespace {
+
+// The text of tokens [a, b), blanks where the question has them.
+std::string token_text(std::span<const Token> T, std::size_t a, std::size_t b) {
+    std::string out;
+    for (std::size_t k = a; k < b; ++k) {
+        if (k > a && T[k].space_before) out += ' ';
+        out += T[k].text;
+    }
+    return out;
+}
+
+// The last word of an input's meaning, the name of its block: "G1" of
+// "numerator of G1".
+std::string block_name(const InputSpec& in) {
+    const std::vector<std::string> words = phrase_words(in.meaning);
+    return words.empty() ? std::string() : lower_case(words.back());
+}
+
+}  // namespace
+
+// A connection of two blocks written as one sum or product of two
+// transfer functions, "1/(s+2) + 3/(s+5)" or "G(s) = 1/(s+1) * 2/(s+3)",
+// on a capability whose result is the sum ("numerator of G1 + G2") or the
+// product ("... of G1 G2") of its two pairs: each term on its own pair. A
+// term after a minus is its block with the numerator's sign turned. Only
+// a run of exactly two quotients in one variable at the top level splits:
+// "1/(s+1) + 2/(s+3) + 1" and "(s+1)/(s+2) + 3" stay whole.
+bool CapabilityReader::connection_terms(const WrittenExpression& e,
+                                        std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs) {
+    if (!e.value.quotient || !e.value.gain.empty() || e.loop || e.unity_loop) return false;
+    const auto free = [&](const InputSpec* in) { return !placed_.contains(std::string_view(in->symbol)); };
+    std::vector<const std::pair<const InputSpec*, const InputSpec*>*> open;
+    for (const auto& pair : pairs)
+        if (free(pair.first) && free(pair.second) && variable_fits(*pair.first, e)) open.push_back(&pair);
+    if (open.size() != 2 || pairs.size() != 2) return false;
+    const std::string a = block_name(*open[0]->first), b = block_name(*open[1]->first);
+    if (a.empty() || b.empty() || a == b) return false;
+    bool sum = false, product = false;
+    for (const OutputSpec& out : proc_.outputs) {
+        const std::string meaning = lower_case(out.meaning);
+        sum = sum || meaning.find(a + " + " + b) != std::string::npos;
+        product = product || meaning.find(a + " " + b) != std::string::npos;
+    }
+    if (sum == product) return false;
+    // The terms start after a "G(s) =" prefix and end before an "= 0".
+    std::size_t from = e.begin, to = std::min(e.end, T_.size());
+    for (std::size_t k = from; k < to; ++k)
+        if (T_[k].text == "=" && !(k + 2 == to && T_[k + 1].kind == TokenKind::number)) from = k + 1;
+    if (to >= from + 2 && T_[to - 2].text == "=") to -= 2;
+    std::size_t cut = 0, cuts = 0;
+    int depth = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        const std::string& t = T_[k].text;
+        if (t == "(") ++depth;
+        if (t == ")") --depth;
+        if (depth != 0 || k == from || is_symbol(T_[k - 1], "^*/(")) continue;
+        const bool join = sum ? (t == "+" || t == "-") : (t == "*" || t == "\u00b7" || t == "\u00d7");
+        const bool other = sum ? (t == "*" || t == "\u00b7" || t == "\u00d7") : (t == "+" || t == "-");
+        if (other) return false;
+        if (join) {
+            cut = k;
+            ++cuts;
+        }
+    }
+    if (cuts != 1) return false;
+    const std::string variables = e.value.variable.empty() ? std::string("s") : e.value.variable;
+    auto left = read_polynomial_text(token_text(T_, from, cut), variables);
+    auto right = read_polynomial_text(token_text(T_, cut + 1, to), variables);
+    if (!left.ok() || !right.ok()) return false;
+    PolynomialText g1 = std::move(left).value(), g2 = std::move(right).value();
+    if (!g1.quotient || !g2.quotient || !g1.gain.empty() || !g2.gain.empty() || !g1.name.empty() || !g2.name.empty() ||
+        g1.variable != e.value.variable || g2.variable != e.value.variable)
+        return false;
+    if (T_[cut].text == "-")
+        for (double& c : g2.numerator) c = -c;
+    place(open[0]->first->symbol, InputValue::json(coefficient_list(g1.numerator)));
+    place(open[0]->second->symbol, InputValue::json(coefficient_list(g1.denominator)));
+    place(open[1]->first->symbol, InputValue::json(coefficient_list(g2.numerator)));
+    place(open[1]->second->symbol, InputValue::json(coefficient_list(g2.denominator)));
+    return true;
+}
+
 void CapabilityReader::expressions() {
     std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
     std::vector<const InputSpec*> singles;
@@ -688,6 +816,10 @@ void CapabilityReader::expressions() {
         // 1/(s+1)", "PID controller 10 + 5/s + s"): its gains, so that the
         // plant's pair stays for the plant.
         if (e.value.quotient && !pairs.empty() && controller_beside_plant(k) && controller_gains(e)) {
+            expression_placed_[k] = true;
+            continue;
+        }
+        if (connection_terms(e, pairs)) {
             expression_placed_[k] = true;
             continue;
         }
@@ -1040,7 +1172,10 @@ void CapabilityReader::root_lists() {
             for (double& x : c) x *= *gain;
         place(in->symbol, InputValue::json(coefficient_list(c)));
     }
-    if (!formed.empty()) soft_doubt("the transfer function is formed from the poles and zeros written");
+    if (!formed.empty()) {
+        soft_doubt("the transfer function is formed from the poles and zeros written");
+        roots_formed_ = true;
+    }
     // Poles without zeros: the numerator is the gain, 1 unless written.
     if (formed_den)
         for (const InputSpec& num : proc_.inputs)
