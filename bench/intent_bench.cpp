@@ -246,8 +246,8 @@ bool says_wrong_value(const CorpusEntry& e, const std::optional<std::string>& sa
 bool same_saying(const std::string& got, const std::string& expected) {
     if (got == expected) return true;
     auto symbol_form = [](std::string text) {
-        for (const auto& [words, symbol] : {std::pair<std::string_view, std::string_view>{" seconds.", " s."},
-                                            {" second.", " s."}}) {
+        for (const auto& [words, symbol] :
+             {std::pair<std::string_view, std::string_view>{" seconds.", " s."}, {" second.", " s."}}) {
             if (text.ends_with(words)) text.replace(text.size() - words.size(), words.size(), symbol);
         }
         return text;
