@@ -1182,8 +1182,7 @@ TEST(ControlReading, ADampingCoefficientIsReadByTheNameOfItsElement) {
         {"ctrl_mass_spring_damper", "the mass is 2 kg, spring 800 N/m, damper 20 N s/m: damping ratio?",
          "m=2.0 c=20.0 k=800.0", 0},
         {"ctrl_mass_spring_damper", "m = 2 kg, k = 800 N/m, c = 20 N s/m: zeta?", "m=2.0 c=20.0 k=800.0", 0},
-        {"ctrl_mass_spring_damper", "spring stiffness 500 N/m: natural frequency for a 5 kg mass?", "m=5.0 k=500.0",
-         0},
+        {"ctrl_mass_spring_damper", "spring stiffness 500 N/m: natural frequency for a 5 kg mass?", "m=5.0 k=500.0", 0},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read(c.key, c.question);

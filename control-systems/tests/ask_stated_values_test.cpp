@@ -77,15 +77,14 @@ TEST(StatedValues, ADottedNumberOfADocumentsPartIsNoValue) {
     // "section 3.4", "eq. 7.2", "Exercise 2.1", "Rev 4.1": a part of a
     // document named by its dotted number is named, not measured.
     const Answered answered[] = {
-        {"From section 3.4: zeta = 0.5, wn = 2 rad/s. Peak time?", "ctrl_peak_time", R"({"zeta":0.5,"wn":2.0})",
-         "Tp"},
+        {"From section 3.4: zeta = 0.5, wn = 2 rad/s. Peak time?", "ctrl_peak_time", R"({"zeta":0.5,"wn":2.0})", "Tp"},
         {"Per eq. 7.2, G(s) = 1/(s+3). DC gain?", "ctrl_dc_gain", R"({"num":[1.0],"den":[1.0,3.0]})", "dc_gain"},
         {"Exercise 2.1: find the poles of (s+1)/(s^2+5s+6).", "ctrl_poles_zeros",
          R"({"num":[1.0,1.0],"den":[1.0,5.0,6.0]})", "poles"},
         {"In section 5.2 the plant is 1/(s+2). What is the magnitude at 3 rad/s?", "ctrl_bode_point",
          R"({"num":[1.0],"den":[1.0,2.0],"w":3.0})", "magnitude"},
-        {"Rev 4.1 controller: Kp = 1.2, Ki = 0.6, Kd = 0.1. Ti of the standard form?",
-         "ctrl_pid_parallel_to_standard", R"({"Kp":1.2,"Ki":0.6,"Kd":0.1})", "Ti"},
+        {"Rev 4.1 controller: Kp = 1.2, Ki = 0.6, Kd = 0.1. Ti of the standard form?", "ctrl_pid_parallel_to_standard",
+         R"({"Kp":1.2,"Ki":0.6,"Kd":0.1})", "Ti"},
     };
     for (const Answered& c : answered) expect_answered(c);
     // A dotted number after a word that names no part of a document, or

@@ -274,8 +274,8 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
         {"neglecting friction, the cart obeys G(s) = 1/(s^2+3s+2); what are its poles?", "ctrl_poles_zeros", "poles",
          "[-2.0,-1.0]"},
         // ... or said absent in an aside, with a participle after it.
-        {"The cart obeys G(s) = 1/(s^2+3s+2) (no friction assumed). What are its poles?", "ctrl_poles_zeros",
-         "poles", "[-2.0,-1.0]"},
+        {"The cart obeys G(s) = 1/(s^2+3s+2) (no friction assumed). What are its poles?", "ctrl_poles_zeros", "poles",
+         "[-2.0,-1.0]"},
         {"Find the phase margin of L(s) = 20/(s(s+4)), no saturation present.", "ctrl_stability_margins", "pm_deg",
          "47.3877789944"},
     };
@@ -3569,8 +3569,8 @@ TEST(ControlAsk, HowFarAsksTheClauseOrTheCoordinateAcrossAnAxis) {
     const Answered cases[] = {
         {"Camera gimbal: zeta = 0.5, wn = 12 rad/s. How far does the gimbal angle overshoot?", "SOLVED",
          "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
-        {"zeta = 0.5, wn = 4 rad/s. How far does the shaft angle overshoot?", "SOLVED", "ctrl_percent_overshoot",
-         "PO", R"({"zeta":0.5})"},
+        {"zeta = 0.5, wn = 4 rad/s. How far does the shaft angle overshoot?", "SOLVED", "ctrl_percent_overshoot", "PO",
+         R"({"zeta":0.5})"},
         {"zeta 0.3: how far does the pendulum angle overshoot the setpoint, in percent?", "SOLVED",
          "ctrl_percent_overshoot", "PO", R"({"zeta":0.3})"},
         {"How far from the real axis should the poles be for 10 % overshoot and 2 s settling?", "SOLVED",
@@ -3584,8 +3584,8 @@ TEST(ControlAsk, HowFarAsksTheClauseOrTheCoordinateAcrossAnAxis) {
          "land?",
          "SOLVED", "ctrl_s_to_z_pole", "z_im", ""},
         // A pole angle asked in its own words stays the angle.
-        {"zeta = 0.5: what angle do the poles make with the negative real axis?", "SOLVED",
-         "ctrl_percent_overshoot", "pole_angle_deg", R"({"zeta":0.5})"},
+        {"zeta = 0.5: what angle do the poles make with the negative real axis?", "SOLVED", "ctrl_percent_overshoot",
+         "pole_angle_deg", R"({"zeta":0.5})"},
     };
     expect_answers(cases);
 }
@@ -3594,8 +3594,8 @@ TEST(ControlAsk, ACheckAgainstABoundThenItsValueAnswersTheValue) {
     // "Is X above N? What is it?": the bound is no input, and the second
     // question, of the quantity checked, is the one answered.
     const Answered cases[] = {
-        {"L(s) = 4/(s(s+2)(s+3)). Is the gain margin above 6 dB? What is it in dB?", "SOLVED",
-         "ctrl_stability_margins", "gm_db", R"({"num":[4.0],"den":[1.0,5.0,6.0,0.0]})"},
+        {"L(s) = 4/(s(s+2)(s+3)). Is the gain margin above 6 dB? What is it in dB?", "SOLVED", "ctrl_stability_margins",
+         "gm_db", R"({"num":[4.0],"den":[1.0,5.0,6.0,0.0]})"},
         {"Is the phase margin of 10/(s(s+1)(s+5)) more than 30 degrees? What is it?", "SOLVED",
          "ctrl_stability_margins", "pm_deg", R"({"num":[10.0],"den":[1.0,6.0,5.0,0.0]})"},
         {"Does G(s) = 5/(s(s+1)(s+4)) have a gain margin of at least 2? What is the gain margin?", "SOLVED",
@@ -3603,13 +3603,13 @@ TEST(ControlAsk, ACheckAgainstABoundThenItsValueAnswersTheValue) {
         // The bound in rad/s is no frequency to evaluate the response at.
         {"G(s) = 2/(s+1)^3: is the bandwidth above 1 rad/s? What is it?", "SOLVED", "ctrl_bandwidth", "wb",
          R"({"num":[2.0],"den":[1.0,3.0,3.0,1.0]})"},
-        {"zeta = 0.6 and wn = 5 rad/s. Is the overshoot under 10 %? What is it?", "SOLVED",
-         "ctrl_percent_overshoot", "PO", R"({"zeta":0.6})"},
+        {"zeta = 0.6 and wn = 5 rad/s. Is the overshoot under 10 %? What is it?", "SOLVED", "ctrl_percent_overshoot",
+         "PO", R"({"zeta":0.6})"},
         {"For 1/(s^2 + 2s + 5), is the damping ratio above 0.5? If not, what is it?", "SOLVED",
          "ctrl_second_order_params", "zeta", ""},
         // Two bounds, a range, are left as written: no value is answered.
-        {"G(s) = 10/(s(s+1)(s+5)). Is the phase margin between 30 and 60 degrees? What is it?", "NEEDS_INPUT",
-         "", "", ""},
+        {"G(s) = 10/(s(s+1)(s+5)). Is the phase margin between 30 and 60 degrees? What is it?", "NEEDS_INPUT", "", "",
+         ""},
         // A value asked at a frequency keeps that frequency.
         {"G(s) = 2/(s+1)^3: what is the magnitude at 1 rad/s?", "SOLVED", "ctrl_bode_point", "magnitude",
          R"({"num":[2.0],"den":[1.0,3.0,3.0,1.0],"w":1.0})"},
@@ -3627,8 +3627,7 @@ TEST(ControlAsk, AQuantityNamedBeforeAColonIsTheItAskedAfterIt) {
         {"L(s) = 4/(s(s+2)(s+3)). Phase margin: what is it?", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
         {"zeta = 0.5, wn = 4 rad/s. Peak time: what is it?", "SOLVED", "ctrl_peak_time", "Tp",
          R"({"zeta":0.5,"wn":4.0})"},
-        {"G(s) = 5/(s^2 + 2s + 5). Damping ratio \u2014 what is it?", "SOLVED", "ctrl_second_order_params", "zeta",
-         ""},
+        {"G(s) = 5/(s^2 + 2s + 5). Damping ratio \u2014 what is it?", "SOLVED", "ctrl_second_order_params", "zeta", ""},
         // A label of the question before the colon names no quantity: the
         // response asked at a time is still answered.
         {"Plant 2/(3s+1). Question: what is it at t = 2 s for a unit step?", "SOLVED", "ctrl_first_order_step", "",
@@ -3653,8 +3652,8 @@ TEST(ControlAsk, HowFastIsNoHeadlineOtherThanATime) {
          R"({"zeta":0.5,"wn":4.0})"},
         {"zeta = 0.5, wn = 4 rad/s. How quickly does it rise?", "SOLVED", "ctrl_rise_time_second", "",
          R"({"zeta":0.5,"wn":4.0})"},
-        {"Sensor 1/(0.2s+1): how fast does it respond, what is its time constant?", "SOLVED",
-         "ctrl_first_order_specs", "time_constant", R"({"K":1.0,"tau":0.2})"},
+        {"Sensor 1/(0.2s+1): how fast does it respond, what is its time constant?", "SOLVED", "ctrl_first_order_specs",
+         "time_constant", R"({"K":1.0,"tau":0.2})"},
     };
     expect_answers(answered);
 }
@@ -3670,8 +3669,8 @@ TEST(ControlAsk, AnExtremeAskedIsNoFinalValue) {
         {"max K for stability of 1/(s(s+1)(s+2))", "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
         {"Find the peak sensitivity of L(s) = 2/(s(s+1))", "SOLVED", "ctrl_sensitivity_peak", "Ms", ""},
         // A headline that is an extreme itself answers another word of one.
-        {"For L(s) = 2/((s+1)^2 (s+4)) with unity feedback, compute the maximum of the sensitivity function.",
-         "SOLVED", "ctrl_sensitivity_peak", "", ""},
+        {"For L(s) = 2/((s+1)^2 (s+4)) with unity feedback, compute the maximum of the sensitivity function.", "SOLVED",
+         "ctrl_sensitivity_peak", "", ""},
     };
     expect_answers(cases);
 }

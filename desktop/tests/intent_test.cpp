@@ -1706,7 +1706,9 @@ void expect_page_plans(std::initializer_list<PageCase> cases) {
 // Screen questions asked indirectly are answered as the direct ones are.
 TEST(ScreenAnswers, IndirectQuestions) {
     expect_page_plans({
-        {"ctrl_stability_margins", "I wonder what the gain-crossover frequency comes out at", {},
+        {"ctrl_stability_margins",
+         "I wonder what the gain-crossover frequency comes out at",
+         {},
          "The gain-crossover frequency is 1.8022 rad/s."},
         {"ctrl_h2_norm", "do you happen to know what the H2 norm is here", {}, "The H2 norm is 0.5."},
         {"ctrl_stability_margins", "I'd like to know the phase margin", {}, "The phase margin is -12.9972 degrees."},
@@ -4628,7 +4630,8 @@ TEST(ChoiceClauses, TheOptionSaidAlone) {
         {"ctrl_feedback_connection", "positive feedback please", {"set sign positive"}},
         // A condition said in its own clause before the question chooses.
         {"ctrl_error_constants", "with a ramp input, what's the steady-state error?", {"set input ramp"}},
-        {"ctrl_error_constants", "with den s^3 + 3s^2 + 2s and a ramp input, what is the error?",
+        {"ctrl_error_constants",
+         "with den s^3 + 3s^2 + 2s and a ramp input, what is the error?",
          {"set den 1, 3, 2, 0", "set input ramp"}},
         {"ctrl_zn_ultimate", "with a PI controller, what is Kp?", {"set controller PI"}},
         // Must not fire.

@@ -185,9 +185,9 @@ std::optional<double> said_fraction(WordSpan clause, std::vector<bool>& used) {
 // "two fifths off". Its words are marked in `used`.
 std::optional<double> share_before_off(WordSpan clause, std::vector<bool>& used) {
     for (std::size_t i = 0; i + 2 < clause.size(); ++i) {
-        const std::optional<double> part =
-            is_a_or_an(clause[i].lower) && clause[i + 1].lower == "half" ? std::optional<double>(0.5)
-                                                                         : fraction_at(clause, i);
+        const std::optional<double> part = is_a_or_an(clause[i].lower) && clause[i + 1].lower == "half"
+                                               ? std::optional<double>(0.5)
+                                               : fraction_at(clause, i);
         if (!part || clause[i + 2].lower != "off") continue;
         used[i] = used[i + 1] = used[i + 2] = true;
         return *part;

@@ -505,10 +505,11 @@ const Reading* called_by_name_word(const Model& model, const std::vector<const R
     const Reading* called = nullptr;
     for (std::size_t i = 0; i < close.size(); ++i) {
         const bool says_own = std::any_of(names[i].begin(), names[i].end(), [&](const std::string& w) {
-            const bool shared = std::any_of(full_names.begin(), full_names.end(), [&](const std::vector<std::string>& other) {
-                return &other != &full_names[i] &&
-                       std::any_of(other.begin(), other.end(), [&](const std::string& o) { return stem_of(o, w); });
-            });
+            const bool shared =
+                std::any_of(full_names.begin(), full_names.end(), [&](const std::vector<std::string>& other) {
+                    return &other != &full_names[i] &&
+                           std::any_of(other.begin(), other.end(), [&](const std::string& o) { return stem_of(o, w); });
+                });
             return !shared &&
                    std::any_of(words.begin(), words.end(), [&](const std::string& q) { return stem_of(q, w); });
         });
@@ -3501,8 +3502,8 @@ std::vector<Token> with_bound_check_as_value(std::vector<Token> tokens) {
     const std::size_t check_end = second - 1;
     std::size_t check = check_end;
     while (check > 0 && !is_sentence_end(tokens[check - 1])) --check;
-    static constexpr std::array<std::string_view, 8> kOpeners = {"is",   "are",  "does", "do",
-                                                                 "will", "would", "has", "have"};
+    static constexpr std::array<std::string_view, 8> kOpeners = {"is",   "are",   "does", "do",
+                                                                 "will", "would", "has",  "have"};
     const auto opener = [&](std::size_t k) {
         return std::find(kOpeners.begin(), kOpeners.end(), tokens[k].lower) != kOpeners.end();
     };
@@ -3524,8 +3525,7 @@ std::vector<Token> with_bound_check_as_value(std::vector<Token> tokens) {
              is(k, "bigger") || is(k, "smaller") || is(k, "larger")) &&
             is(k + 1, "than"))
             return 2;
-        if (is(k, "below") || is(k, "above") || is(k, "under") || is(k, "over") || is(k, "exceed") ||
-            is(k, "exceeds"))
+        if (is(k, "below") || is(k, "above") || is(k, "under") || is(k, "over") || is(k, "exceed") || is(k, "exceeds"))
             return 1;
         return 0;
     };
@@ -3554,9 +3554,8 @@ std::vector<Token> with_bound_check_as_value(std::vector<Token> tokens) {
     // value or "of" ending them ("the phase margin of L(s)").
     std::vector<Token> quantity;
     if (is(check, "is") || is(check, "are"))
-        for (std::size_t k = check + 1; k < *bound && tokens[k].kind == TokenKind::word && !is(k, "of") &&
-                                        !is(k, "for") && !is(k, "with");
-             ++k)
+        for (std::size_t k = check + 1;
+             k < *bound && tokens[k].kind == TokenKind::word && !is(k, "of") && !is(k, "for") && !is(k, "with"); ++k)
             quantity.push_back(tokens[k]);
     const bool named = std::any_of(quantity.begin(), quantity.end(), [](const Token& t) {
         return t.lower != "the" && t.lower != "its" && t.lower != "a" && t.lower != "an";
@@ -4467,9 +4466,9 @@ Value ask(const Model& model, std::string_view question) {
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
     // A check against a bound before the value asked is read as the value
     // asked: the bound is never an input.
-    const std::vector<Token> tokens = with_named_quantity_for_it(with_bound_check_as_value(read_pi_numbers(read_value_words(
-        without_closing_remarks(without_background_clauses(without_question_label(tokenize_question(question))),
-                                model)))));
+    const std::vector<Token> tokens =
+        with_named_quantity_for_it(with_bound_check_as_value(read_pi_numbers(read_value_words(without_closing_remarks(
+            without_background_clauses(without_question_label(tokenize_question(question))), model)))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())

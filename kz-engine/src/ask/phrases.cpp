@@ -666,8 +666,8 @@ bool subject_pronoun(const Token& t) {
 // The auxiliary after "how far" that opens the clause asked of: "how far
 // does it overshoot", "how far has it risen", "how far will it swing".
 bool is_far_auxiliary(std::string_view w) {
-    static constexpr std::array<std::string_view, 11> kAuxiliaries = {
-        "does", "do", "did", "will", "would", "has", "have", "had", "can", "could", "should"};
+    static constexpr std::array<std::string_view, 11> kAuxiliaries = {"does", "do",  "did", "will",  "would", "has",
+                                                                      "have", "had", "can", "could", "should"};
     return std::find(kAuxiliaries.begin(), kAuxiliaries.end(), w) != kAuxiliaries.end();
 }
 

@@ -855,8 +855,8 @@ std::vector<std::pair<std::size_t, std::size_t>> work_out_named_formulas(std::sp
             for (std::size_t j = k + 3; j < q; ++j) {
                 if (tokens[j].kind != TokenKind::word) continue;
                 // "ζωn" is two Greek symbols written together.
-                const bool greek = std::any_of(tokens[j].text.begin(), tokens[j].text.end(),
-                                               [](char c) { return (c & 0x80) != 0; });
+                const bool greek =
+                    std::any_of(tokens[j].text.begin(), tokens[j].text.end(), [](char c) { return (c & 0x80) != 0; });
                 symbols += greek && tokens[j].text.size() > 2 ? 2 : 1;
                 variable = variable || tokens[j].lower == "s" || tokens[j].lower == "z";
             }
@@ -1074,9 +1074,9 @@ std::optional<UnitAfter> work_out_unit_after(std::span<const Token> tokens, std:
     if (index + 1 < tokens.size()) {
         const std::string& next = tokens[index + 1].lower;
         const bool before_order =
-            index + 2 < tokens.size() && (tokens[index + 2].lower == "order" ||
-                                          (tokens[index + 2].text == "-" && index + 3 < tokens.size() &&
-                                           tokens[index + 3].lower == "order"));
+            index + 2 < tokens.size() &&
+            (tokens[index + 2].lower == "order" ||
+             (tokens[index + 2].text == "-" && index + 3 < tokens.size() && tokens[index + 3].lower == "order"));
         if ((next == "second" && before_order) || next == "second-order") return std::nullopt;
     }
     if (auto rate = rate_after_named_value(tokens, index)) return rate;

@@ -135,8 +135,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
                             v.text.find('.', dot + 1) == std::string::npos;
         const bool whole = integral(v.value) && v.text.find_first_not_of("0123456789") == std::string::npos;
         if (v.kind != TokenKind::number || !(whole || dotted) || v.value < 0.0 || v.value >= 1000.0 ||
-            !v.space_before ||
-            stated_unit_after(tokens, k + 1) ||
+            !v.space_before || stated_unit_after(tokens, k + 1) ||
             (k + 2 < tokens.size() && (tokens[k + 2].text == "%" || tokens[k + 2].lower == "percent")))
             continue;
         used[k + 1] = true;

@@ -440,11 +440,11 @@ void CapabilityReader::asked_output() {
         const bool primary_time = std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) {
             return o.symbol == proc_.primary && o.kind == "time";
         });
-        const bool how_long = std::adjacent_find(T_.begin(), T_.end(), [&](const Token& a, const Token& b) {
-                                  return a.lower == "how" &&
-                                         (b.lower == "long" ||
-                                          (!primary_time && b.lower != "far" && is_how_adverb(b.lower)));
-                              }) != T_.end();
+        const bool how_long =
+            std::adjacent_find(T_.begin(), T_.end(), [&](const Token& a, const Token& b) {
+                return a.lower == "how" &&
+                       (b.lower == "long" || (!primary_time && b.lower != "far" && is_how_adverb(b.lower)));
+            }) != T_.end();
         // An asked word that only another result's meaning holds ("the
         // phase shift" of a lag whose headline is its gain) is not answered
         // by the headline.
@@ -688,8 +688,8 @@ std::optional<std::string> CapabilityReader::part_of_named() {
 // final or a DC value is no largest one.
 std::optional<std::string> CapabilityReader::extreme_word_of_other() {
     static constexpr std::array<std::string_view, 13> kExtremes = {
-        "largest", "maximum", "max",    "highest", "biggest", "greatest", "peak",
-        "smallest", "minimum", "min",   "lowest",  "maximal", "minimal"};
+        "largest",  "maximum", "max", "highest", "biggest", "greatest", "peak",
+        "smallest", "minimum", "min", "lowest",  "maximal", "minimal"};
     WordSet own;
     for (const OutputSpec& out : proc_.outputs)
         if (out.symbol == proc_.primary)
