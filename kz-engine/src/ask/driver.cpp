@@ -27,6 +27,12 @@ using json::Value;
 
 namespace {
 
+// Whether the word is one of the list's.
+template <typename List>
+bool among(std::string_view w, const List& list) {
+    return std::find(list.begin(), list.end(), w) != list.end();
+}
+
 constexpr std::size_t kDocumentedMatches = 17;
 constexpr std::size_t kQuestionWordForms = 60;
 constexpr float kCandidateThreshold = 0.3f;
@@ -463,9 +469,7 @@ const Reading* called_by_name(const Model& model, const std::vector<const Readin
 // ("not the rule of thumb") is left to the close call.
 const Reading* called_by_name_word(const Model& model, const std::vector<const Reading*>& close,
                                    const std::vector<std::string>& words) {
-    if (std::any_of(words.begin(), words.end(), [](const std::string& w) {
-            return std::find(kNegationWords.begin(), kNegationWords.end(), w) != kNegationWords.end();
-        }))
+    if (std::any_of(words.begin(), words.end(), [](const std::string& w) { return among(w, kNegationWords); }))
         return nullptr;
     // A word of many capabilities' names ("step", "response", "transfer")
     // tells none apart: only one of at most three names counts.
@@ -896,7 +900,7 @@ bool discrete_word(const Token& t) {
         "zoh",        "foh",        "tustin",         "discrete",       "discrete-time",
         "discretize", "discretise", "discretization", "discretisation", "sampled",
         "sampling",   "euler",      "bilinear",       "digital",        "z"};
-    return t.kind == TokenKind::word && std::find(kWords.begin(), kWords.end(), t.lower) != kWords.end();
+    return t.kind == TokenKind::word && among(t.lower, kWords);
 }
 
 // "zero-order hold", "first order hold": a hold, which samples.
@@ -910,7 +914,7 @@ bool order_hold(std::span<const Token> tokens) {
 bool time_unit_word(std::string_view lower) {
     static constexpr std::array<std::string_view, 12> kWords = {"s",   "sec",  "secs",   "second",  "seconds", "ms",
                                                                 "min", "mins", "minute", "minutes", "h",       "hours"};
-    return std::find(kWords.begin(), kWords.end(), lower) != kWords.end();
+    return among(lower, kWords);
 }
 
 // "lag" at `k` followed by a time ("lag 2 s", "lag of 5 s", "lag = 3 min")
@@ -994,7 +998,7 @@ std::size_t precision_words(std::span<const Token> tokens, std::size_t k) {
     if (j + 3 < tokens.size() && (tokens[j].lower == "d" || tokens[j].lower == "s") && tokens[j + 1].text == "." &&
         (tokens[j + 2].lower == "p" || tokens[j + 2].lower == "f") && tokens[j + 3].text == ".")
         return j + 4 - k;
-    while (j < tokens.size() && std::find(kWords.begin(), kWords.end(), tokens[j].lower) != kWords.end()) ++j;
+    while (j < tokens.size() && among(tokens[j].lower, kWords)) ++j;
     return j > k + 2 ? j - k : 0;
 }
 
@@ -1042,9 +1046,6 @@ std::optional<FormatRequest> format_request_sentence(std::span<const Token> toke
         return j >= n || tokens[j].text == "." || tokens[j].text == "?" || tokens[j].text == "!";
     };
     if (k < 2 || !ends(k - 1)) return std::nullopt;
-    const auto among = [](std::string_view w, std::span<const std::string_view> words) {
-        return std::find(words.begin(), words.end(), w) != words.end();
-    };
     static constexpr std::array<std::string_view, 13> kVerbs = {"give",   "express", "state", "report", "write",
                                                                 "quote",  "present", "round", "answer", "provide",
                                                                 "return", "show",    "put"};
@@ -1208,13 +1209,10 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(const Capabi
     static constexpr std::array<std::string_view, 14> kProperties = {
         "stable",   "unstable", "sure",   "minimum", "nonminimum", "zero",   "positive",
         "negative", "real",     "proper", "causal",  "damped",     "enough", "needed"};
-    const auto among = [](const auto& list, std::string_view w) {
-        return std::find(list.begin(), list.end(), w) != list.end();
-    };
     const auto clause_mark = [&](std::size_t j) {
         static constexpr std::array<std::string_view, 9> kMarks = {",", ".", ":",      ";",     "?",
                                                                    "!", "-", "\u2014", "\u2013"};
-        return j < tokens.size() && tokens[j].kind == TokenKind::symbol && among(kMarks, tokens[j].text);
+        return j < tokens.size() && tokens[j].kind == TokenKind::symbol && among(tokens[j].text, kMarks);
     };
     if (tokens[k].lower != "not") return std::nullopt;
     const auto sets_beside = [&](std::size_t j) {
@@ -1229,9 +1227,9 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(const Capabi
     for (; end < tokens.size() && end < k + 7 && !clause_mark(end); ++end) {
         const Token& t = tokens[end];
         if (t.kind != TokenKind::word) return std::nullopt;
-        if (among(kFillers, t.lower)) continue;
+        if (among(t.lower, kFillers)) continue;
         const std::string w = normalize_word(t.lower);
-        if (among(kProperties, t.lower) || among(kProperties, w) || t.lower.ends_with("able") ||
+        if (among(t.lower, kProperties) || among(w, kProperties) || t.lower.ends_with("able") ||
             t.lower.ends_with("ible") || !index.idf.contains(std::string_view(w)))
             return std::nullopt;
         named = true;
@@ -1245,7 +1243,7 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(const Capabi
     static constexpr std::array<std::string_view, 7> kInstead = {"just",    "but",    "only",  "rather",
                                                                  "instead", "simply", "merely"};
     if (opens && (end + 1 >= tokens.size() || tokens[end].text != "," || tokens[end + 1].kind != TokenKind::word ||
-                  !among(kInstead, tokens[end + 1].lower)))
+                  !among(tokens[end + 1].lower, kInstead)))
         return std::nullopt;
     for (const auto& [first, last] : named_formulas(tokens))
         if (first < end && last > k) return std::nullopt;
@@ -1629,12 +1627,9 @@ std::size_t magnitude_bars(std::span<const Token> tokens, std::size_t k) {
     static constexpr std::array<std::string_view, 4> kAfter = {"at", "in", "of", "for"};
     static constexpr std::array<std::string_view, 9> kBefore = {"peak",  "max",  "maximum", "min", "minimum",
                                                                 "where", "when", "until",   "does"};
-    const auto among = [](const auto& words, std::string_view w) {
-        return std::find(words.begin(), words.end(), w) != words.end();
-    };
     std::size_t before = k;
     if (before > 0 && tokens[before - 1].lower == "of") --before;
-    if (!among(kAfter, tokens[close + 2].lower) || (before > 0 && among(kBefore, tokens[before - 1].lower))) return 0;
+    if (!among(tokens[close + 2].lower, kAfter) || (before > 0 && among(tokens[before - 1].lower, kBefore))) return 0;
     return imaginary_frequency(tokens, k + 3, close) ? close + 2 - k : 0;
 }
 
@@ -2061,8 +2056,7 @@ std::vector<Token> read_gain_at_frequency(std::vector<Token> tokens) {
             if (out.back().lower == "loop" && out.size() >= 2 && out[out.size() - 2].lower == "open") loop_words = 2;
         }
         const std::size_t before = out.size() - loop_words;
-        const bool other_before =
-            before > 0 && std::find(kOtherGain.begin(), kOtherGain.end(), out[before - 1].lower) != kOtherGain.end();
+        const bool other_before = before > 0 && among(out[before - 1].lower, kOtherGain);
         const std::string_view after = at(k + 1);
         const bool other_after = after == "margin" || after == "margins" || after == "crossover" || after == "=" ||
                                  after == "k" ||
@@ -2227,10 +2221,6 @@ constexpr std::array<std::string_view, 7> kAuxiliaries = {"does", "do", "did", "
 constexpr std::array<std::string_view, 9> kValueWords = {"value",        "level",  "output", "reading", "final",
                                                          "steady-state", "steady", "state",  "the"};
 
-bool among(std::string_view w, std::span<const std::string_view> words) {
-    return std::find(words.begin(), words.end(), w) != words.end();
-}
-
 // Where "what" opens the clause of the settling verb at k: whether a noun
 // other than a value's is said between it and the verb ("what gain does the
 // filter settle to?"), which is then what settles.
@@ -2301,9 +2291,8 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
     // gain, not a DC gain ("Kalman filter steady state gain").
     static constexpr std::array<std::string_view, 6> kConstantGainOf = {"kalman",  "estimator", "observer",
                                                                         "riccati", "lqr",       "dlqr"};
-    const bool gain_of_estimator = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
-        return std::find(kConstantGainOf.begin(), kConstantGainOf.end(), t.lower) != kConstantGainOf.end();
-    });
+    const bool gain_of_estimator =
+        std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return among(t.lower, kConstantGainOf); });
     // The response's letter at infinity, or at t written while the limit
     // in time is said later: "y(infinity)", "c(∞)", "y(t) ... when t goes
     // to infinity". The error's letter keeps its own limit ("e(∞)"), and so
@@ -2349,7 +2338,7 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
         if (t.lower == "steady" && k + 1 < tokens.size() && tokens[k + 1].lower == "state") noun = k + 2;
         if (noun > 0 && noun < tokens.size() && tokens[noun].kind == TokenKind::word) {
             const std::string& w = tokens[noun].lower;
-            if (std::find(kValueNouns.begin(), kValueNouns.end(), w) != kValueNouns.end()) {
+            if (among(w, kValueNouns)) {
                 append_words(out, "final value", t.space_before);
                 k = noun;
                 continue;
@@ -2430,7 +2419,7 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
     out.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
         const Token& t = tokens[k];
-        if (std::find(kBeing.begin(), kBeing.end(), t.lower) != kBeing.end() && at(k + 1) == "within") {
+        if (among(t.lower, kBeing) && at(k + 1) == "within") {
             std::size_t m = k + 2;
             if (at(m) == "±" || at(m) == "+/-") ++m;
             if (at(m) == "+" && at(m + 1) == "/" && at(m + 2) == "-") m += 3;
@@ -2603,10 +2592,9 @@ std::vector<Token> bounds_unsaid(std::span<const Token> tokens) {
     std::vector<Token> out;
     out.reserve(tokens.size());
     for (std::size_t k = 0; k < tokens.size(); ++k) {
-        const bool bound =
-            (tokens[k].lower == "no" || tokens[k].lower == "not") && k + 3 < tokens.size() &&
-            std::find(kComparatives.begin(), kComparatives.end(), tokens[k + 1].lower) != kComparatives.end() &&
-            tokens[k + 2].lower == "than" && tokens[k + 3].kind == TokenKind::number;
+        const bool bound = (tokens[k].lower == "no" || tokens[k].lower == "not") && k + 3 < tokens.size() &&
+                           among(tokens[k + 1].lower, kComparatives) && tokens[k + 2].lower == "than" &&
+                           tokens[k + 3].kind == TokenKind::number;
         if (!bound) out.push_back(tokens[k]);
     }
     return out;
@@ -2634,7 +2622,7 @@ bool asks_count_of_roots(std::span<const Token> tokens) {
         if (tokens[k].lower != "how" || tokens[k + 1].lower != "many") continue;
         for (std::size_t m = k + 2; m < tokens.size() && m < k + 6; ++m) {
             if (tokens[m].kind != TokenKind::word) break;
-            if (std::find(kCounted.begin(), kCounted.end(), tokens[m].lower) != kCounted.end()) return true;
+            if (among(tokens[m].lower, kCounted)) return true;
         }
     }
     return false;
@@ -2692,9 +2680,7 @@ bool in_checked_claim(std::span<const Token> tokens, std::size_t k) {
     for (std::size_t j = start; j < k; ++j) {
         const std::string v = word_at(j);
         // The claim is another's: "I said" puts the user's own doubt.
-        if (std::find(kClaiming.begin(), kClaiming.end(), v) != kClaiming.end() && j > start && word_at(j - 1) != "i" &&
-            word_at(j - 1) != "we")
-            claimed = true;
+        if (among(v, kClaiming) && j > start && word_at(j - 1) != "i" && word_at(j - 1) != "we") claimed = true;
     }
     if (!claimed) return false;
     std::size_t end = k;
@@ -2801,7 +2787,7 @@ std::vector<LeftOut> left_out_parts(std::span<const Token> tokens) {
     std::vector<LeftOut> out;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const std::string w = plain_word(tokens[k]);
-        const bool leaving = std::find(kLeaving.begin(), kLeaving.end(), w) != kLeaving.end();
+        const bool leaving = among(w, kLeaving);
         if (!leaving && w != "no") continue;
         LeftOut part{k, {}};
         bool plain = true;
@@ -2820,7 +2806,7 @@ std::vector<LeftOut> left_out_parts(std::span<const Token> tokens) {
             // part says only that it is absent.
             static constexpr std::array<std::string_view, 8> kAbsent = {"needed",   "required", "applied", "present",
                                                                         "involved", "used",     "acting",  "assumed"};
-            if (!leaving && m > k + 1 && std::find(kAbsent.begin(), kAbsent.end(), g) != kAbsent.end()) continue;
+            if (!leaving && m > k + 1 && among(g, kAbsent)) continue;
             if (!is_stop_word(g)) part.words.push_back(normalize_word(g));
         }
         // The governed words end the clause: a run that goes on ("no zeros in
@@ -3077,9 +3063,7 @@ std::vector<Token> without_question_label(std::vector<Token> tokens) {
     static constexpr std::array<std::string_view, 17> kLabels = {
         "run",  "test", "trial", "case",       "question", "problem", "exercise", "ex",     "q",
         "part", "item", "task",  "experiment", "lab",      "hw",      "homework", "example"};
-    const auto label_word = [](std::string_view w) {
-        return std::find(kLabels.begin(), kLabels.end(), w) != kLabels.end();
-    };
+    const auto label_word = [](std::string_view w) { return among(w, kLabels); };
     const auto small_count = [](const Token& t) {
         return t.kind == TokenKind::number && t.value >= 0 && t.value < 1000 && std::floor(t.value) == t.value &&
                t.text.find_first_not_of("0123456789") == std::string::npos;
@@ -3160,7 +3144,7 @@ bool checks_claim_at(std::span<const Token> tokens, std::size_t begin) {
     static constexpr std::array<std::string_view, 12> kChecks = {
         "correct",       "right",      "is that so",   "is that right", "is that correct", "is this correct",
         "is this right", "am i right", "is that true", "true",          "am i correct",    "is it correct"};
-    return std::find(kChecks.begin(), kChecks.end(), check) != kChecks.end();
+    return among(check, kChecks);
 }
 
 // A claim of the writer beside the question ("hoping for s^2 + 6s + 8", "my
@@ -3385,7 +3369,7 @@ std::vector<Token> with_checked_verdict(std::vector<Token> tokens) {
                                                                   "stabilizable",   "detectable"};
     std::optional<std::size_t> verdict;
     for (std::size_t k = claim; k + 1 < begin; ++k)
-        if (std::find(kVerdicts.begin(), kVerdicts.end(), tokens[k].lower) != kVerdicts.end()) verdict = k;
+        if (among(tokens[k].lower, kVerdicts)) verdict = k;
     if (!verdict) return tokens;
     // The writer's reasoning: "I count", "so I conclude", "I say", "my
     // answer is", "must be".
@@ -3504,9 +3488,7 @@ std::vector<Token> with_bound_check_as_value(std::vector<Token> tokens) {
     while (check > 0 && !is_sentence_end(tokens[check - 1])) --check;
     static constexpr std::array<std::string_view, 8> kOpeners = {"is",   "are",   "does", "do",
                                                                  "will", "would", "has",  "have"};
-    const auto opener = [&](std::size_t k) {
-        return std::find(kOpeners.begin(), kOpeners.end(), tokens[k].lower) != kOpeners.end();
-    };
+    const auto opener = [&](std::size_t k) { return among(tokens[k].lower, kOpeners); };
     // The check opens its sentence, or follows the system given before a
     // colon or a comma ("G(s) = ...: is the bandwidth above 1 rad/s?", "For
     // 1/(s^2 + 2s + 5), is the damping ratio above 0.5?").
@@ -3535,8 +3517,7 @@ std::vector<Token> with_bound_check_as_value(std::vector<Token> tokens) {
     const auto unit_at = [&](std::size_t j) {
         if (j >= check_end) return false;
         if (tokens[j].text == "/" || tokens[j].text == "%") return true;
-        return tokens[j].kind == TokenKind::word &&
-               std::find(kUnits.begin(), kUnits.end(), tokens[j].lower) != kUnits.end();
+        return tokens[j].kind == TokenKind::word && among(tokens[j].lower, kUnits);
     };
     std::optional<std::size_t> bound;
     std::size_t bound_end = 0;
@@ -3595,9 +3576,7 @@ std::vector<Token> with_named_quantity_for_it(std::vector<Token> tokens) {
         // ("Question: what is it ...", "Next - what is it ...").
         static constexpr std::array<std::string_view, 12> kNoQuantity = {
             "question", "problem", "exercise", "task", "part", "q", "next", "now", "ok", "so", "then", "well"};
-        if (mark - first == 1 &&
-            std::find(kNoQuantity.begin(), kNoQuantity.end(), tokens[first].lower) != kNoQuantity.end())
-            continue;
+        if (mark - first == 1 && among(tokens[first].lower, kNoQuantity)) continue;
         // The pronoun of the question's copula: "what is it", "how big is
         // it", before the question's end.
         std::optional<std::size_t> it;
@@ -3924,8 +3903,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             words != index.procedure_words.end() &&
             std::any_of(set_aside.begin(), set_aside.end(), [&](const std::vector<std::string>& aside) {
                 return std::all_of(aside.begin(), aside.end(), [&](const std::string& w) {
-                    return std::find(kFillers.begin(), kFillers.end(), w) != kFillers.end() ||
-                           words->second.name_and_output_words.contains(std::string_view(w));
+                    return among(w, kFillers) || words->second.name_and_output_words.contains(std::string_view(w));
                 });
             })) {
             r.doubts.push_back("the word 'not' changes the meaning in a way this reader does not read");
