@@ -1390,6 +1390,10 @@ TEST(ControlReading, AStandardFormOrAPolePairGivesTheParametersACapabilityTakes)
          "sigma=2.5 wd=4.0"},
         {"ctrl_second_order_from_poles",
          "The poles of the lightly damped hydraulic actuator model sit at -1 ± 6j: settling time?", "sigma=1.0 wd=6.0"},
+        // A question asked with "does" asks no quantity called "doe".
+        {"ctrl_percent_overshoot", "The plant is 8/(s^2 + 2s + 8). How much does it overshoot?",
+         "zeta=0.35355339059327373"},
+        {"ctrl_peak_time", "When does the peak of 9/(s^2 + 3s + 9) come?", "zeta=0.5 wn=3.0"},
     };
     for (const auto& c : cases) {
         const kz::Reading r = read(c.key, c.question);

@@ -1707,6 +1707,10 @@ void CapabilityReader::asked_phrase_fit() {
     const std::size_t noun_end = asked_noun_end(phrase.head);
     for (std::size_t h = 0; h < noun_end; ++h) {
         const std::string& p = phrase.head[h];
+        // The words after an auxiliary are the clause's subject and verb,
+        // no part of the asked noun ("how much does it overshoot", "what
+        // value does y(t) approach").
+        if (p == "does" || p == "do" || p == "did" || p == "will" || p == "would") break;
         const std::string w = normalize_word(p);
         if (is_stop_word(w) || is_list_noun(w) || framing_word(w)) continue;
         // An output's symbol ("Tp", "M_r") or a word of the capability
