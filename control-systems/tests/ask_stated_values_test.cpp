@@ -780,6 +780,85 @@ TEST(StatedValues, AmplitudesInOneUnitArePureNumbers) {
         expect_stopped_without(q, "x1");
 }
 
+// A value the measured signal takes ("a final value of 2.6 V", "peak
+// value 4.6 bar") is written in the signal's own unit, which the pure
+// numbers of a step-response fit take as they are; "ends at" and
+// "finishes at" say where the response settles. Levels of one dimension in
+// two units, and a level whose words name no input, are not placed.
+TEST(StatedValues, AValueOfTheSignalInItsOwnUnitIsAPureNumber) {
+    const Answered cases[] = {
+        {"A second-order step test gave a peak of 3.1 and a final value of 2.6 V; the peak came at 0.8 s. Damping "
+         "ratio?",
+         "ctrl_identify_second_order", R"({"y_peak":3.1,"y_final":2.6,"t_peak":0.8})", "zeta"},
+        {"Peak value of 4.6 bar, steady value of 4 bar, time of peak 2 s: damping ratio of the second-order model?",
+         "ctrl_identify_second_order", R"({"y_peak":4.6,"y_final":4.0,"t_peak":2.0})", "zeta"},
+        {"A 2 V step gives a peak of 5.2 V at 0.6 s and a final value of 4 V. What is the DC gain of the "
+         "second-order model?",
+         "ctrl_identify_second_order", R"({"y_peak":5.2,"y_final":4.0,"t_peak":0.6,"A":2.0})", "K"},
+        {"The output of a second-order system peaks at 12 mm after 0.4 s and ends at 10 mm for a unit step. "
+         "Overshoot?",
+         "ctrl_identify_second_order", R"({"y_peak":12.0,"y_final":10.0,"t_peak":0.4,"A":1.0})", "PO"},
+        {"Step test: the response peaks at 2.9 V at 0.7 s and ends up at 2.5 V. Natural frequency of the "
+         "second-order model?",
+         "ctrl_identify_second_order", R"({"y_peak":2.9,"y_final":2.5,"t_peak":0.7})", "wn"},
+        {"The position overshoots to 31 mm at t = 0.2 s and finishes at 25 mm. Damping ratio?",
+         "ctrl_identify_second_order", R"({"y_peak":31.0,"y_final":25.0,"t_peak":0.2})", "zeta"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_stopped_without(
+        "Peak value of 3100 mV, final value of 2.6 V, peak at 0.8 s: damping ratio of the "
+        "second-order model?",
+        "y_final");
+    expect_stopped_without(
+        "A second-order step test gave a peak of 3.1 at 0.8 s; the sensor reads 2.6 V. Damping "
+        "ratio?",
+        "y_final");
+}
+
+// A value named by words as an input of a related capability, one the
+// result does not depend on ("a natural frequency of 5 rad/s" beside the
+// damping ratio that alone fixes the overshoot), is said to be unused, as
+// "wn = 5" is. A result that takes the value uses it, and a value no
+// related capability takes still blocks.
+TEST(StatedValues, AValueNamedAsARelatedCapabilitysInputIsSaidUnused) {
+    const Answered cases[] = {
+        {"Percent overshoot for a damping ratio of 0.4 and a natural frequency of 5 rad/s?", "ctrl_percent_overshoot",
+         R"({"zeta":0.4})", "PO"},
+        {"A damping ratio of 0.3 with an undamped natural frequency of 12 rad/s: percent overshoot?",
+         "ctrl_percent_overshoot", R"({"zeta":0.3})", "PO"},
+        {"What percent overshoot do a 4 rad/s natural frequency and a 0.5 damping ratio give?",
+         "ctrl_percent_overshoot", R"({"zeta":0.5})", "PO"},
+        {"Peak time for a damping ratio of 0.4 and a natural frequency of 5 rad/s?", "ctrl_peak_time",
+         R"({"zeta":0.4,"wn":5.0})", "Tp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value record = ask("Percent overshoot for a damping ratio of 0.4 and a natural frequency of 5 rad/s?");
+    const Value* unused = record.find("unused");
+    ASSERT_TRUE(unused && unused->is_array() && unused->items().size() == 1u);
+    EXPECT_EQ(unused->items()[0].as_string(), "natural frequency 5 rad/s");
+    for (const char* q : {"Percent overshoot for a damping ratio of 0.4 and a mass of 3 kg?",
+                          "Percent overshoot for a damping ratio of 0.4 and a time constant of 3 s?"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+// A value named by the words before it ends its clause at a word that
+// opens another ("order 3 for a dead time of 2 s"): the words after that
+// name the next value. A value with no name before it may still be named
+// after it ("use 0.1 s for the sampling period").
+TEST(StatedValues, AValueNamedBeforeItEndsItsClauseAtTheNextClause) {
+    const Answered cases[] = {
+        {"Pade approximant of order 3 for a dead time of 2 seconds: numerator", "ctrl_pade", R"({"theta":2.0,"n":3})",
+         "num"},
+        {"A Pade approximant of order 2 with a delay of 0.5 s: denominator?", "ctrl_pade", R"({"theta":0.5,"n":2})",
+         "den"},
+        {"Use 0.1 s for the sampling period: zero-order hold of 1/(s+1)?", "ctrl_c2d_zoh",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.1})", "denz"},
+        {"Ziegler-Nichols PI: ultimate gain 4 for an ultimate period of 2 s. Kp?", "ctrl_zn_ultimate",
+         R"({"Ku":4.0,"Pu":2.0,"controller":"PI"})", "Kp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 // A plain number right before the things an input counts ("after 3
 // cycles") is that count, though the peak "n cycles later" names cycles
 // too.
