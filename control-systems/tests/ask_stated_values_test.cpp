@@ -841,6 +841,33 @@ TEST(StatedValues, AValueNamedAsARelatedCapabilitysInputIsSaidUnused) {
         EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
 }
 
+// The estimate and the variance a filter step starts from are its initial
+// ones ("initial estimate 5, initial variance 2"): the word names those
+// inputs, and is no word the capability lacks. A capability that takes no
+// such value leaves it unplaced.
+TEST(StatedValues, TheInitialEstimateIsTheOneAFilterStepStartsFrom) {
+    const Answered cases[] = {
+        {"One Kalman step: initial estimate 5, error variance 2, a = 1, q = 0.1, r = 1, the measurement is 6. "
+         "Updated estimate?",
+         "ctrl_kalman_scalar_step", R"({"x":5.0,"P":2.0,"a":1.0,"q":0.1,"r":1.0,"z":6.0})", "x_post"},
+        {"Scalar Kalman filter update: initial estimate 2, initial variance 1, a = 1, process noise variance 0.1, "
+         "measurement noise variance 0.5, new measurement 3. Posterior estimate?",
+         "ctrl_kalman_scalar_step", R"({"x":2.0,"P":1.0,"a":1.0,"q":0.1,"r":0.5,"z":3.0})", "x_post"},
+        {"Initial estimate 10 with initial variance 4; a = 1, q = 1, r = 9, new reading 14: updated estimate?",
+         "ctrl_kalman_scalar_step", R"({"x":10.0,"P":4.0,"a":1.0,"q":1.0,"r":9.0,"z":14.0})", "x_post"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value r =
+        ask("Initial estimate 10 with initial variance 4; a = 1, q = 1, r = 9, new reading 14: updated "
+            "estimate?");
+    const Value* answer = r.find("answer");
+    ASSERT_TRUE(answer && answer->find("values"));
+    EXPECT_NE(kz::json::write(*answer->find("values")).find("11.4285714"), std::string::npos);
+    EXPECT_EQ(text(ask("Steady-state Kalman gain with a = 1, c = 1, q = 0.1, r = 1 and an initial variance of 5?"),
+                   "outcome"),
+              "NEEDS_INPUT");
+}
+
 // A value named by the words before it ends its clause at a word that
 // opens another ("order 3 for a dead time of 2 s"): the words after that
 // name the next value. A value with no name before it may still be named

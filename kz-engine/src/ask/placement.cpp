@@ -178,6 +178,9 @@ WordSet input_words(const InputSpec& input) {
     // noise variance 2"), and a new measurement is the sensor's new reading.
     if (has("measurement") && has("noise")) words.insert("sensor");
     if (has("new") && has("measurement") && !has("noise")) words.insert("reading");
+    // The estimate a filter step starts from is its initial one ("initial
+    // estimate 5, initial variance 2").
+    if (has("previous") && (has("estimate") || has("variance"))) words.insert("initial");
     // A step is made at the input ("an input step of 4"), and the input a
     // weight is put on is the control ("weight on the control of 1").
     if (has("step") && has("size")) words.insert("input");
