@@ -868,6 +868,34 @@ TEST(StatedValues, TheInitialEstimateIsTheOneAFilterStepStartsFrom) {
               "NEEDS_INPUT");
 }
 
+// A colon before a value's name ends its clause: the words before it are
+// a heading ("FOPDT: gain 2.5"), no result the value describes.
+TEST(StatedValues, AHeadingBeforeAColonIsNoNameOfTheValueAfterIt) {
+    const Answered cases[] = {
+        {"FOPDT: gain 2.5, tau 8 s, dead time 2 s. What is the output 5 s after a unit step?", "ctrl_fopdt_step",
+         R"({"K":2.5,"tau":8.0,"theta":2.0,"t":5.0,"A":1.0})", "y"},
+        {"FOPDT: gain 2.5, tau 8 s, dead time 2 s. What is y 5 s after a unit step?", "ctrl_fopdt_step",
+         R"({"K":2.5,"tau":8.0,"theta":2.0,"t":5.0,"A":1.0})", "y"},
+        {"Overshoot problem: damping ratio 0.5, natural frequency 2 rad/s. What is the peak time?", "ctrl_peak_time",
+         R"({"zeta":0.5,"wn":2.0})", "Tp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+// An overshoot is the peak's: "a peak overshoot of 25 %" names the
+// overshoot, and "peak" is no word the capabilities that take one lack.
+TEST(StatedValues, APeakOvershootIsTheOvershoot) {
+    const Answered cases[] = {
+        {"What is the damping ratio for a peak overshoot of 0.25?", "ctrl_damping_from_overshoot", R"({"OS":0.25})",
+         "zeta"},
+        {"Peak overshoot 16 %: damping ratio?", "ctrl_damping_from_overshoot", R"({"OS":0.16})", "zeta"},
+        {"Design for a peak overshoot of 10 % and a 2 s settling time: natural frequency?", "ctrl_specs_to_poles",
+         R"({"OS":0.1,"Ts":2.0})", "wn"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    EXPECT_EQ(text(ask("What is the damping ratio for a peak time of 0.5 s?"), "outcome"), "NEEDS_INPUT");
+}
+
 // A value named by the words before it ends its clause at a word that
 // opens another ("order 3 for a dead time of 2 s"): the words after that
 // name the next value. A value with no name before it may still be named

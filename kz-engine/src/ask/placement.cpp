@@ -178,6 +178,8 @@ WordSet input_words(const InputSpec& input) {
     // noise variance 2"), and a new measurement is the sensor's new reading.
     if (has("measurement") && has("noise")) words.insert("sensor");
     if (has("new") && has("measurement") && !has("noise")) words.insert("reading");
+    // An overshoot is the peak's ("a peak overshoot of 25 %").
+    if (has("overshoot")) words.insert("peak");
     // The estimate a filter step starts from is its initial one ("initial
     // estimate 5, initial variance 2").
     if (has("previous") && (has("estimate") || has("variance"))) words.insert("initial");

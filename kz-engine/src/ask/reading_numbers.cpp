@@ -2103,6 +2103,9 @@ std::vector<ContextWord> CapabilityReader::phrase_before(std::size_t p) const {
     for (std::size_t k = p; k-- > 0;) {
         const Token& t = T_[k];
         if (t.kind == TokenKind::number || t.kind == TokenKind::list || is_symbol(t, ".?!;,")) break;
+        // A colon before the value's name ends its clause: the words before
+        // it are a heading ("FOPDT: gain 2.5").
+        if (is_symbol(t, ":") && !out.empty()) break;
         if (t.kind != TokenKind::word) continue;
         // What is evaluated "at" a value, or the words before the
         // clause of the value, are no name of the value ("the settling
