@@ -896,6 +896,26 @@ TEST(StatedValues, APeakOvershootIsTheOvershoot) {
     EXPECT_EQ(text(ask("What is the damping ratio for a peak time of 0.5 s?"), "outcome"), "NEEDS_INPUT");
 }
 
+// "stays at" says where a measured response settles, for a capability
+// that takes a final value; beside one that takes none, a value in the
+// unit an input is measured in ("the crossover stays at 1.2 rad/s") is
+// placed by its words.
+TEST(StatedValues, AValueAnInputsUnitTakesIsNoSettledLevelWithoutAFinalValue) {
+    const Answered cases[] = {
+        {"A lag compensator must raise the low-frequency gain by a factor of 5 while the crossover stays at 1.2 "
+         "rad/s. Where is the pole?",
+         "ctrl_lag_design", R"({"beta":5.0,"w_c":1.2})", "pole"},
+        {"Lead compensator: 45 degrees of maximum phase lead while the crossover stays at 10 rad/s. What is alpha?",
+         "ctrl_lead_design", R"({"phi_max_deg":45.0,"w_m":10.0})", "alpha"},
+        {"The gain crossover stays at 4 rad/s and the lag raises the low-frequency gain by a factor of 10: pole of "
+         "the lag?",
+         "ctrl_lag_design", R"({"beta":10.0,"w_c":4.0})", "pole"},
+        {"Second-order step response: the output peaks at 1.3 V at t = 0.5 s and stays at 1.0 V. Damping ratio?",
+         "ctrl_identify_second_order", R"({"y_peak":1.3,"y_final":1.0,"t_peak":0.5})", "zeta"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 // A value named by the words before it ends its clause at a word that
 // opens another ("order 3 for a dead time of 2 s"): the words after that
 // name the next value. A value with no name before it may still be named

@@ -1309,6 +1309,14 @@ void CapabilityReader::measured_response() {
         };
         if (settle) {
             const InputSpec* final_value = input_meaning_starting("final");
+            // "the crossover stays at 2.5 rad/s": without a final value to
+            // take it, a level in the unit an input of this capability is
+            // measured in is left to the words around it.
+            if (!final_value && unit && !zero_dimension(unit->unit.dim) &&
+                std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
+                    return is_number_type(in) && (kind_dimension(in) || unit_of(in)) && unit_tells(in, unit);
+                }))
+                continue;
             take(final_value, v);
             verb_read(final_value);
             continue;
