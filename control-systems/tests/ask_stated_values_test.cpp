@@ -916,6 +916,40 @@ TEST(StatedValues, AValueAnInputsUnitTakesIsNoSettledLevelWithoutAFinalValue) {
     for (const Answered& c : cases) expect_answered(c);
 }
 
+// A time its words call a period is the rate of one cycle in it, for an
+// input that takes a rate: 2 pi/T rad/s. The period must be that of the
+// frequency the input names ("a natural period" for a natural frequency);
+// an oscillation's or a sampling period is another one, and a capability
+// that takes a period of its own takes it there.
+TEST(StatedValues, APeriodIsTheRateOfOneCycle) {
+    const Answered cases[] = {
+        {"What is the phase of the first-order lag with gain 2 and time constant 0.5 s at a period of 1 s?",
+         "ctrl_first_order_freq", R"({"K":2.0,"tau":0.5,"w":6.283185307179586})", "phase_deg"},
+        {"A thermocouple with time constant 2 s and unit gain sees a sinusoid with a period of 10 s: amplitude "
+         "ratio?",
+         "ctrl_first_order_freq", R"({"K":1.0,"tau":2.0,"w":0.6283185307179586})", "magnitude"},
+        {"Magnitude of G(s) = 1/(s+1) for a sine input with a 2 s period?", "ctrl_bode_point",
+         R"({"num":[1.0],"den":[1.0,1.0],"w":3.141592653589793})", "magnitude"},
+        {"Second-order system zeta = 0.3, wn = 4 rad/s driven by a sinusoid of period 1.5 s: magnitude?",
+         "ctrl_second_order_freq", R"({"zeta":0.3,"wn":4.0,"w":4.1887902047863905})", "magnitude"},
+        {"Peak time for zeta 0.5 and a natural period of 2 s?", "ctrl_peak_time",
+         R"({"zeta":0.5,"wn":3.141592653589793})", "Tp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // -atan(0.5 * 2 pi) in degrees.
+    const Value r = ask(cases[0].question);
+    const Value* answer = r.find("answer");
+    ASSERT_TRUE(answer && answer->find("values"));
+    EXPECT_NE(kz::json::write(*answer->find("values")).find("-72.34321"), std::string::npos);
+    for (const auto& [q, input] : {std::pair{"Peak time for zeta 0.5 and an oscillation period of 2 s?", "wn"},
+                                   std::pair{"Peak time for zeta 0.5 with a period of 2 s?", "wn"},
+                                   std::pair{"Bode magnitude of 10/(s+10) at an oscillation period of 0.5 s?", "w"},
+                                   std::pair{"Magnitude of 1/(s+1) with a sampling period of 0.1 s?", "w"}})
+        expect_stopped_without(q, input);
+    expect_answered({"Discretize 1/(s+1) by Tustin with a sampling period of 0.1 s, prewarped at 5 rad/s",
+                     "ctrl_tustin_prewarp", R"({"num":[1.0],"den":[1.0,1.0],"T":0.1,"w":5.0})", "denz"});
+}
+
 // A value named by the words before it ends its clause at a word that
 // opens another ("order 3 for a dead time of 2 s"): the words after that
 // name the next value. A value with no name before it may still be named

@@ -389,6 +389,7 @@ private:
     const InputSpec& unit_source(const InputSpec& in);
     bool names_sampling_or_oscillation() const;
     bool rate_for_period(const StatedNumber& s, const InputSpec& in);
+    bool period_for_rate(const StatedNumber& s, const InputSpec& in);
     bool rate_of_running(const StatedNumber& s) const;
     bool rate_of_discretization(const StatedNumber& s) const;
     bool frequency_to_match(std::size_t p) const;

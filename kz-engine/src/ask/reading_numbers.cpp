@@ -651,13 +651,14 @@ void CapabilityReader::stated_numbers() {
                         }));
         for (std::size_t j = 0; j < inputs.size(); ++j) {
             const bool period = !unit_fits(*inputs[j], s.unit);
-            if (period && !((rate_free || running) && rate_for_period(s, *inputs[j]))) continue;
+            const bool cycle = period && period_for_rate(s, *inputs[j]);
+            if (period && !cycle && !((rate_free || running) && rate_for_period(s, *inputs[j]))) continue;
             if (!period && running) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             if (s.percent && (time_to_a_percent(*inputs[j]) || time_input(*inputs[j]))) continue;
             if (instant_misfits(s, *inputs[j])) continue;
             if (level_misfits(s.percent, s.decibels, *inputs[j])) continue;
-            if (time_named_apart(T_, s, *words[j]) || gain_named_apart(T_, s, *words[j]) ||
+            if ((!cycle && time_named_apart(T_, s, *words[j])) || gain_named_apart(T_, s, *words[j]) ||
                 sampling_named_apart(s, *words[j]))
                 continue;
             row[j] = context_score(s.context, *words[j], index_.idf);
@@ -681,6 +682,7 @@ void CapabilityReader::stated_numbers() {
             if (after_time && evaluation_time(*inputs[j])) row[j] += 2.0f * kUnitScore;
             if (since_step && time_since_step(*inputs[j])) row[j] += 2.0f * kUnitScore;
             if (period && rate_named) row[j] += kUnitScore;
+            if (cycle) row[j] += kUnitScore;
         }
         // A value its words before call a result of this capability and
         // no input of it ("with a damping ratio of 0.25 overshoot", read by
@@ -2324,6 +2326,7 @@ InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec
         if (auto converted = convert_stated_unit(t.value, s.unit->text, unit_source(in), model_.kinds); converted.ok())
             return InputValue::number(converted.value().value);
         if (auto period = period_of_rate(t.value, s.unit->text, in, model_.kinds)) return InputValue::number(*period);
+        if (auto rate = rate_of_period(t.value, s.unit->text, in, model_.kinds)) return InputValue::number(*rate);
     }
     // A percent is a fraction, except where the meaning counts in percent
     // and for a signal's change: a step size or an output change in
@@ -2334,6 +2337,38 @@ InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec
         return InputValue::number(t.value / 100.0);
     if (in.type == "integer") return InputValue::integer(saturating_int(t.value));
     return InputValue::number(t.value);
+}
+
+// "the phase at a period of 2 s", "a sinusoid with a 0.5 s period": a
+// time its own words call a period is the rate of one cycle in that time,
+// for an input that takes a rate, in a capability that takes no period of
+// its own (a sampling period is no frequency).
+bool CapabilityReader::period_for_rate(const StatedNumber& s, const InputSpec& in) {
+    if (!s.unit || !time_alone(s.unit->unit.dim) || kind_dimension(in)) return false;
+    const bool said = std::any_of(s.context.begin(), s.context.end(), [](const ContextWord& w) {
+        return (w.weight == 1.0f || w.weight == 0.8f || w.weight == 1.5f) && w.text == "period";
+    });
+    if (!said) return false;
+    for (const InputSpec& other : proc_.inputs)
+        if (words_of_input(other).contains(std::string_view("period"))) return false;
+    // The period of the frequency the input names: "a natural period" for
+    // a natural frequency, while the period of an oscillation, of the
+    // damped response or of the sampling is another one's.
+    const WordSet& own = words_of_input(in);
+    const std::vector<ContextWord> name = phrase_before(s.position);
+    static constexpr std::array<std::string_view, 6> kOthers = {"oscillat", "damped",  "sampl",
+                                                                "ultimate", "cycling", "resonan"};
+    for (const ContextWord& w : name)
+        for (std::string_view other : kOthers)
+            if (w.text.starts_with(other) && !own.contains(std::string_view(w.text))) return false;
+    const auto meaning = text_tokens(in.meaning);
+    for (const std::string& head : asked_phrase(*meaning, 0, meaning->size()).head)
+        for (std::string_view piece : split_text(head, '-')) {
+            const std::string w = normalize_word(piece);
+            if (w == "frequency" || w == "angular" || w.empty()) continue;
+            if (std::none_of(name.begin(), name.end(), [&](const ContextWord& c) { return c.text == w; })) return false;
+        }
+    return rate_of_period(T_[s.position].value, s.unit->text, in, model_.kinds).has_value();
 }
 
 // The question speaks of a sampling or an oscillation: "sampled at",
