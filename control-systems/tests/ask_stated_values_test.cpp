@@ -1035,6 +1035,13 @@ TEST(StatedValues, TheValueOfAStepIsItsSize) {
          "ctrl_first_order_step", R"({"K":1.5,"tau":6.0,"t":4.0,"A":2.0})", "y"},
         {"Process gain 0.5, time constant 4 s, dead time 1 s and a step of 2: output after 6 s?", "ctrl_fopdt_step",
          R"({"K":0.5,"tau":4.0,"theta":1.0,"t":6.0,"A":2.0})", "y"},
+        // The size of a test input is the step's: Kp = 5, ess = 5/(1 + 5).
+        {"Position error for a step of 5 with G(s) = 20/((s+1)(s+4))", "ctrl_error_constants",
+         R"({"num":[20.0],"den":[1.0,5.0,4.0],"input":"step","A":5.0})", "ess"},
+        {"Steady-state error to a step of 2 for G(s) = 10/(s+2) in unity feedback", "ctrl_error_constants",
+         R"({"num":[10.0],"den":[1.0,2.0],"input":"step","A":2.0})", "ess"},
+        {"What is the steady-state error for a step of 3 when G(s) = 4/(s^2+3s+2)?", "ctrl_error_constants",
+         R"({"num":[4.0],"den":[1.0,3.0,2.0],"input":"step","A":3.0})", "ess"},
     };
     for (const Answered& c : cases) expect_answered(c);
     expect_stopped_without(

@@ -699,7 +699,10 @@ void CapabilityReader::stated_numbers() {
             (!s.unit || s.unit->unit.dim.exps[kDimTime] == Exponent{}))
             for (std::size_t j = 0; j < inputs.size(); ++j) {
                 if (time_input(*inputs[j])) row[j] = 0.0f;
-                if (lower_case(inputs[j]->meaning).find("step size") != std::string::npos)
+                // The size of a test input is that of the step ("input
+                // size" of the error a step leaves).
+                const std::string meaning = lower_case(inputs[j]->meaning);
+                if (meaning.find("step size") != std::string::npos || meaning.starts_with("input size"))
                     row[j] = std::max(row[j], kUnitScore);
             }
         // "after 5 cycles", "3 cycles later": a plain number right before
