@@ -950,6 +950,22 @@ TEST(StatedValues, APeriodIsTheRateOfOneCycle) {
                      "ctrl_tustin_prewarp", R"({"num":[1.0],"den":[1.0,1.0],"T":0.1,"w":5.0})", "denz"});
 }
 
+// The operating point a model was linearised at says where the model
+// holds, no value of it; values written after the model's words stay.
+TEST(StatedValues, TheOperatingPointOfALinearisedModelIsNoValue) {
+    const Answered cases[] = {
+        {"Two-tank model linearised at 40 % level: A = [-0.5 0.2; 0.5 -0.4]. Eigenvalues?", "ctrl_ss_eigenvalues",
+         R"({"A":[[-0.5,0.2],[0.5,-0.4]]})", "eigenvalues"},
+        {"Model linearised about a level of 1.2 m: time constant 30 s, gain 0.8. Output 20 s after a unit step?",
+         "ctrl_first_order_step", R"({"K":0.8,"tau":30.0,"t":20.0,"A":1.0})", "null"},
+        {"Linearized around 60 % valve opening, the plant is a first-order lag with K = 2 and tau = 5 s: bandwidth?",
+         "ctrl_first_order_specs", R"({"K":2.0,"tau":5.0})", "bandwidth"},
+        {"Linearised model with K = 2 and tau = 5 s: output at t = 3 s after a unit step?", "ctrl_first_order_step",
+         R"({"K":2.0,"tau":5.0,"t":3.0,"A":1.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 // A value named by the words before it ends its clause at a word that
 // opens another ("order 3 for a dead time of 2 s"): the words after that
 // name the next value. A value with no name before it may still be named

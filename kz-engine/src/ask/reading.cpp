@@ -260,6 +260,23 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         if (month(k - 1) || after_day || std::find(kYearLeads.begin(), kYearLeads.end(), before) != kYearLeads.end())
             used[k] = true;
     }
+    // The operating point a model was linearised at ("linearised at 40 %
+    // level", "linearized around a level of 1.2 m", "operating point: 50 %
+    // load") says where the model holds, no value of it.
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const std::string& w = tokens[k].lower;
+        const bool linearised = w.starts_with("linearis") || w.starts_with("lineariz");
+        const bool operating = w == "operating" && tokens[k + 1].lower == "point";
+        if (!linearised && !operating) continue;
+        static constexpr std::array<std::string_view, 9> kBetween = {"at", "around", "about", "near", "a",
+                                                                     "an", "the",    "level", "of"};
+        std::size_t j = k + (operating ? 2 : 1);
+        if (operating && j < tokens.size() && (tokens[j].text == ":" || tokens[j].text == "=")) ++j;
+        while (j < tokens.size() && j <= k + 5 && tokens[j].kind == TokenKind::word &&
+               std::find(kBetween.begin(), kBetween.end(), tokens[j].lower) != kBetween.end())
+            ++j;
+        if (j < tokens.size() && tokens[j].kind == TokenKind::number && (j > k + 1 || operating)) used[j] = true;
+    }
     // The step of a sample index is no value: "x(k+1)", "y(k-1)".
     for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
         if (tokens[k].kind == TokenKind::word && tokens[k + 1].text == "(" && tokens[k + 2].kind == TokenKind::word &&
