@@ -966,6 +966,27 @@ TEST(StatedValues, TheOperatingPointOfALinearisedModelIsNoValue) {
     for (const Answered& c : cases) expect_answered(c);
 }
 
+// A signal range written with a dash and its unit ("a 4-20 mA signal",
+// "a 0-10 V actuator", "the valve runs 0-100 %") says what the equipment
+// spans, no value of the system; a range a step moves over stays.
+TEST(StatedValues, ASignalRangeOfTheEquipmentIsNoValue) {
+    const Answered cases[] = {
+        {"The valve positioner takes a 4-20 mA signal; the controller is parallel PID with Kp = 2, Ki = 0.5, Kd = "
+         "0.1. What is Ti in the standard form?",
+         "ctrl_pid_parallel_to_standard", R"({"Kp":2.0,"Ki":0.5,"Kd":0.1})", "Ti"},
+        {"A 0-10 V actuator drives a first-order process with K = 1.5 and tau = 4 s: what is the bandwidth?",
+         "ctrl_first_order_specs", R"({"K":1.5,"tau":4.0})", "bandwidth"},
+        {"The valve runs 0-100 % and the process has gain 2, time constant 8 s, dead time 1 s. SIMC PI Kp?",
+         "ctrl_simc_pi", R"({"K":2.0,"tau":8.0,"theta":1.0})", "Kp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // The step's range is read as its values (and left unread here).
+    const kz::Reading step =
+        ctrl_test::read("ctrl_first_order_step",
+                        "A step of 2-5 V into a first-order system with K = 1 and tau = 2 s: output at t = 1 s?");
+    EXPECT_FALSE(step.clean());
+}
+
 // A value named by the words before it ends its clause at a word that
 // opens another ("order 3 for a dead time of 2 s"): the words after that
 // name the next value. A value with no name before it may still be named
