@@ -1487,7 +1487,7 @@ TEST(ControlReading, AMeasurementUpdateAloneHasNoPrediction) {
         {"measurement update of the Kalman filter with x = 2, P = 4, z = 3, r = 1",
          "x=2.0 P=4.0 a=1.0 q=0.0 r=1.0 z=3.0"},
         {"prior estimate 2 with variance 4, measurement 3 with noise variance 1: updated estimate?",
-         "x=2.0 P=4.0 a=1.0 q=0.0"},
+         "x=2.0 P=4.0 a=1.0 q=0.0 r=1.0"},
         {"a priori estimate x = 2, P = 4, z = 3, r = 1: posterior estimate?", "x=2.0 P=4.0 a=1.0 q=0.0 r=1.0 z=3.0"},
         // A whole step.
         {"Kalman step: x = 2, P = 4, z = 3, r = 1. Updated estimate?", "x=2.0 P=4.0 r=1.0 z=3.0"},

@@ -780,6 +780,231 @@ TEST(StatedValues, AmplitudesInOneUnitArePureNumbers) {
         expect_stopped_without(q, "x1");
 }
 
+// A value the measured signal takes ("a final value of 2.6 V", "peak
+// value 4.6 bar") is written in the signal's own unit, which the pure
+// numbers of a step-response fit take as they are; "ends at" and
+// "finishes at" say where the response settles. Levels of one dimension in
+// two units, and a level whose words name no input, are not placed.
+TEST(StatedValues, AValueOfTheSignalInItsOwnUnitIsAPureNumber) {
+    const Answered cases[] = {
+        {"A second-order step test gave a peak of 3.1 and a final value of 2.6 V; the peak came at 0.8 s. Damping "
+         "ratio?",
+         "ctrl_identify_second_order", R"({"y_peak":3.1,"y_final":2.6,"t_peak":0.8})", "zeta"},
+        {"Peak value of 4.6 bar, steady value of 4 bar, time of peak 2 s: damping ratio of the second-order model?",
+         "ctrl_identify_second_order", R"({"y_peak":4.6,"y_final":4.0,"t_peak":2.0})", "zeta"},
+        {"A 2 V step gives a peak of 5.2 V at 0.6 s and a final value of 4 V. What is the DC gain of the "
+         "second-order model?",
+         "ctrl_identify_second_order", R"({"y_peak":5.2,"y_final":4.0,"t_peak":0.6,"A":2.0})", "K"},
+        {"The output of a second-order system peaks at 12 mm after 0.4 s and ends at 10 mm for a unit step. "
+         "Overshoot?",
+         "ctrl_identify_second_order", R"({"y_peak":12.0,"y_final":10.0,"t_peak":0.4,"A":1.0})", "PO"},
+        {"Step test: the response peaks at 2.9 V at 0.7 s and ends up at 2.5 V. Natural frequency of the "
+         "second-order model?",
+         "ctrl_identify_second_order", R"({"y_peak":2.9,"y_final":2.5,"t_peak":0.7})", "wn"},
+        {"The position overshoots to 31 mm at t = 0.2 s and finishes at 25 mm. Damping ratio?",
+         "ctrl_identify_second_order", R"({"y_peak":31.0,"y_final":25.0,"t_peak":0.2})", "zeta"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_stopped_without(
+        "Peak value of 3100 mV, final value of 2.6 V, peak at 0.8 s: damping ratio of the "
+        "second-order model?",
+        "y_final");
+    expect_stopped_without(
+        "A second-order step test gave a peak of 3.1 at 0.8 s; the sensor reads 2.6 V. Damping "
+        "ratio?",
+        "y_final");
+}
+
+// A value named by words as an input of a related capability, one the
+// result does not depend on ("a natural frequency of 5 rad/s" beside the
+// damping ratio that alone fixes the overshoot), is said to be unused, as
+// "wn = 5" is. A result that takes the value uses it, and a value no
+// related capability takes still blocks.
+TEST(StatedValues, AValueNamedAsARelatedCapabilitysInputIsSaidUnused) {
+    const Answered cases[] = {
+        {"Percent overshoot for a damping ratio of 0.4 and a natural frequency of 5 rad/s?", "ctrl_percent_overshoot",
+         R"({"zeta":0.4})", "PO"},
+        {"A damping ratio of 0.3 with an undamped natural frequency of 12 rad/s: percent overshoot?",
+         "ctrl_percent_overshoot", R"({"zeta":0.3})", "PO"},
+        {"What percent overshoot do a 4 rad/s natural frequency and a 0.5 damping ratio give?",
+         "ctrl_percent_overshoot", R"({"zeta":0.5})", "PO"},
+        {"Peak time for a damping ratio of 0.4 and a natural frequency of 5 rad/s?", "ctrl_peak_time",
+         R"({"zeta":0.4,"wn":5.0})", "Tp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value record = ask("Percent overshoot for a damping ratio of 0.4 and a natural frequency of 5 rad/s?");
+    const Value* unused = record.find("unused");
+    ASSERT_TRUE(unused && unused->is_array() && unused->items().size() == 1u);
+    EXPECT_EQ(unused->items()[0].as_string(), "natural frequency 5 rad/s");
+    for (const char* q : {"Percent overshoot for a damping ratio of 0.4 and a mass of 3 kg?",
+                          "Percent overshoot for a damping ratio of 0.4 and a time constant of 3 s?"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+// The estimate and the variance a filter step starts from are its initial
+// ones ("initial estimate 5, initial variance 2"): the word names those
+// inputs, and is no word the capability lacks. A capability that takes no
+// such value leaves it unplaced.
+TEST(StatedValues, TheInitialEstimateIsTheOneAFilterStepStartsFrom) {
+    const Answered cases[] = {
+        {"One Kalman step: initial estimate 5, error variance 2, a = 1, q = 0.1, r = 1, the measurement is 6. "
+         "Updated estimate?",
+         "ctrl_kalman_scalar_step", R"({"x":5.0,"P":2.0,"a":1.0,"q":0.1,"r":1.0,"z":6.0})", "x_post"},
+        {"Scalar Kalman filter update: initial estimate 2, initial variance 1, a = 1, process noise variance 0.1, "
+         "measurement noise variance 0.5, new measurement 3. Posterior estimate?",
+         "ctrl_kalman_scalar_step", R"({"x":2.0,"P":1.0,"a":1.0,"q":0.1,"r":0.5,"z":3.0})", "x_post"},
+        {"Initial estimate 10 with initial variance 4; a = 1, q = 1, r = 9, new reading 14: updated estimate?",
+         "ctrl_kalman_scalar_step", R"({"x":10.0,"P":4.0,"a":1.0,"q":1.0,"r":9.0,"z":14.0})", "x_post"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value r =
+        ask("Initial estimate 10 with initial variance 4; a = 1, q = 1, r = 9, new reading 14: updated "
+            "estimate?");
+    const Value* answer = r.find("answer");
+    ASSERT_TRUE(answer && answer->find("values"));
+    EXPECT_NE(kz::json::write(*answer->find("values")).find("11.4285714"), std::string::npos);
+    EXPECT_EQ(text(ask("Steady-state Kalman gain with a = 1, c = 1, q = 0.1, r = 1 and an initial variance of 5?"),
+                   "outcome"),
+              "NEEDS_INPUT");
+}
+
+// A colon before a value's name ends its clause: the words before it are
+// a heading ("FOPDT: gain 2.5"), no result the value describes.
+TEST(StatedValues, AHeadingBeforeAColonIsNoNameOfTheValueAfterIt) {
+    const Answered cases[] = {
+        {"FOPDT: gain 2.5, tau 8 s, dead time 2 s. What is the output 5 s after a unit step?", "ctrl_fopdt_step",
+         R"({"K":2.5,"tau":8.0,"theta":2.0,"t":5.0,"A":1.0})", "y"},
+        {"FOPDT: gain 2.5, tau 8 s, dead time 2 s. What is y 5 s after a unit step?", "ctrl_fopdt_step",
+         R"({"K":2.5,"tau":8.0,"theta":2.0,"t":5.0,"A":1.0})", "y"},
+        {"Overshoot problem: damping ratio 0.5, natural frequency 2 rad/s. What is the peak time?", "ctrl_peak_time",
+         R"({"zeta":0.5,"wn":2.0})", "Tp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+// An overshoot is the peak's: "a peak overshoot of 25 %" names the
+// overshoot, and "peak" is no word the capabilities that take one lack.
+TEST(StatedValues, APeakOvershootIsTheOvershoot) {
+    const Answered cases[] = {
+        {"What is the damping ratio for a peak overshoot of 0.25?", "ctrl_damping_from_overshoot", R"({"OS":0.25})",
+         "zeta"},
+        {"Peak overshoot 16 %: damping ratio?", "ctrl_damping_from_overshoot", R"({"OS":0.16})", "zeta"},
+        {"Design for a peak overshoot of 10 % and a 2 s settling time: natural frequency?", "ctrl_specs_to_poles",
+         R"({"OS":0.1,"Ts":2.0})", "wn"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    EXPECT_EQ(text(ask("What is the damping ratio for a peak time of 0.5 s?"), "outcome"), "NEEDS_INPUT");
+}
+
+// "stays at" says where a measured response settles, for a capability
+// that takes a final value; beside one that takes none, a value in the
+// unit an input is measured in ("the crossover stays at 1.2 rad/s") is
+// placed by its words.
+TEST(StatedValues, AValueAnInputsUnitTakesIsNoSettledLevelWithoutAFinalValue) {
+    const Answered cases[] = {
+        {"A lag compensator must raise the low-frequency gain by a factor of 5 while the crossover stays at 1.2 "
+         "rad/s. Where is the pole?",
+         "ctrl_lag_design", R"({"beta":5.0,"w_c":1.2})", "pole"},
+        {"Lead compensator: 45 degrees of maximum phase lead while the crossover stays at 10 rad/s. What is alpha?",
+         "ctrl_lead_design", R"({"phi_max_deg":45.0,"w_m":10.0})", "alpha"},
+        {"The gain crossover stays at 4 rad/s and the lag raises the low-frequency gain by a factor of 10: pole of "
+         "the lag?",
+         "ctrl_lag_design", R"({"beta":10.0,"w_c":4.0})", "pole"},
+        {"Second-order step response: the output peaks at 1.3 V at t = 0.5 s and stays at 1.0 V. Damping ratio?",
+         "ctrl_identify_second_order", R"({"y_peak":1.3,"y_final":1.0,"t_peak":0.5})", "zeta"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+// A time its words call a period is the rate of one cycle in it, for an
+// input that takes a rate: 2 pi/T rad/s. The period must be that of the
+// frequency the input names ("a natural period" for a natural frequency);
+// an oscillation's or a sampling period is another one, and a capability
+// that takes a period of its own takes it there.
+TEST(StatedValues, APeriodIsTheRateOfOneCycle) {
+    const Answered cases[] = {
+        {"What is the phase of the first-order lag with gain 2 and time constant 0.5 s at a period of 1 s?",
+         "ctrl_first_order_freq", R"({"K":2.0,"tau":0.5,"w":6.283185307179586})", "phase_deg"},
+        {"A thermocouple with time constant 2 s and unit gain sees a sinusoid with a period of 10 s: amplitude "
+         "ratio?",
+         "ctrl_first_order_freq", R"({"K":1.0,"tau":2.0,"w":0.6283185307179586})", "magnitude"},
+        {"Magnitude of G(s) = 1/(s+1) for a sine input with a 2 s period?", "ctrl_bode_point",
+         R"({"num":[1.0],"den":[1.0,1.0],"w":3.141592653589793})", "magnitude"},
+        {"Second-order system zeta = 0.3, wn = 4 rad/s driven by a sinusoid of period 1.5 s: magnitude?",
+         "ctrl_second_order_freq", R"({"zeta":0.3,"wn":4.0,"w":4.1887902047863905})", "magnitude"},
+        {"Peak time for zeta 0.5 and a natural period of 2 s?", "ctrl_peak_time",
+         R"({"zeta":0.5,"wn":3.141592653589793})", "Tp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // -atan(0.5 * 2 pi) in degrees.
+    const Value r = ask(cases[0].question);
+    const Value* answer = r.find("answer");
+    ASSERT_TRUE(answer && answer->find("values"));
+    EXPECT_NE(kz::json::write(*answer->find("values")).find("-72.34321"), std::string::npos);
+    for (const auto& [q, input] : {std::pair{"Peak time for zeta 0.5 and an oscillation period of 2 s?", "wn"},
+                                   std::pair{"Peak time for zeta 0.5 with a period of 2 s?", "wn"},
+                                   std::pair{"Bode magnitude of 10/(s+10) at an oscillation period of 0.5 s?", "w"},
+                                   std::pair{"Magnitude of 1/(s+1) with a sampling period of 0.1 s?", "w"}})
+        expect_stopped_without(q, input);
+    expect_answered({"Discretize 1/(s+1) by Tustin with a sampling period of 0.1 s, prewarped at 5 rad/s",
+                     "ctrl_tustin_prewarp", R"({"num":[1.0],"den":[1.0,1.0],"T":0.1,"w":5.0})", "denz"});
+}
+
+// The operating point a model was linearised at says where the model
+// holds, no value of it; values written after the model's words stay.
+TEST(StatedValues, TheOperatingPointOfALinearisedModelIsNoValue) {
+    const Answered cases[] = {
+        {"Two-tank model linearised at 40 % level: A = [-0.5 0.2; 0.5 -0.4]. Eigenvalues?", "ctrl_ss_eigenvalues",
+         R"({"A":[[-0.5,0.2],[0.5,-0.4]]})", "eigenvalues"},
+        {"Model linearised about a level of 1.2 m: time constant 30 s, gain 0.8. Output 20 s after a unit step?",
+         "ctrl_first_order_step", R"({"K":0.8,"tau":30.0,"t":20.0,"A":1.0})", "null"},
+        {"Linearized around 60 % valve opening, the plant is a first-order lag with K = 2 and tau = 5 s: bandwidth?",
+         "ctrl_first_order_specs", R"({"K":2.0,"tau":5.0})", "bandwidth"},
+        {"Linearised model with K = 2 and tau = 5 s: output at t = 3 s after a unit step?", "ctrl_first_order_step",
+         R"({"K":2.0,"tau":5.0,"t":3.0,"A":1.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+// A signal range written with a dash and its unit ("a 4-20 mA signal",
+// "a 0-10 V actuator", "the valve runs 0-100 %") says what the equipment
+// spans, no value of the system; a range a step moves over stays.
+TEST(StatedValues, ASignalRangeOfTheEquipmentIsNoValue) {
+    const Answered cases[] = {
+        {"The valve positioner takes a 4-20 mA signal; the controller is parallel PID with Kp = 2, Ki = 0.5, Kd = "
+         "0.1. What is Ti in the standard form?",
+         "ctrl_pid_parallel_to_standard", R"({"Kp":2.0,"Ki":0.5,"Kd":0.1})", "Ti"},
+        {"A 0-10 V actuator drives a first-order process with K = 1.5 and tau = 4 s: what is the bandwidth?",
+         "ctrl_first_order_specs", R"({"K":1.5,"tau":4.0})", "bandwidth"},
+        {"The valve runs 0-100 % and the process has gain 2, time constant 8 s, dead time 1 s. SIMC PI Kp?",
+         "ctrl_simc_pi", R"({"K":2.0,"tau":8.0,"theta":1.0})", "Kp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // The step's range is read as its values (and left unread here).
+    const kz::Reading step =
+        ctrl_test::read("ctrl_first_order_step",
+                        "A step of 2-5 V into a first-order system with K = 1 and tau = 2 s: output at t = 1 s?");
+    EXPECT_FALSE(step.clean());
+}
+
+// A value named by the words before it ends its clause at a word that
+// opens another ("order 3 for a dead time of 2 s"): the words after that
+// name the next value. A value with no name before it may still be named
+// after it ("use 0.1 s for the sampling period").
+TEST(StatedValues, AValueNamedBeforeItEndsItsClauseAtTheNextClause) {
+    const Answered cases[] = {
+        {"Pade approximant of order 3 for a dead time of 2 seconds: numerator", "ctrl_pade", R"({"theta":2.0,"n":3})",
+         "num"},
+        {"A Pade approximant of order 2 with a delay of 0.5 s: denominator?", "ctrl_pade", R"({"theta":0.5,"n":2})",
+         "den"},
+        {"Use 0.1 s for the sampling period: zero-order hold of 1/(s+1)?", "ctrl_c2d_zoh",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.1})", "denz"},
+        {"Ziegler-Nichols PI: ultimate gain 4 for an ultimate period of 2 s. Kp?", "ctrl_zn_ultimate",
+         R"({"Ku":4.0,"Pu":2.0,"controller":"PI"})", "Kp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 // A plain number right before the things an input counts ("after 3
 // cycles") is that count, though the peak "n cycles later" names cycles
 // too.
@@ -847,6 +1072,13 @@ TEST(StatedValues, TheValueOfAStepIsItsSize) {
          "ctrl_first_order_step", R"({"K":1.5,"tau":6.0,"t":4.0,"A":2.0})", "y"},
         {"Process gain 0.5, time constant 4 s, dead time 1 s and a step of 2: output after 6 s?", "ctrl_fopdt_step",
          R"({"K":0.5,"tau":4.0,"theta":1.0,"t":6.0,"A":2.0})", "y"},
+        // The size of a test input is the step's: Kp = 5, ess = 5/(1 + 5).
+        {"Position error for a step of 5 with G(s) = 20/((s+1)(s+4))", "ctrl_error_constants",
+         R"({"num":[20.0],"den":[1.0,5.0,4.0],"input":"step","A":5.0})", "ess"},
+        {"Steady-state error to a step of 2 for G(s) = 10/(s+2) in unity feedback", "ctrl_error_constants",
+         R"({"num":[10.0],"den":[1.0,2.0],"input":"step","A":2.0})", "ess"},
+        {"What is the steady-state error for a step of 3 when G(s) = 4/(s^2+3s+2)?", "ctrl_error_constants",
+         R"({"num":[4.0],"den":[1.0,3.0,2.0],"input":"step","A":3.0})", "ess"},
     };
     for (const Answered& c : cases) expect_answered(c);
     expect_stopped_without(

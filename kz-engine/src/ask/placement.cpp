@@ -95,6 +95,11 @@ std::vector<ContextWord> work_out_value_context(std::span<const Token> tokens, s
         ++counted;
         add_context_pieces(out, tokens[k], counted <= 2 ? 1.0f : 0.8f);
     }
+    // A value named by the words before it ends its clause at a word that
+    // opens another ("order 3 for a dead time of 2 s": the dead time is the
+    // next value's name); a value without such words may have its name
+    // after it ("use 0.1 s for the sampling period").
+    const bool named_before = !out.empty();
     counted = 0;
     // A value right after "a" or "an" ("a 10 s time constant", "a 2 s dead
     // time") has its name after it: the two words of a name of two words
@@ -109,7 +114,8 @@ std::vector<ContextWord> work_out_value_context(std::span<const Token> tokens, s
         // name the next value or ask ("a step of 2: gain 0.5, ...").
         if (s == Step::stop || tokens[k].lower == "every" ||
             (k + 1 < tokens.size() && tokens[k + 1].lower == "every") ||
-            (tokens[k].kind == TokenKind::symbol && tokens[k].text == ":"))
+            (tokens[k].kind == TokenKind::symbol && tokens[k].text == ":") ||
+            (named_before && opens_clause(tokens[k]) && !noun_of_request_form(tokens, k)))
             break;
         if (s == Step::pass) continue;
         ++counted;
@@ -172,6 +178,11 @@ WordSet input_words(const InputSpec& input) {
     // noise variance 2"), and a new measurement is the sensor's new reading.
     if (has("measurement") && has("noise")) words.insert("sensor");
     if (has("new") && has("measurement") && !has("noise")) words.insert("reading");
+    // An overshoot is the peak's ("a peak overshoot of 25 %").
+    if (has("overshoot")) words.insert("peak");
+    // The estimate a filter step starts from is its initial one ("initial
+    // estimate 5, initial variance 2").
+    if (has("previous") && (has("estimate") || has("variance"))) words.insert("initial");
     // A step is made at the input ("an input step of 4"), and the input a
     // weight is put on is the control ("weight on the control of 1").
     if (has("step") && has("size")) words.insert("input");

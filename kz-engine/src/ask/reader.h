@@ -294,6 +294,11 @@ bool decibels_after(std::span<const Token> tokens, std::size_t index);
 // plain "1/s" says no cycles).
 std::optional<double> period_of_rate(double value, std::string_view unit_text, const InputSpec& input,
                                      const KindMap& kinds);
+// The rate of a stated period, in the unit of an input that takes a rate
+// ("a sinusoid with a period of 2 s" is an angular frequency of pi rad/s):
+// 2 pi/T for an angular one, 1/T for one in hertz.
+std::optional<double> rate_of_period(double value, std::string_view unit_text, const InputSpec& input,
+                                     const KindMap& kinds);
 
 // The form in which a written symbol and an input symbol meet: lower case,
 // Greek letters by name ("ζ" -> "zeta", "ω" and "omega" -> "w"), no "_":

@@ -260,6 +260,59 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         if (month(k - 1) || after_day || std::find(kYearLeads.begin(), kYearLeads.end(), before) != kYearLeads.end())
             used[k] = true;
     }
+    // A signal range written with a dash and its unit ("a 4-20 mA signal",
+    // "a 0-10 V actuator", "the valve runs 0-100 %") says what the
+    // equipment spans, no value of the system. A change "from 0-10 V" is a
+    // step's, and stays.
+    for (std::size_t k = 0; k + 3 < tokens.size(); ++k) {
+        const Token& low = tokens[k];
+        const Token& dash = tokens[k + 1];
+        const Token& high = tokens[k + 2];
+        if (low.kind != TokenKind::number || high.kind != TokenKind::number || dash.kind != TokenKind::symbol ||
+            (dash.text != "-" && dash.text != "–" && dash.text != "—") || dash.space_before || high.space_before ||
+            !(low.value >= 0.0) || !(high.value > low.value))
+            continue;
+        if (k > 0 && (tokens[k - 1].lower == "from" || tokens[k - 1].lower == "between" || tokens[k - 1].text == "=" ||
+                      tokens[k - 1].text == "^"))
+            continue;
+        const bool percent = tokens[k + 3].text == "%";
+        // A level's unit: a time, a rate or no unit at all spans no signal.
+        const std::optional<UnitAfter> unit = percent ? std::nullopt : stated_unit_after(tokens, k + 2);
+        if (!percent) {
+            if (!unit) continue;
+            Dimension besides_time = unit->unit.dim;
+            besides_time.exps[kDimTime] = Exponent{};
+            besides_time.exps[kDimAngle] = Exponent{};
+            if (zero_dimension(besides_time)) continue;
+        }
+        // "a 40-60 % step", "a step of 2-5 V": the range a step moves over.
+        const std::size_t after = k + 3 + (percent ? 1 : unit->count);
+        static constexpr std::array<std::string_view, 6> kMoves = {"step", "change",   "jump",
+                                                                   "bump", "increase", "move"};
+        const auto moves = [&](std::size_t j) {
+            return j < tokens.size() &&
+                   std::find(kMoves.begin(), kMoves.end(), normalize_word(tokens[j].lower)) != kMoves.end();
+        };
+        if (moves(after) || (k >= 2 && moves(k - 2)) || (k >= 1 && moves(k - 1))) continue;
+        used[k] = used[k + 2] = true;
+    }
+    // The operating point a model was linearised at ("linearised at 40 %
+    // level", "linearized around a level of 1.2 m", "operating point: 50 %
+    // load") says where the model holds, no value of it.
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const std::string& w = tokens[k].lower;
+        const bool linearised = w.starts_with("linearis") || w.starts_with("lineariz");
+        const bool operating = w == "operating" && tokens[k + 1].lower == "point";
+        if (!linearised && !operating) continue;
+        static constexpr std::array<std::string_view, 9> kBetween = {"at", "around", "about", "near", "a",
+                                                                     "an", "the",    "level", "of"};
+        std::size_t j = k + (operating ? 2 : 1);
+        if (operating && j < tokens.size() && (tokens[j].text == ":" || tokens[j].text == "=")) ++j;
+        while (j < tokens.size() && j <= k + 5 && tokens[j].kind == TokenKind::word &&
+               std::find(kBetween.begin(), kBetween.end(), tokens[j].lower) != kBetween.end())
+            ++j;
+        if (j < tokens.size() && tokens[j].kind == TokenKind::number && (j > k + 1 || operating)) used[j] = true;
+    }
     // The step of a sample index is no value: "x(k+1)", "y(k-1)".
     for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
         if (tokens[k].kind == TokenKind::word && tokens[k + 1].text == "(" && tokens[k + 2].kind == TokenKind::word &&

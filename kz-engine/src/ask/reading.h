@@ -216,7 +216,10 @@ private:
     // Token k starts one letter-number pair of a run of three or more,
     // each letter a distinct input symbol of this capability.
     bool letter_value_run(std::size_t k) const;
-    bool related_input(const Token& t);
+    bool related_input(std::string_view symbol);
+    // The input of a related capability (related_input) that the words of
+    // a stated number left unplaced name, with those words, or nothing.
+    std::optional<std::pair<const InputSpec*, std::string>> related_input_named(const StatedNumber& s);
     void values_by_name();
     std::optional<InputValue> named_value(const InputSpec& in, std::size_t v);
     bool percent_after(std::size_t v) const;
@@ -370,6 +373,10 @@ private:
     bool settling_band_said(std::size_t p);
     std::vector<ContextWord> phrase_before(std::size_t p) const;
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);
+    // unit_fits, apart from a level of a signal written in its own unit
+    // (level_units), which says nothing of which input the value is.
+    bool unit_tells(const InputSpec& in, const std::optional<UnitAfter>& u);
+    bool level_units(const InputSpec& in, const UnitAfter& u);
     bool estimate_units(const InputSpec& in, const UnitAfter& u);
     bool one_unit_written(std::string_view text) const;
     bool level_change_units(const InputSpec& in, const UnitAfter& u);
@@ -382,6 +389,7 @@ private:
     const InputSpec& unit_source(const InputSpec& in);
     bool names_sampling_or_oscillation() const;
     bool rate_for_period(const StatedNumber& s, const InputSpec& in);
+    bool period_for_rate(const StatedNumber& s, const InputSpec& in);
     bool rate_of_running(const StatedNumber& s) const;
     bool rate_of_discretization(const StatedNumber& s) const;
     bool frequency_to_match(std::size_t p) const;

@@ -1100,6 +1100,10 @@ void CapabilityReader::foreign_words() {
     auto lacks = [&](std::string_view w) {
         if (entry_has_word(index_.entries, *entry, w) || own_option(w)) return false;
         if (combination_written(proc_, w)) return false;
+        // A word that names an input by another of its names ("delay" of
+        // a dead time, "initial" of the estimate a filter step starts from).
+        for (const WordSet& input : words().input_words)
+            if (input.contains(w)) return false;
         // A PI or PD controller is a PID one with a gain at zero.
         if ((w == "pi" || w == "pd") && entry_has_word(index_.entries, *entry, "pid")) return false;
         // Tuning a controller designs it ("design a P controller by

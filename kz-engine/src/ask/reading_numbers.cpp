@@ -651,13 +651,14 @@ void CapabilityReader::stated_numbers() {
                         }));
         for (std::size_t j = 0; j < inputs.size(); ++j) {
             const bool period = !unit_fits(*inputs[j], s.unit);
-            if (period && !((rate_free || running) && rate_for_period(s, *inputs[j]))) continue;
+            const bool cycle = period && period_for_rate(s, *inputs[j]);
+            if (period && !cycle && !((rate_free || running) && rate_for_period(s, *inputs[j]))) continue;
             if (!period && running) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             if (s.percent && (time_to_a_percent(*inputs[j]) || time_input(*inputs[j]))) continue;
             if (instant_misfits(s, *inputs[j])) continue;
             if (level_misfits(s.percent, s.decibels, *inputs[j])) continue;
-            if (time_named_apart(T_, s, *words[j]) || gain_named_apart(T_, s, *words[j]) ||
+            if ((!cycle && time_named_apart(T_, s, *words[j])) || gain_named_apart(T_, s, *words[j]) ||
                 sampling_named_apart(s, *words[j]))
                 continue;
             row[j] = context_score(s.context, *words[j], index_.idf);
@@ -677,10 +678,11 @@ void CapabilityReader::stated_numbers() {
                 if (other || !inputs[j]->required) row[j] = 0.0f;
             }
             // A unit of the input's dimension tells as much as a word.
-            if (s.unit && !zero_dimension(s.unit->unit.dim)) row[j] += kUnitScore;
+            if (s.unit && !zero_dimension(s.unit->unit.dim) && unit_tells(*inputs[j], s.unit)) row[j] += kUnitScore;
             if (after_time && evaluation_time(*inputs[j])) row[j] += 2.0f * kUnitScore;
             if (since_step && time_since_step(*inputs[j])) row[j] += 2.0f * kUnitScore;
             if (period && rate_named) row[j] += kUnitScore;
+            if (cycle) row[j] += kUnitScore;
         }
         // A value its words before call a result of this capability and
         // no input of it ("with a damping ratio of 0.25 overshoot", read by
@@ -697,7 +699,10 @@ void CapabilityReader::stated_numbers() {
             (!s.unit || s.unit->unit.dim.exps[kDimTime] == Exponent{}))
             for (std::size_t j = 0; j < inputs.size(); ++j) {
                 if (time_input(*inputs[j])) row[j] = 0.0f;
-                if (lower_case(inputs[j]->meaning).find("step size") != std::string::npos)
+                // The size of a test input is that of the step ("input
+                // size" of the error a step leaves).
+                const std::string meaning = lower_case(inputs[j]->meaning);
+                if (meaning.find("step size") != std::string::npos || meaning.starts_with("input size"))
                     row[j] = std::max(row[j], kUnitScore);
             }
         // "after 5 cycles", "3 cycles later": a plain number right before
@@ -791,7 +796,7 @@ void CapabilityReader::stated_numbers() {
                        return context_score(s.context, *w, index_.idf) == 0.0f;
                    })) {
             for (std::size_t c : placement.columns)
-                if (inputs[c]->required && unit_fits(*inputs[c], s.unit) && count++ == 0) only = c;
+                if (inputs[c]->required && unit_tells(*inputs[c], s.unit) && count++ == 0) only = c;
         } else if (!s.percent && s.position > 0 && T_[s.position - 1].lower == "at" && [&] {
                        // "the step response at 2 s": a time after "at" is
                        // the instant asked, which words of an input that
@@ -899,6 +904,23 @@ void CapabilityReader::stated_numbers() {
                 given_twice(inputs[c]->symbol);
     }
     left -= named_again(numbers, pairs);
+    // "Percent overshoot for a damping ratio of 0.4 and a natural frequency
+    // of 5 rad/s": a value named as an input of a related capability, one
+    // the result does not depend on, is read and said to be unused, as
+    // "ω_n = 5" is.
+    for (std::size_t r : placement.rows) {
+        if (left == 0 || goes_on[r] ||
+            std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; }))
+            continue;
+        const auto related = related_input_named(numbers[r]);
+        if (!related) continue;
+        const StatedNumber& s = numbers[r];
+        std::string text = related->second + " " + T_[s.position].text;
+        if (s.percent) text += " %";
+        if (s.unit && !s.percent) text += " " + s.unit->text;
+        unused_.push_back(std::move(text));
+        --left;
+    }
     for (const auto& [r, c] : pairs) place(inputs[c]->symbol, stated_value(numbers[r], *inputs[c]));
     reading_.unread += left;
     // A number left over whose words name an input that takes another
@@ -919,6 +941,54 @@ void CapabilityReader::stated_numbers() {
             std::find(reading_.doubts.begin(), reading_.doubts.end(), converted.error()) == reading_.doubts.end())
             doubt(converted.error());
     }
+}
+
+// The words of a stated number name an input of another capability when
+// they hold every word of the name its meaning opens with, two words or
+// more ("natural frequency" of "natural frequency in rad/s"), and no word
+// of this capability's inputs; its unit must be one that input takes.
+std::optional<std::pair<const InputSpec*, std::string>> CapabilityReader::related_input_named(const StatedNumber& s) {
+    if (lower_case(proc_.name).find(" from ") == std::string::npos || s.decibels) return std::nullopt;
+    const double x = T_[s.position].value;
+    if (!std::isfinite(x)) return std::nullopt;
+    const std::vector<ContextWord>& name = s.context;
+    if (name.empty()) return std::nullopt;
+    for (const InputSpec& in : proc_.inputs)
+        if (context_score(name, words_of_input(in), index_.idf) > 0.0f) return std::nullopt;
+    const auto said = [&](std::string_view w) {
+        return std::any_of(name.begin(), name.end(), [&](const ContextWord& c) { return c.text == w; });
+    };
+    std::vector<std::string> required;
+    for (const InputSpec& in : proc_.inputs)
+        if (in.required) required.push_back(symbol_key(in.symbol));
+    for (const ProcedureSpec& other : model_.procedures) {
+        if (other.key == proc_.key) continue;
+        // Only a capability that takes every input this one needs is related.
+        const bool takes_all = std::all_of(required.begin(), required.end(), [&](const std::string& key) {
+            return std::any_of(other.inputs.begin(), other.inputs.end(),
+                               [&](const InputSpec& in) { return symbol_key(in.symbol) == key; });
+        });
+        if (!takes_all) continue;
+        for (const InputSpec& in : other.inputs) {
+            if (!is_number_type(in) || kind_dimension(in)) continue;
+            const auto meaning = text_tokens(in.meaning);
+            const AskedPhrase head = asked_phrase(*meaning, 0, meaning->size());
+            if (head.head.size() < 2) continue;
+            std::vector<std::string> words;
+            for (const std::string& w : head.head) words.push_back(normalize_word(w));
+            if (!std::all_of(words.begin(), words.end(), [&](const std::string& w) { return said(w); })) continue;
+            const std::optional<InputUnit>& unit = unit_of(in);
+            if (s.percent && unit && !zero_dimension(unit->unit.dim)) continue;
+            if (s.unit && !zero_dimension(s.unit->unit.dim) &&
+                (!unit || !convert_stated_unit(x, s.unit->text, in, model_.kinds).ok()))
+                continue;
+            if (!related_input(in.symbol)) continue;
+            std::string text;
+            for (const std::string& w : head.head) text += (text.empty() ? "" : " ") + w;
+            return std::make_pair(&in, std::move(text));
+        }
+    }
+    return std::nullopt;
 }
 
 // A value whose own name, in the words before it, is that of an input the
@@ -1221,6 +1291,10 @@ void CapabilityReader::measured_response() {
         if ((w == "stays" || w == "stayed" || w == "stay" || w == "rest" || w == "rests") && T_[k + 1].lower == "at")
             settle = 1;
         if (w == "final" && T_[k + 1].kind == TokenKind::number) settle = 1;
+        // "ends at 10 mm", "ended up at 2.5 V", "finishes at 4 bar".
+        if ((w == "ends" || w == "ended" || w == "finishes" || w == "finished") && T_[k + 1].lower == "at") settle = 1;
+        if ((w == "ends" || w == "ended") && T_[k + 1].lower == "up" && k + 2 < n && T_[k + 2].lower == "at")
+            settle = 2;
         if (!peak && !settle) continue;
         std::size_t v = k + (peak ? 1 : settle);
         if (v < n && (T_[v].lower == "at" || T_[v].lower == "to" || (peak && T_[v].lower == "of"))) ++v;
@@ -1240,6 +1314,14 @@ void CapabilityReader::measured_response() {
         };
         if (settle) {
             const InputSpec* final_value = input_meaning_starting("final");
+            // "the crossover stays at 2.5 rad/s": without a final value to
+            // take it, a level in the unit an input of this capability is
+            // measured in is left to the words around it.
+            if (!final_value && unit && !zero_dimension(unit->unit.dim) &&
+                std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
+                    return is_number_type(in) && (kind_dimension(in) || unit_of(in)) && unit_tells(in, unit);
+                }))
+                continue;
             take(final_value, v);
             verb_read(final_value);
             continue;
@@ -2034,6 +2116,9 @@ std::vector<ContextWord> CapabilityReader::phrase_before(std::size_t p) const {
     for (std::size_t k = p; k-- > 0;) {
         const Token& t = T_[k];
         if (t.kind == TokenKind::number || t.kind == TokenKind::list || is_symbol(t, ".?!;,")) break;
+        // A colon before the value's name ends its clause: the words before
+        // it are a heading ("FOPDT: gain 2.5").
+        if (is_symbol(t, ":") && !out.empty()) break;
         if (t.kind != TokenKind::word) continue;
         // What is evaluated "at" a value, or the words before the
         // clause of the value, are no name of the value ("the settling
@@ -2052,8 +2137,13 @@ std::vector<ContextWord> CapabilityReader::phrase_before(std::size_t p) const {
 }
 
 // The unit written after a number suits an input: of the input's own
-// dimension, or none or dimensionless for a dimensionless input.
+// dimension, or none or dimensionless for a dimensionless input, or a
+// level of the signal a pure number is a value of.
 bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u) {
+    return unit_tells(in, u) || (u && level_units(in, *u));
+}
+
+bool CapabilityReader::unit_tells(const InputSpec& in, const std::optional<UnitAfter>& u) {
     if (const auto dim = kind_dimension(in)) return u && u->unit.dim == *dim;
     if (!u || zero_dimension(u->unit.dim) || gain_units(in, *u)) return true;
     const InputSpec& source = unit_source(in);
@@ -2137,6 +2227,30 @@ bool CapabilityReader::amplitude_units(const InputSpec& in, const UnitAfter& u) 
     return written >= 2;
 }
 
+// "a peak value of 3.1 V", "a final value of 2.6 V": a value the measured
+// signal takes is written in the signal's own unit, which an input of no
+// unit takes as it is. (Amplitudes, the size of a step and a change have
+// their own rules: one amplitude has nothing to be compared with, and
+// steps in the plural are a grain, no step put in.) The unit tells the value
+// is a level, not which level: only the value's words place it. A unit of
+// time or of a rate alone is no level, and levels of one dimension written
+// in two units ("3100 mV" beside "2.6 V") are not taken as written.
+bool CapabilityReader::level_units(const InputSpec& in, const UnitAfter& u) {
+    Dimension besides_time = u.unit.dim;
+    besides_time.exps[kDimTime] = Exponent{};
+    if (zero_dimension(besides_time) || !is_number_type(in) || kind_dimension(in)) return false;
+    const std::string_view meaning = in.meaning;
+    if (meaning.find("value") == std::string_view::npos || meaning.find("amplitude") != std::string_view::npos ||
+        unit_of(in))
+        return false;
+    for (std::size_t v = 0; v < T_.size(); ++v) {
+        if (T_[v].kind != TokenKind::number) continue;
+        const std::optional<UnitAfter> w = stated_unit_after(T_, v);
+        if (w && w->unit.dim == u.unit.dim && w->text != u.text) return false;
+    }
+    return true;
+}
+
 // An input that is the change of a signal: a step size or an output change.
 bool CapabilityReader::signal_change(const InputSpec& in) const {
     const std::string meaning = lower_case(in.meaning);
@@ -2215,6 +2329,7 @@ InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec
         if (auto converted = convert_stated_unit(t.value, s.unit->text, unit_source(in), model_.kinds); converted.ok())
             return InputValue::number(converted.value().value);
         if (auto period = period_of_rate(t.value, s.unit->text, in, model_.kinds)) return InputValue::number(*period);
+        if (auto rate = rate_of_period(t.value, s.unit->text, in, model_.kinds)) return InputValue::number(*rate);
     }
     // A percent is a fraction, except where the meaning counts in percent
     // and for a signal's change: a step size or an output change in
@@ -2225,6 +2340,38 @@ InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec
         return InputValue::number(t.value / 100.0);
     if (in.type == "integer") return InputValue::integer(saturating_int(t.value));
     return InputValue::number(t.value);
+}
+
+// "the phase at a period of 2 s", "a sinusoid with a 0.5 s period": a
+// time its own words call a period is the rate of one cycle in that time,
+// for an input that takes a rate, in a capability that takes no period of
+// its own (a sampling period is no frequency).
+bool CapabilityReader::period_for_rate(const StatedNumber& s, const InputSpec& in) {
+    if (!s.unit || !time_alone(s.unit->unit.dim) || kind_dimension(in)) return false;
+    const bool said = std::any_of(s.context.begin(), s.context.end(), [](const ContextWord& w) {
+        return (w.weight == 1.0f || w.weight == 0.8f || w.weight == 1.5f) && w.text == "period";
+    });
+    if (!said) return false;
+    for (const InputSpec& other : proc_.inputs)
+        if (words_of_input(other).contains(std::string_view("period"))) return false;
+    // The period of the frequency the input names: "a natural period" for
+    // a natural frequency, while the period of an oscillation, of the
+    // damped response or of the sampling is another one's.
+    const WordSet& own = words_of_input(in);
+    const std::vector<ContextWord> name = phrase_before(s.position);
+    static constexpr std::array<std::string_view, 6> kOthers = {"oscillat", "damped",  "sampl",
+                                                                "ultimate", "cycling", "resonan"};
+    for (const ContextWord& w : name)
+        for (std::string_view other : kOthers)
+            if (w.text.starts_with(other) && !own.contains(std::string_view(w.text))) return false;
+    const auto meaning = text_tokens(in.meaning);
+    for (const std::string& head : asked_phrase(*meaning, 0, meaning->size()).head)
+        for (std::string_view piece : split_text(head, '-')) {
+            const std::string w = normalize_word(piece);
+            if (w == "frequency" || w == "angular" || w.empty()) continue;
+            if (std::none_of(name.begin(), name.end(), [&](const ContextWord& c) { return c.text == w; })) return false;
+        }
+    return rate_of_period(T_[s.position].value, s.unit->text, in, model_.kinds).has_value();
 }
 
 // The question speaks of a sampling or an oscillation: "sampled at",

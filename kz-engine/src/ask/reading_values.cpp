@@ -142,7 +142,7 @@ void CapabilityReader::values_by_name() {
                                index_.symbol_keys.contains(std::string_view(symbol_key(T_[i].text)));
             if (other && !used_[v] && (T_[v].kind == TokenKind::number || T_[v].kind == TokenKind::list)) {
                 used_[v] = true;
-                if (T_[v].kind == TokenKind::number && !bare && related_input(T_[i])) {
+                if (T_[v].kind == TokenKind::number && !bare && related_input(T_[i].text)) {
                     // Read, and said to be unused once the asked result is
                     // known; without one it stays unread.
                     std::string text = T_[i].text + " = " + T_[v].text;
@@ -190,7 +190,7 @@ void CapabilityReader::values_by_name() {
 // its required inputs there ("Percent overshoot from the damping ratio"): a
 // value of the same situation that the result does not depend on ("ω_n"
 // beside ζ, which alone fixes the overshoot).
-bool CapabilityReader::related_input(const Token& t) {
+bool CapabilityReader::related_input(std::string_view symbol) {
     const std::string name = lower_case(proc_.name);
     const std::size_t from = name.find(" from ");
     if (from == std::string::npos) return false;
@@ -203,16 +203,16 @@ bool CapabilityReader::related_input(const Token& t) {
             }))
             return false;
     }
-    const std::string key = symbol_key(t.text);
+    const std::string key = symbol_key(symbol);
     for (const OutputSpec& out : proc_.outputs)
         if (symbol_key(out.symbol) == key) return false;
     for (const ProcedureSpec& other : model_.procedures) {
         if (other.key == proc_.key) continue;
-        const auto takes = [&](std::string_view symbol) {
+        const auto takes = [&](std::string_view written) {
             return std::any_of(other.inputs.begin(), other.inputs.end(),
-                               [&](const InputSpec& in) { return symbol_key(in.symbol) == symbol_key(symbol); });
+                               [&](const InputSpec& in) { return symbol_key(in.symbol) == symbol_key(written); });
         };
-        if (!takes(t.text)) continue;
+        if (!takes(symbol)) continue;
         if (std::all_of(proc_.inputs.begin(), proc_.inputs.end(),
                         [&](const InputSpec& in) { return !in.required || takes(in.symbol); }))
             return true;

@@ -281,4 +281,27 @@ std::optional<double> period_of_rate(double value, std::string_view unit_text, c
     return kept_decimal((seconds - target->unit.offset) / target->unit.factor);
 }
 
+std::optional<double> rate_of_period(double value, std::string_view unit_text, const InputSpec& input,
+                                     const KindMap& kinds) {
+    const std::optional<InputUnit> target = input_unit(input, kinds);
+    if (!target || target->of_kind || target->unit.offset != 0.0 || !std::isfinite(value) || value <= 0.0)
+        return std::nullopt;
+    Dimension time, per_time;
+    time.exps[kDimTime] = Exponent{1, 1};
+    per_time.exps[kDimTime] = Exponent{-1, 1};
+    if (without_angle(target->unit.dim) != per_time) return std::nullopt;
+    const std::optional<WrittenUnit> stated = read_written_unit(trim_unicode_space(unit_text));
+    if (!stated || stated->unit.offset != 0.0 || stated->unit.dim != time) return std::nullopt;
+    const double seconds = value * stated->unit.factor;
+    // One cycle a period: 2 pi radians, or one cycle of a rate in hertz.
+    double rate = 0.0;
+    if (target->unit.dim.exps[kDimAngle] == Exponent{1, 1})
+        rate = 2.0 * std::numbers::pi / seconds;
+    else if (target->unit.dim.exps[kDimAngle] == Exponent{} && in_hertz(target->text))
+        rate = 1.0 / seconds;
+    else
+        return std::nullopt;
+    return kept_decimal(rate / target->unit.factor);
+}
+
 }  // namespace kz
