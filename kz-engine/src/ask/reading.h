@@ -264,6 +264,7 @@ private:
     void first_order_pole();
     void gain_over_lettered_lag();
     bool names_result_root(const WrittenComplex& c);
+    const InputSpec* desired_polynomial_input();
     void pole_of_frequency_and_damping();
     void polynomial_of_frequency_and_damping();
     void complex_values();
