@@ -151,6 +151,19 @@ bool has_word_form(const WordSet& words, std::string_view w) {
 // an acronym also holds a letter.
 bool capital_token(const Token& t, bool needs_letter) {
     if (t.kind != TokenKind::word) return false;
+    // Plain ASCII, as most words are, is read byte by byte: its capitals
+    // are A to Z.
+    if (std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; })) {
+        if (t.text.size() < 2) return false;
+        bool letter = false;
+        for (char c : t.text) {
+            if (c >= 'A' && c <= 'Z')
+                letter = true;
+            else if (c < '0' || c > '9')
+                return false;
+        }
+        return letter || !needs_letter;
+    }
     const std::u32string chars = decode_text(t.text);
     if (chars.size() < 2) return false;
     bool letter = false;
