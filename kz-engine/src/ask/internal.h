@@ -191,6 +191,11 @@ struct QuestionFacts {
     // values at `held_for`, as each reading starts.
     std::optional<std::vector<bool>> held_tokens;
     const void* held_for = nullptr;
+    // The token ranges of the words that name a value a connector brings
+    // in, worked out for the question's values at `value_names_for`, as
+    // each reading's asked phrase leaves them out.
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> value_names;
+    const void* value_names_for = nullptr;
 };
 
 class QuestionScope {

@@ -489,6 +489,9 @@ private:
     // ---- The asked phrase, the fit, and asked words this capability lacks ----
 
     bool within_written_value(std::size_t k) const;
+    std::vector<std::pair<std::size_t, std::size_t>> worked_out_value_names() const;
+    const std::vector<std::pair<std::size_t, std::size_t>>& value_name_ranges();
+    std::vector<std::pair<std::size_t, std::size_t>> own_value_names_;
     bool other_plane_asked(const AskedPhrase& phrase, const InputSpec& in) const;
     void asked_phrase_fit();
     void asked_missing_input(const AskedPhrase& phrase);
