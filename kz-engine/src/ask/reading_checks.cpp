@@ -1365,7 +1365,7 @@ bool CapabilityReader::asks_own_symbol(const ProcedureSpec& other) const {
 }
 
 void CapabilityReader::same_inputs() {
-    const std::vector<std::string> keys = same_signature_capabilities(index_, proc_.inputs);
+    const std::vector<std::string_view> keys = same_signature_keys(index_, proc_.inputs);
     if (keys.size() < 2) return;
     // The question's alone: worked out once per question when these are its
     // tokens.
@@ -1395,7 +1395,7 @@ void CapabilityReader::same_inputs() {
     const bool sets_aside =
         std::any_of(named.begin(), named.end(), [&](const auto& f) { return estimate_set_aside(T_, f).has_value(); });
     std::size_t looked = 0;
-    for (const std::string& key : keys) {
+    for (const std::string_view key : keys) {
         if (key == proc_.key) continue;
         if (looked++ == 64) break;
         const ProcedureSpec* other = procedure_of(key);
