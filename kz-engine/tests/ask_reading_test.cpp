@@ -573,6 +573,28 @@ TEST(ContextScore, WeighsEachWordOnceByItsWordWeight) {
     EXPECT_EQ(kz::context_score(context, WordSet{}, weights), 0.0f);
 }
 
+// The texts' caches may find a text again by where it lies: a buffer
+// written over with another text, of the same length or another, gives
+// that text's words and unit, never those of the text it held before.
+TEST(TextCaches, ATextWrittenOverInPlaceIsReadAgain) {
+    std::string buffer;
+    buffer.reserve(64);
+    const char* const at = buffer.data();
+    for (const char* text : {"natural frequency", "damping ratio", "damping ratia", "peak times", "natural frequency",
+                             "rad/s", "ms", "Hz", "ms", "kg m^2"}) {
+        buffer.assign(text);
+        ASSERT_EQ(buffer.data(), at);
+        EXPECT_EQ(joined(*kz::ask_detail::text_words(buffer)), joined(kz::content_words(std::string(text)))) << text;
+        const auto unit = kz::read_written_unit(buffer);
+        const auto fresh = kz::read_written_unit(std::string(text) + " ");
+        ASSERT_EQ(unit.has_value(), fresh.has_value()) << text;
+        if (unit) {
+            EXPECT_EQ(unit->text, fresh->text) << text;
+            EXPECT_TRUE(unit->unit == fresh->unit) << text;
+        }
+    }
+}
+
 TEST(InputWords, HoldTheMeaningAndTheSymbolPieces) {
     kz::InputSpec in;
     in.symbol = "K_p";

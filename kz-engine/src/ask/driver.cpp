@@ -14,6 +14,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "internal.h"
@@ -1261,14 +1262,34 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(const Capabi
 // as "phase margin", "%OS" as "percent overshoot", "ss error" as
 // "steady-state error"); an abbreviation that a value is given to and that
 // is an input's symbol stays.
+// The position of an abbreviation in the table (its size when it has none).
+std::size_t entry_of(std::string_view text) {
+    return static_cast<std::size_t>(std::find_if(kAbbreviations.begin(), kAbbreviations.end(),
+                                                 [&](const Abbreviation& x) { return x.text == text; }) -
+                                    kAbbreviations.begin());
+}
+
 std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<const Token> tokens) {
     // The abbreviations in lower case, lowered once rather than for every
     // word compared with them.
-    static const std::array<std::string, kAbbreviations.size()> lowered_abbreviations = [] {
-        std::array<std::string, kAbbreviations.size()> out;
-        for (std::size_t k = 0; k < kAbbreviations.size(); ++k) out[k] = lower_case(kAbbreviations[k].text);
+    // The first entry of each, by its lower case for those of any case and
+    // as written for the others, made once.
+    using FirstAt = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
+    static const std::pair<FirstAt, FirstAt> first_entries = [] {
+        std::pair<FirstAt, FirstAt> out;
+        for (std::size_t k = 0; k < kAbbreviations.size(); ++k) {
+            const Abbreviation& x = kAbbreviations[k];
+            if (x.any_case)
+                out.first.try_emplace(lower_case(x.text), k);
+            else
+                out.second.try_emplace(std::string(x.text), k);
+        }
         return out;
     }();
+    const FirstAt& first_any_case = first_entries.first;
+    const FirstAt& first_as_written = first_entries.second;
+    static const std::size_t os_at = entry_of("OS");
+    static const std::size_t tf_at = entry_of("TF");
     const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word) || order_hold(tokens);
     std::vector<Token> out;
     out.reserve(tokens.size() + 8);
@@ -1478,13 +1499,19 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         // "ol tf" the transfer function unless a call follows ("tf(...)").
         const bool lower_percent_os = t.lower == "os" && !out.empty() && out.back().text == "%";
         const bool lower_tf = t.lower == "tf" && !(k + 1 < tokens.size() && tokens[k + 1].text == "(");
+        // The first abbreviation the word writes: the first of any case
+        // that its lower case spells, the first of one case that it spells
+        // as written, or "OS" and "TF" typed in lower case, whichever comes
+        // first in the table.
         const auto matches = [&](const std::string& text, const std::string& lower) {
-            return std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
-                if (text == t.text && ((x.text == "OS" && lower_percent_os) || (x.text == "TF" && lower_tf)))
-                    return true;
-                return x.any_case ? lower == lowered_abbreviations[static_cast<std::size_t>(&x - kAbbreviations.data())]
-                                  : text == x.text;
-            });
+            std::size_t first = kAbbreviations.size();
+            if (const auto it = first_any_case.find(std::string_view(lower)); it != first_any_case.end())
+                first = std::min(first, it->second);
+            if (const auto it = first_as_written.find(std::string_view(text)); it != first_as_written.end())
+                first = std::min(first, it->second);
+            if (text == t.text && lower_percent_os) first = std::min(first, os_at);
+            if (text == t.text && lower_tf) first = std::min(first, tf_at);
+            return kAbbreviations.begin() + static_cast<std::ptrdiff_t>(first);
         };
         auto a = matches(t.text, t.lower);
         // A symbol written with its subscript, "t_r", "T_p", "M_p", "K_v",

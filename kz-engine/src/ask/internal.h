@@ -111,13 +111,30 @@ std::shared_ptr<const std::vector<Token>> text_tokens(std::string_view text);
 // texts; the results handed out stay valid. Only for results that depend on
 // the text alone, never on a question: a cached result is the one `make`
 // gives, so no answer changes.
+// A model's texts are asked for again and again at the same address: a
+// slot chosen by the address keeps the last text seen there with its
+// result, found by comparing the text alone (no hash of it); the text, not
+// the address, decides, so a slot holding another text is simply missed.
 template <class T, class F>
 std::shared_ptr<const T> cached_of_text(std::string_view text, F make) {
+    struct Recent {
+        std::string text;
+        std::shared_ptr<const T> value;
+    };
+    thread_local std::array<Recent, 512> recent;
+    Recent& slot = recent[((reinterpret_cast<std::uintptr_t>(text.data()) >> 3) ^ text.size()) % recent.size()];
+    if (slot.value && slot.text == text) return slot.value;
     thread_local std::unordered_map<std::string, std::shared_ptr<const T>, TextHash, std::equal_to<>> cache;
-    if (auto it = cache.find(text); it != cache.end()) return it->second;
-    if (cache.size() >= 8192) cache.clear();
-    auto value = std::make_shared<const T>(make(text));
-    cache.emplace(std::string(text), value);
+    std::shared_ptr<const T> value;
+    if (auto it = cache.find(text); it != cache.end()) {
+        value = it->second;
+    } else {
+        if (cache.size() >= 8192) cache.clear();
+        value = std::make_shared<const T>(make(text));
+        cache.emplace(std::string(text), value);
+    }
+    slot.text.assign(text);
+    slot.value = value;
     return value;
 }
 
@@ -174,6 +191,11 @@ struct QuestionFacts {
     // values at `held_for`, as each reading starts.
     std::optional<std::vector<bool>> held_tokens;
     const void* held_for = nullptr;
+    // The token ranges of the words that name a value a connector brings
+    // in, worked out for the question's values at `value_names_for`, as
+    // each reading's asked phrase leaves them out.
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> value_names;
+    const void* value_names_for = nullptr;
 };
 
 class QuestionScope {

@@ -1365,7 +1365,18 @@ namespace {
 // result. Blanks inside the written index do not count; a meaning of words
 // alone is left to the asked words.
 std::optional<std::string> quoted_meaning_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
-    const auto compact = [](const Token& t) { return remove_char(t.lower, ' '); };
+    // Two tokens' lower case alike once blanks are left out, compared in
+    // place.
+    const auto same_compact = [](const Token& a, const Token& b) {
+        std::size_t i = 0, j = 0;
+        const std::string_view x = a.lower, y = b.lower;
+        while (true) {
+            while (i < x.size() && x[i] == ' ') ++i;
+            while (j < y.size() && y[j] == ' ') ++j;
+            if (i == x.size() || j == y.size()) return i == x.size() && j == y.size();
+            if (x[i++] != y[j++]) return false;
+        }
+    };
     const OutputSpec* found = nullptr;
     for (const OutputSpec& out : procedure.outputs) {
         const auto meaning = text_tokens(out.meaning);
@@ -1375,7 +1386,7 @@ std::optional<std::string> quoted_meaning_output(const ProcedureSpec& procedure,
         bool quoted = false;
         for (std::size_t k = 0; !quoted && k + m.size() <= tokens.size(); ++k) {
             std::size_t j = 0;
-            while (j < m.size() && compact(tokens[k + j]) == compact(m[j])) ++j;
+            while (j < m.size() && same_compact(tokens[k + j], m[j])) ++j;
             quoted = j == m.size();
         }
         if (!quoted) continue;
@@ -1395,8 +1406,8 @@ std::optional<std::string> quoted_meaning_output(const ProcedureSpec& procedure,
         for (std::size_t i = 1; i < m.size(); ++i) {
             if (m[i].kind != TokenKind::list || m[i - 1].kind != TokenKind::word) continue;
             for (std::size_t k = from + 1; k < to && k < tokens.size(); ++k)
-                if (compact(tokens[k]) == compact(m[i]) && compact(tokens[k - 1]) == compact(m[i - 1]) &&
-                    !tokens[k].space_before && (k + 1 >= tokens.size() || tokens[k + 1].text != "=")) {
+                if (same_compact(tokens[k], m[i]) && same_compact(tokens[k - 1], m[i - 1]) && !tokens[k].space_before &&
+                    (k + 1 >= tokens.size() || tokens[k + 1].text != "=")) {
                     if (found && found != &out) return std::nullopt;
                     found = &out;
                 }

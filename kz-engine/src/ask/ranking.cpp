@@ -39,16 +39,22 @@ void retain_listed_readings(std::vector<Reading>& readings, std::span<const Rela
     });
 }
 
-std::vector<std::string> same_signature_capabilities(const CapabilityIndex& index,
-                                                     const std::vector<InputSpec>& inputs) {
-    std::vector<std::string> out;
-    if (auto it = index.signatures.find(input_signature(inputs, true)); it != index.signatures.end()) out = it->second;
+std::vector<std::string_view> same_signature_keys(const CapabilityIndex& index, const std::vector<InputSpec>& inputs) {
+    std::vector<std::string_view> out;
+    if (auto it = index.signatures.find(input_signature(inputs, true)); it != index.signatures.end())
+        out.assign(it->second.begin(), it->second.end());
     InputSignature all = input_signature(inputs, false);
     all.emplace_back("*", "all");
     if (auto it = index.signatures.find(all); it != index.signatures.end())
         for (const std::string& key : it->second)
             if (std::find(out.begin(), out.end(), key) == out.end()) out.push_back(key);
     return out;
+}
+
+std::vector<std::string> same_signature_capabilities(const CapabilityIndex& index,
+                                                     const std::vector<InputSpec>& inputs) {
+    const std::vector<std::string_view> keys = same_signature_keys(index, inputs);
+    return std::vector<std::string>(keys.begin(), keys.end());
 }
 
 std::optional<std::vector<std::string>> target_meaning_words(const std::vector<ProcedureSpec>& procedures,
@@ -121,7 +127,7 @@ bool readings_equivalent(const Model& model, const Reading& reference, const Cap
                          const Reading& top) {
     const ProcedureSpec* p = find_procedure(model.procedures, reference.key);
     if (!p) return false;
-    const std::vector<std::string> keys = same_signature_capabilities(index, p->inputs);
+    const std::vector<std::string_view> keys = same_signature_keys(index, p->inputs);
     if (std::find(keys.begin(), keys.end(), top.key) == keys.end()) return false;
     const auto top_words = target_meaning_words(model.procedures, top);
     if (!top_words) return false;

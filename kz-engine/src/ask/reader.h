@@ -600,6 +600,9 @@ void retain_listed_readings(std::vector<Reading>& readings, std::span<const Rela
 // under their all-inputs signature not yet listed (pack order within each).
 std::vector<std::string> same_signature_capabilities(const CapabilityIndex& index,
                                                      const std::vector<InputSpec>& inputs);
+// The same keys as views of the index's own, which live as long as it:
+// the readers compare them and copy none.
+std::vector<std::string_view> same_signature_keys(const CapabilityIndex& index, const std::vector<InputSpec>& inputs);
 
 // The normalised head words of the asked phrase of the meaning of the
 // reading's target output, or nothing when the procedure, its target output

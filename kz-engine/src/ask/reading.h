@@ -267,6 +267,7 @@ private:
     void first_order_pole();
     void gain_over_lettered_lag();
     bool names_result_root(const WrittenComplex& c);
+    const InputSpec* desired_polynomial_input();
     void pole_of_frequency_and_damping();
     void polynomial_of_frequency_and_damping();
     void complex_values();
@@ -496,6 +497,9 @@ private:
     // ---- The asked phrase, the fit, and asked words this capability lacks ----
 
     bool within_written_value(std::size_t k) const;
+    std::vector<std::pair<std::size_t, std::size_t>> worked_out_value_names() const;
+    const std::vector<std::pair<std::size_t, std::size_t>>& value_name_ranges();
+    std::vector<std::pair<std::size_t, std::size_t>> own_value_names_;
     bool other_plane_asked(const AskedPhrase& phrase, const InputSpec& in) const;
     void asked_phrase_fit();
     void asked_missing_input(const AskedPhrase& phrase);

@@ -151,6 +151,19 @@ bool has_word_form(const WordSet& words, std::string_view w) {
 // an acronym also holds a letter.
 bool capital_token(const Token& t, bool needs_letter) {
     if (t.kind != TokenKind::word) return false;
+    // Plain ASCII, as most words are, is read byte by byte: its capitals
+    // are A to Z.
+    if (std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; })) {
+        if (t.text.size() < 2) return false;
+        bool letter = false;
+        for (char c : t.text) {
+            if (c >= 'A' && c <= 'Z')
+                letter = true;
+            else if (c < '0' || c > '9')
+                return false;
+        }
+        return letter || !needs_letter;
+    }
     const std::u32string chars = decode_text(t.text);
     if (chars.size() < 2) return false;
     bool letter = false;
@@ -1356,7 +1369,7 @@ bool CapabilityReader::asks_own_symbol(const ProcedureSpec& other) const {
 }
 
 void CapabilityReader::same_inputs() {
-    const std::vector<std::string> keys = same_signature_capabilities(index_, proc_.inputs);
+    const std::vector<std::string_view> keys = same_signature_keys(index_, proc_.inputs);
     if (keys.size() < 2) return;
     // The question's alone: worked out once per question when these are its
     // tokens.
@@ -1386,7 +1399,7 @@ void CapabilityReader::same_inputs() {
     const bool sets_aside =
         std::any_of(named.begin(), named.end(), [&](const auto& f) { return estimate_set_aside(T_, f).has_value(); });
     std::size_t looked = 0;
-    for (const std::string& key : keys) {
+    for (const std::string_view key : keys) {
         if (key == proc_.key) continue;
         if (looked++ == 64) break;
         const ProcedureSpec* other = procedure_of(key);
@@ -1558,17 +1571,14 @@ void CapabilityReader::asked_missing_input(const AskedPhrase& phrase) {
     }
 }
 
-void CapabilityReader::asked_phrase_fit() {
-    const auto [from, end] = asked_range(T_);
-    // The values and expressions read are no asked words ("of G(s)" qualifies
-    // nothing).
-    std::vector<Token> masked(T_.begin(), T_.end());
-    for (std::size_t k = 0; k < masked.size(); ++k)
-        if (used_[k] && masked[k].kind == TokenKind::word) masked[k].kind = TokenKind::symbol;
-    for (std::size_t k : root_words_) masked[k].kind = TokenKind::symbol;
-    // Nor are the words that name a value read ("overshoot for a damping
-    // ratio of 0.5" asks the overshoot): a given quantity, not the asked one.
-    for (std::size_t k = 0; k < masked.size(); ++k) {
+// The token ranges of the words that name a stated value a connector
+// brings in ("for a damping ratio of 0.5", "with a gain of 2"), which name
+// a given quantity, not the asked one. They are the question's alone (its
+// tokens and values): worked out once per question when these are its
+// tokens.
+std::vector<std::pair<std::size_t, std::size_t>> CapabilityReader::worked_out_value_names() const {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t k = 0; k < T_.size(); ++k) {
         if (T_[k].kind != TokenKind::number || within_written_value(k)) continue;
         std::size_t j = k;
         while (j > 0 && (T_[j - 1].text == "=" || T_[j - 1].lower == "of" || T_[j - 1].lower == "is")) --j;
@@ -1587,8 +1597,36 @@ void CapabilityReader::asked_phrase_fit() {
                (T_[before - 1].lower == "a" || T_[before - 1].lower == "an" || T_[before - 1].lower == "the"))
             --before;
         if (j == last || before == 0 || !is_connector_word(T_[before - 1].lower)) continue;
-        for (std::size_t w = j; w < last; ++w) masked[w].kind = TokenKind::symbol;
+        ranges.emplace_back(j, last);
     }
+    return ranges;
+}
+
+const std::vector<std::pair<std::size_t, std::size_t>>& CapabilityReader::value_name_ranges() {
+    ask_detail::QuestionFacts* facts = ask_detail::question_facts(T_);
+    if (!facts) {
+        own_value_names_ = worked_out_value_names();
+        return own_value_names_;
+    }
+    if (!facts->value_names || facts->value_names_for != &values_) {
+        facts->value_names = worked_out_value_names();
+        facts->value_names_for = &values_;
+    }
+    return *facts->value_names;
+}
+
+void CapabilityReader::asked_phrase_fit() {
+    const auto [from, end] = asked_range(T_);
+    // The values and expressions read are no asked words ("of G(s)" qualifies
+    // nothing).
+    std::vector<Token> masked(T_.begin(), T_.end());
+    for (std::size_t k = 0; k < masked.size(); ++k)
+        if (used_[k] && masked[k].kind == TokenKind::word) masked[k].kind = TokenKind::symbol;
+    for (std::size_t k : root_words_) masked[k].kind = TokenKind::symbol;
+    // Nor are the words that name a value read ("overshoot for a damping
+    // ratio of 0.5" asks the overshoot): a given quantity, not the asked one.
+    for (const auto& [first, last] : value_name_ranges())
+        for (std::size_t w = first; w < last; ++w) masked[w].kind = TokenKind::symbol;
     AskedPhrase phrase;
     if (!asked_words(T_).empty()) {
         phrase = asked_phrase(masked, from, end);

@@ -553,14 +553,21 @@ void CapabilityReader::letter_forms() {
     };
     // A letter squared or cubed by a superscript, "ωn²" or "s²": the
     // letter itself.
-    const auto base_of = [](const Token& t) {
-        Token base = t;
-        for (std::string_view power : {"\u00b2", "\u00b3"})
-            if (base.kind == TokenKind::word && base.text.size() > power.size() && base.text.ends_with(power)) {
-                base.text.resize(base.text.size() - power.size());
-                base.lower.resize(base.lower.size() - power.size());
+    // The token itself when it has no such superscript, else the copy cut
+    // in `scratch`: most tokens are compared as they are, uncopied.
+    const auto base_of = [](const Token& t, Token& scratch) -> const Token& {
+        static constexpr std::string_view kPowers[] = {"\u00b2", "\u00b3"};
+        if (t.kind != TokenKind::word || std::none_of(std::begin(kPowers), std::end(kPowers), [&](std::string_view p) {
+                return t.text.size() > p.size() && t.text.ends_with(p);
+            }))
+            return t;
+        scratch = t;
+        for (std::string_view power : kPowers)
+            if (scratch.text.size() > power.size() && scratch.text.ends_with(power)) {
+                scratch.text.resize(scratch.text.size() - power.size());
+                scratch.lower.resize(scratch.lower.size() - power.size());
             }
-        return base;
+        return scratch;
     };
     // A Greek value letter written against the variable, "τs" of
     // "K/(τs + 1)": the letter beside the variable. Only a Greek letter is
@@ -581,7 +588,8 @@ void CapabilityReader::letter_forms() {
             return t.value == 1.0 || t.value == 2.0 ||
                    (k > 0 && T_[k - 1].text == "^" && integral(t.value) && t.value >= 2.0 && t.value <= 4.0);
         if (t.kind == TokenKind::symbol) return is_symbol(t, "+-*/^()") || t.text == "\u00b7";
-        const Token base = base_of(t);
+        Token scratch;
+        const Token& base = base_of(t, scratch);
         return variable(base) || form_letter(base, named, own, results) || letter_by_variable(base);
     };
     std::size_t k = 0;
@@ -604,7 +612,8 @@ void CapabilityReader::letter_forms() {
         bool balanced = true, op = false, beside = false, value_letter = false;
         std::vector<std::string> letters;
         for (std::size_t q = k; q < end; ++q) {
-            const Token t = base_of(T_[q]);
+            Token scratch;
+            const Token& t = base_of(T_[q], scratch);
             if (t.text == "(") ++depth;
             if (t.text == ")") balanced = balanced && --depth >= 0;
             op = op || (t.kind == TokenKind::symbol && t.text != "(" && t.text != ")");
@@ -618,7 +627,8 @@ void CapabilityReader::letter_forms() {
             const std::string key = symbol_key(t.text);
             if (std::find(letters.begin(), letters.end(), key) == letters.end()) letters.push_back(key);
             value_letter = value_letter || form_letter(t, named, own, {});
-            beside = beside || (q + 1 < end && variable(base_of(T_[q + 1])));
+            Token next_scratch;
+            beside = beside || (q + 1 < end && variable(base_of(T_[q + 1], next_scratch)));
         }
         // Letters of results alone are no form of the values ("b/(z - a)"
         // names the outputs a and b).

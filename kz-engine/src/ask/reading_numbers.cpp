@@ -543,8 +543,10 @@ void CapabilityReader::stated_numbers() {
     // A word two inputs share ("ultimate" of the ultimate gain and the
     // ultimate period) tells neither from the other: it counts half, so
     // the word they do not share decides.
+    // Only the values' rows use these sets: a reading with no value left
+    // makes none.
     std::vector<WordSet> shared(inputs.size());
-    for (std::size_t j = 0; j < inputs.size(); ++j)
+    for (std::size_t j = 0; j < inputs.size() && !numbers.empty(); ++j)
         for (const std::string& w : *words[j])
             for (std::size_t k = 0; k < inputs.size(); ++k)
                 if (k != j && words[k]->contains(std::string_view(w))) {
@@ -585,6 +587,7 @@ void CapabilityReader::stated_numbers() {
     // name one of this capability's results and none of its inputs.
     std::vector<WordSet> result_words;
     for (const OutputSpec& out : proc_.outputs) {
+        if (numbers.empty()) break;
         WordSet set = word_set(words_of(out.meaning));
         // A symbol written as a word ("zeta") names its result too.
         if (out.symbol.size() >= 3 && out.symbol.find('_') == std::string::npos)

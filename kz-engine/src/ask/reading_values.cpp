@@ -615,6 +615,20 @@ bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
     return true;
 }
 
+// The list input not placed yet that takes a desired characteristic
+// polynomial (of the closed loop or of an observer), the last such one;
+// none when the capability takes no such list.
+const InputSpec* CapabilityReader::desired_polynomial_input() {
+    const InputSpec* polynomial = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_list_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+        const std::vector<std::string>& words = words_of(in.meaning);
+        const auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+        if (has("characteristic") && (has("desired") || has("observer"))) polynomial = &in;
+    }
+    return polynomial;
+}
+
 // "a pole with wn = 5 rad/s and ζ = 0.6", "desired poles with a natural
 // frequency of 2 rad/s and a damping ratio of 0.7": a pole pair said by
 // its natural frequency and damping ratio, for a capability that takes the
@@ -633,13 +647,7 @@ void CapabilityReader::pole_of_frequency_and_damping() {
         if (placed_.contains(std::string_view(r->symbol)) || placed_.contains(std::string_view(i->symbol))) return;
         re = r, im = i;
     }
-    const InputSpec* polynomial = nullptr;
-    for (const InputSpec& in : proc_.inputs) {
-        if (!is_list_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
-        const std::vector<std::string>& words = words_of(in.meaning);
-        const auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
-        if (has("characteristic") && (has("desired") || has("observer"))) polynomial = &in;
-    }
+    const InputSpec* polynomial = desired_polynomial_input();
     if ((!re && !polynomial) || !values_.complexes.empty()) return;
     for (const InputSpec& in : proc_.inputs)
         if (symbol_key(in.symbol) == "wn" || symbol_key(in.symbol) == "zeta") return;
@@ -730,13 +738,7 @@ void CapabilityReader::pole_of_frequency_and_damping() {
 void CapabilityReader::polynomial_of_frequency_and_damping() {
     if (!frequency_and_damping_) return;
     const auto [wn, zeta] = *frequency_and_damping_;
-    const InputSpec* polynomial = nullptr;
-    for (const InputSpec& in : proc_.inputs) {
-        if (!is_list_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
-        const std::vector<std::string>& words = words_of(in.meaning);
-        const auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
-        if (has("characteristic") && (has("desired") || has("observer"))) polynomial = &in;
-    }
+    const InputSpec* polynomial = desired_polynomial_input();
     const auto a = placed_.find(std::string_view("A"));
     const json::Value rows = a == placed_.end() ? json::Value() : input_value_json(a->second);
     if (!polynomial || !rows.is_array() || rows.items().size() != 2) {

@@ -128,7 +128,9 @@ double kept_decimal(double x) {
     return digits <= 12 ? std::strtod(rounded, nullptr) : x;
 }
 
-std::optional<WrittenUnit> read_written_unit(std::string_view text) {
+namespace {
+
+std::optional<WrittenUnit> worked_out_written_unit(std::string_view text) {
     const std::string valid = valid_text(text);
     const std::string_view trimmed = trim_unicode_space(valid);
     if (trimmed.empty()) return std::nullopt;
@@ -181,6 +183,16 @@ std::optional<WrittenUnit> read_written_unit(std::string_view text) {
     auto unit = parse_unit(rewritten);
     if (!unit.ok()) return std::nullopt;
     return WrittenUnit{rewritten, unit.value()};
+}
+
+}  // namespace
+
+// The unit of a text depends on the text alone, and every candidate's
+// reading asks for the units written after the question's numbers and in
+// the inputs' meanings again: each text is read once.
+std::optional<WrittenUnit> read_written_unit(std::string_view text) {
+    return *cached_of_text<std::optional<WrittenUnit>>(text,
+                                                       [](std::string_view t) { return worked_out_written_unit(t); });
 }
 
 std::optional<InputUnit> input_unit(const InputSpec& input, const KindMap& kinds) {
