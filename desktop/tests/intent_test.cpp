@@ -1716,6 +1716,49 @@ TEST(ScreenAnswers, IndirectQuestions) {
     });
 }
 
+// A yes-or-no question asked indirectly ("whether", "if" after a lead) is
+// answered as the direct one; "tell me" before "what", "whether" or "if"
+// goes, before another question word it stays.
+TEST(ScreenAnswers, IndirectYesOrNoAndTellMe) {
+    expect_page_plans({
+        {"ctrl_routh_hurwitz", "I wonder whether it's stable", {}, "Yes, it is stable."},
+        {"ctrl_routh_hurwitz", "can you tell me if the polynomial is stable", {}, "Yes, it is stable."},
+        {"ctrl_controllability", "I'd like to know whether the system is controllable", {}, "Yes, it is controllable."},
+        {"ctrl_observability", "let me know if it's observable", {}, "Yes, it is observable."},
+        {"ctrl_stability_margins",
+         "can you tell me what the phase margin is",
+         {},
+         "The phase margin is -12.9972 degrees."},
+        {"ctrl_h2_norm", "tell me what the H2 norm is", {}, "The H2 norm is 0.5."},
+        {"ctrl_h2_norm", "tell me the H2 norm", {}, "The H2 norm is 0.5."},
+    });
+}
+
+// A tab named with the word "tab" needs no verb of moving; "show" and
+// "display" move to a tab as "go to" does. Closing the page goes back to the
+// model, as "back" does.
+TEST(WindowControl, TabsByTheirWordAndClosingThePage) {
+    expect_page_plans({
+        {"ctrl_lqr", "explanation tab", {"tab explanation"}},
+        {"ctrl_lqr", "the figures tab", {"tab figures"}},
+        {"ctrl_lqr", "plots tab", {"tab figures"}},
+        {"ctrl_lqr", "display the inputs", {"tab inputs"}},
+        {"ctrl_lqr", "show the plots tab", {"tab figures"}},
+        {"ctrl_lqr", "close this page", {"open control_systems"}},
+        {"ctrl_bode_point", "leave the page", {"open control_systems"}},
+        {"ctrl_bode_point", "exit this capability", {"open control_systems"}},
+        // Closing a figure or the About box is not closing the page.
+        {"ctrl_bode_point",
+         "close the figure",
+         {},
+         {},
+         "nothing to close: no figure is enlarged and the About box is not open"},
+        {"ctrl_lqr", "show the second plot", {"figure 2"}},
+        // The model's page, where the window starts, goes home.
+        {"", "close this page", {"home"}},
+    });
+}
+
 // A name with a slip of the keyboard opens the capability its respelling
 // names when one does; a respelling that fits several shows their search
 // (or refuses before more clauses); words close to no name stay refused.

@@ -50,6 +50,13 @@ constexpr auto kAskingLeads = std::to_array<std::string_view>(
 constexpr std::array<std::string_view, 9> kQuestionWords = {"what", "what's", "how", "where",  "which",
                                                             "when", "why",    "if",  "whether"};
 
+// A request to be told that leads "what", "whether" or "if": "tell me what
+// the gain margin is", "let me know whether it is stable". Before a name
+// ("tell me the gain") or another question word ("tell me where the poles
+// end up") it stays: the readers read those with it.
+constexpr auto kTellLeads = std::to_array<std::string_view>({"tell me", "let me know", "tell us"});
+constexpr std::array<std::string_view, 3> kToldWords = {"what", "whether", "if"};
+
 // A condition of courtesy that ends a command: "set R to 3 if you don't
 // mind", "..., if you can". Taken off as a whole, never word by word, so an
 // "if" that states a real condition elsewhere stays.
@@ -112,6 +119,27 @@ bool strip_address(std::vector<CommandWord>& words) {
     return false;
 }
 
+// "whether the system is stable", "if it's stable", "whether the phase
+// margin is above 30 degrees": a yes-or-no question asked indirectly is put
+// as it is asked directly ("is the system stable"), its "is" or "are"
+// moved to the front. Other words stay as they are.
+void ask_yes_or_no_directly(std::vector<CommandWord>& words) {
+    if (words.size() < 3 || (words[0].lower != "whether" && words[0].lower != "if")) return;
+    if (words[1].lower == "it's" || words[1].lower == "that's") {
+        const std::string subject = words[1].lower.substr(0, words[1].lower.size() - 2);
+        words.erase(words.begin(), words.begin() + 2);
+        words.insert(words.begin(), {CommandWord{"is", "is"}, CommandWord{subject, subject}});
+        return;
+    }
+    for (std::size_t j = 2; j < words.size(); ++j) {
+        if (words[j].lower != "is" && words[j].lower != "are") continue;
+        const CommandWord verb = words[j];
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(j));
+        words.front() = verb;
+        return;
+    }
+}
+
 // The leading step of one pass: removes at most one leading phrase.
 void strip_leading_phrase(std::vector<CommandWord>& words) {
     if (strip_address(words)) return;
@@ -122,6 +150,15 @@ void strip_leading_phrase(std::vector<CommandWord>& words) {
         words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length));
         if (!is_one_of(kQuestionWords, words.front().lower))
             words.insert(words.begin(), {CommandWord{"tell", "tell"}, CommandWord{"me", "me"}});
+        ask_yes_or_no_directly(words);
+        return;
+    }
+    for (std::string_view phrase : kTellLeads) {
+        const auto at = find_phrase(words, phrase);
+        const std::size_t length = phrase_length(phrase);
+        if (!at || *at != 0 || words.size() <= length || !is_one_of(kToldWords, words[length].lower)) continue;
+        words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length));
+        ask_yes_or_no_directly(words);
         return;
     }
     for (std::string_view phrase : kLeadingPhrases) {
