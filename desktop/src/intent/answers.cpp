@@ -806,6 +806,158 @@ static std::optional<ClauseOutcome> answer_supposing(WordSpan clause, std::size_
     return std::nullopt;
 }
 
+namespace {
+
+// A bound a value is compared with: the words that say the comparison,
+// whether the value must be above the bound (else below it), and whether
+// the bound itself counts.
+struct Comparison {
+    std::string_view phrase;
+    bool above = true;
+    bool inclusive = false;
+};
+constexpr std::array<Comparison, 24> kComparisons = {{
+    {"above", true, false},
+    {"over", true, false},
+    {"greater than", true, false},
+    {"more than", true, false},
+    {"bigger than", true, false},
+    {"larger than", true, false},
+    {"higher than", true, false},
+    {"at least", true, true},
+    {"no less than", true, true},
+    {"not less than", true, true},
+    {">", true, false},
+    {">=", true, true},
+    {"below", false, false},
+    {"under", false, false},
+    {"less than", false, false},
+    {"smaller than", false, false},
+    {"lower than", false, false},
+    {"at most", false, true},
+    {"no more than", false, true},
+    {"not more than", false, true},
+    {"<", false, false},
+    {"<=", false, true},
+    {"beyond", true, false},
+    {"short of", false, false},
+}};
+
+// The one number a sentence of a value says after its last " is " ("The
+// phase margin is -12.9972 degrees.") or an input's after "is set to", with
+// the unit written after it;
+// none for a list, a text or several values.
+std::optional<std::pair<double, std::string>> said_value(std::string_view sentence) {
+    if (!sentence.ends_with(".")) return std::nullopt;
+    // An input's value: "zeta (damping ratio (>= 0)) is set to 0.5."
+    const std::size_t set = sentence.find(" is set to ");
+    if (!sentence.starts_with("The ") && set == std::string_view::npos) return std::nullopt;
+    const std::size_t is = set != std::string_view::npos ? set + 7 : sentence.rfind(" is ");
+    if (is == std::string_view::npos) return std::nullopt;
+    std::string_view rest = sentence.substr(is + 4);
+    rest.remove_suffix(1);
+    const std::size_t blank = rest.find(' ');
+    std::string number(rest.substr(0, blank));
+    std::string unit = blank == std::string_view::npos ? std::string() : std::string(rest.substr(blank + 1));
+    if (number.ends_with("%")) {
+        number.pop_back();
+        if (!unit.empty()) return std::nullopt;
+        unit = "%";
+    }
+    if (number == "\u221e" || (number == "infinite" && unit.empty()))
+        return std::pair{std::numeric_limits<double>::infinity(), unit};
+    const auto x = read_decimal(number);
+    if (!x || unit.find_first_of("0123456789[],") != std::string::npos) return std::nullopt;
+    return std::pair{*x, unit};
+}
+
+// A unit in one spelling: degrees and decibels as `shown_unit` writes
+// them, seconds as "s", other units as they are.
+std::string unit_spelling(std::string_view unit) {
+    const std::string lower = kz::lower_text(unit);
+    if (lower == "db" || lower == "decibel" || lower == "decibels") return "dB";
+    if (lower == "deg" || lower == "degree" || lower == "degrees" || lower == "\u00b0") return "degrees";
+    if (lower == "second" || lower == "seconds") return "s";
+    return std::string(unit);
+}
+
+// "is the phase margin above 30 degrees?", "is the overshoot under 10 %",
+// "is it at least 0.5": a value named as "what is ..." names it, compared
+// with the bound said last, is answered yes or no with the value on screen.
+// A bound in a unit the value is not in, and not converted to it, is
+// refused; a name that is no one number on screen leaves the question.
+std::optional<ClauseOutcome> comparison_answer(WordSpan asked, ScreenView& view) {
+    if (view.view != "capability" || asked.size() < 4 || !is_one_of(kYesNoHeads, asked[0].lower)) return std::nullopt;
+    for (std::size_t k = 2; k + 1 < asked.size(); ++k) {
+        for (const Comparison& comparison : kComparisons) {
+            const auto at = find_phrase(asked.subspan(k), comparison.phrase);
+            if (!at || *at != 0) continue;
+            const std::size_t length =
+                static_cast<std::size_t>(std::count(comparison.phrase.begin(), comparison.phrase.end(), ' ')) + 1;
+            const std::size_t from = k + length;
+            if (from >= asked.size()) continue;
+            std::optional<NumberRead> bound = parse_number_words(asked, from);
+            if (!bound) continue;
+            std::string bound_unit = bound->unit ? unit_spelling(*bound->unit) : std::string();
+            // Decibels are a level, which the unit words do not hold.
+            if (!bound->unit && from + bound->words + 1 == asked.size() && unit_spelling(asked.back().lower) == "dB") {
+                bound_unit = "dB";
+                ++bound->words;
+            }
+            if (from + bound->words < asked.size()) {
+                take_written_unit(asked, from, *bound, asked.size());
+                if (bound->unit) bound_unit = unit_spelling(*bound->unit);
+            }
+            if (from + bound->words != asked.size()) return std::nullopt;
+            std::vector<CommandWord> question = {{"what", "what"}, {"is", "is"}};
+            question.insert(question.end(), asked.begin() + 1, asked.begin() + static_cast<std::ptrdiff_t>(k));
+            // A level or an angle asks for the value in it, where the page
+            // has it both ways ("the gain margin" as a ratio and in dB).
+            if (bound_unit == "dB" || bound_unit == "degrees") {
+                question.push_back({"in", "in"});
+                question.push_back({kz::lower_text(bound_unit), bound_unit});
+            }
+            ScreenView trial = view;
+            ClauseOutcome answer = answer_from_screen(question, trial);
+            // "is the phase margin above 30 dB": the value is in no such unit.
+            if (answer.is_failure()) return answer;
+            if (!answer.is_result() || !answer.actions.empty() || !answer.say) return std::nullopt;
+            // "Which one: ...": the name fits several values; the question
+            // that picks one is the answer.
+            if (answer.say->starts_with("Which one")) return answer;
+            const auto value = said_value(*answer.say);
+            if (!value) return std::nullopt;
+            double x = value->first;
+            const std::string shown = unit_spelling(value->second);
+            if (!bound_unit.empty() && bound_unit != shown) {
+                const auto converted = shown.empty() ? std::nullopt : in_other_unit(x, shown, bound_unit);
+                if (!converted)
+                    return ClauseOutcome::fail(
+                        "the bound " + phrase_text(asked.subspan(from)) +
+                        " is not in the unit of the value: " + answer.say->substr(0, answer.say->size() - 1));
+                x = *converted;
+            }
+            const double b = bound->value;
+            const bool yes = comparison.above ? (x > b || (comparison.inclusive && x == b))
+                                              : (x < b || (comparison.inclusive && x == b));
+            std::string sentence = *answer.say;
+            if (sentence.starts_with("The ")) sentence[0] = 't';
+            return say(std::string(yes ? "Yes: " : "No: ") + sentence);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ClauseOutcome read_comparison(WordSpan clause, ScreenView& view) {
+    std::vector<CommandWord> asked;
+    for (const CommandWord& w : clause)
+        if (w.lower != "?") asked.push_back(w);
+    if (auto compared = comparison_answer(asked, view)) return std::move(*compared);
+    return ClauseOutcome::not_mine();
+}
+
 ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     std::vector<CommandWord> asked;
     for (const CommandWord& w : clause)

@@ -56,6 +56,7 @@ ClauseOutcome compute_or_reset(const Clause& clause, StepContext& c) {
 }
 ClauseOutcome tab(const Clause& clause, StepContext& c) { return read_tab(clause, c.view); }
 ClauseOutcome screen_answer(const Clause& clause, StepContext& c) { return answer_from_screen(clause, c.view); }
+ClauseOutcome compared_value(const Clause& clause, StepContext& c) { return read_comparison(clause, c.view); }
 ClauseOutcome output_at_position(const Clause& clause, StepContext& c) {
     return read_output_at_position(clause, c.view);
 }
@@ -1028,7 +1029,7 @@ ClauseOutcome step_size(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 48> kClauseSteps = {
+constexpr std::array<ClauseStep, 49> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     choice_follow_up,    // 2b a follow-up naming an option of a choice
@@ -1045,6 +1046,7 @@ constexpr std::array<ClauseStep, 48> kClauseSteps = {
     compute_or_reset,    // 12 compute and reset
     tab,                 // 13 tabs
     drawn_figure,        // 13e a figure drawn, or shown by its axes or plane
+    compared_value,      // 13f a value on screen compared with a bound
     value_range,         // 13c a range of values said for an input
     arithmetic_change,   // 13d an input changed by an arithmetic mark
     what_if,             // 13b a change or a setting supposed in a question
