@@ -1793,6 +1793,45 @@ TEST(ScreenAnswers, AValueComparedWithABound) {
     EXPECT_FALSE(list.plan()->say.has_value());
 }
 
+// "does it overshoot" asks whether the overshoot on screen is above zero;
+// the answer named in other words is the answer; a setting of a quantity
+// the page has no input for, said with its unit, is refused with the
+// page's inputs, never handed on as a question.
+TEST(ScreenAnswers, OvershootTheHeadlineAndInputsThePageLacks) {
+    expect_page_plans({
+        {"ctrl_percent_overshoot", "does it overshoot?", {}, "Yes: the percent overshoot is 16.3034%."},
+        {"ctrl_percent_overshoot", "will the response overshoot", {}, "Yes: the percent overshoot is 16.3034%."},
+        {"ctrl_percent_overshoot",
+         "set zeta to 0.9 and does it overshoot?",
+         {"set zeta 0.9"},
+         "Yes: the percent overshoot is 0.152376%."},
+        {"ctrl_lqr", "what's the headline result", {}, "The optimal gain is [1, 1.73205]."},
+        {"ctrl_lqr", "what is the bottom line?", {}, "The optimal gain is [1, 1.73205]."},
+        {"ctrl_lqr", "what did it find?", {}, "The optimal gain is [1, 1.73205]."},
+        {"ctrl_routh_hurwitz", "what's the main result", {}, "It is stable."},
+        {"ctrl_percent_overshoot",
+         "set the mass to 3 kg",
+         {},
+         {},
+         "this page has no input \"mass\"; its inputs are zeta"},
+        {"ctrl_lqr",
+         "set the frequency to 5 rad/s",
+         {},
+         {},
+         "this page has no input \"frequency\"; its inputs are A, B, Q, R"},
+        {"ctrl_first_order_step",
+         "set the delay to 2 s",
+         {},
+         {},
+         "this page has no input \"delay\"; its inputs are K, tau, t, A"},
+        // The page's own inputs named so are set; a symbol stays the
+        // setting reader's.
+        {"ctrl_mass_spring_damper", "set the mass to 3 kg", {"set m 3"}},
+        {"ctrl_bode_point", "set the frequency to 5 rad/s", {"set w 5"}},
+        {"ctrl_mass_spring_damper", "set the mass to -1 kg", {}, {}, "m would be -1, but it must be greater than 0"},
+    });
+}
+
 // A tab named with the word "tab" needs no verb of moving; "show" and
 // "display" move to a tab as "go to" does. Closing the page goes back to the
 // model, as "back" does.

@@ -954,6 +954,16 @@ ClauseOutcome read_comparison(WordSpan clause, ScreenView& view) {
     std::vector<CommandWord> asked;
     for (const CommandWord& w : clause)
         if (w.lower != "?") asked.push_back(w);
+    // "does it overshoot?", "will the step response overshoot": whether the
+    // overshoot on screen is above zero.
+    static constexpr std::array<std::string_view, 4> kDoes = {"does", "do", "will", "would"};
+    if (asked.size() >= 3 && asked.size() <= 5 && is_one_of(kDoes, asked[0].lower) &&
+        (asked.back().lower == "overshoot" || asked.back().lower == "overshoots")) {
+        const std::vector<CommandWord> question = {
+            {"is", "is"}, {"the", "the"}, {"overshoot", "overshoot"}, {"above", "above"}, {"0", "0"}};
+        if (auto compared = comparison_answer(question, view)) return std::move(*compared);
+        return ClauseOutcome::not_mine();
+    }
     if (auto compared = comparison_answer(asked, view)) return std::move(*compared);
     return ClauseOutcome::not_mine();
 }
@@ -1171,8 +1181,9 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         // give?": the result the page computed, as "what is the answer" asks.
         {
             static constexpr std::array<std::string_view, 6> kSubjects = {"it", "we", "you", "this", "that", "i"};
-            static constexpr std::array<std::string_view, 8> kResults = {
-                "get", "give", "give us", "yield", "produce", "come out", "come out to", "come out as"};
+            static constexpr std::array<std::string_view, 11> kResults = {
+                "get",         "give",        "give us", "yield",        "produce", "come out",
+                "come out to", "come out as", "find",    "come up with", "work out"};
             if (asked.size() > 3 && asked[0].lower == "what" && is_one_of(kDo, asked[1].lower) &&
                 is_one_of(kSubjects, asked[2].lower)) {
                 std::string rest;
@@ -1396,8 +1407,13 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         if (refused) return say("There is no number: " + view.answer_message);
         return count_answer(topic, view);
     }
+    // "the headline result", "the main answer", "the bottom line": the
+    // answer said in other words.
+    static constexpr std::array<std::string_view, 12> kAnswerNames = {
+        "headline",     "headline result", "headline figure", "headline number", "main result", "main answer",
+        "final answer", "final result",    "key result",      "bottom line",     "outcome",     "main results"};
     if (text == "it" || text == "answer" || text == "result" || text == "output" || text == "answers" ||
-        text == "results") {
+        text == "results" || is_one_of(kAnswerNames, text)) {
         if (refused) return say("There is no number: " + view.answer_message);
         if (view.answer_values.empty()) return ClauseOutcome::not_mine();
         // The answer is the result the typed question asked for; on a bare

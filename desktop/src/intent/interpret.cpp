@@ -1332,9 +1332,16 @@ std::optional<std::string> setting_of_no_input(const Clause& clause, const Scree
     std::size_t i = 1;
     for (; i < clause.size() && !intent_detail::is_one_of(kEnds, clause[i].lower); ++i)
         if (!intent_detail::is_one_of(kSmall, clause[i].lower)) name.push_back(clause[i]);
-    // A one-word name ("zero", "u") is too loose to call a quantity; the
-    // setting reader judges those by their symbols.
-    if (name.size() < 2 || i + 1 >= clause.size() || !parse_number_words(clause, i + 1)) return std::nullopt;
+    // A one-word name ("zero", "u") is too loose to call a quantity, unless
+    // the value is said with a unit ("set the mass to 3 kg"); the setting
+    // reader judges the others by their symbols.
+    if (name.empty() || i + 1 >= clause.size()) return std::nullopt;
+    const auto number = parse_number_words(clause, i + 1);
+    if (!number) return std::nullopt;
+    if (name.size() < 2 &&
+        (!number->unit || *number->unit == "%" || name[0].lower.size() < 4 ||
+         !std::all_of(name[0].lower.begin(), name[0].lower.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; })))
+        return std::nullopt;
     if (!match_input(view.inputs, name).none() || !names_model_quantity(name)) return std::nullopt;
     return "this page has no input \"" + phrase_text(name) + "\"; its inputs are " + input_symbols_text(view.inputs);
 }
