@@ -1832,6 +1832,38 @@ TEST(ScreenAnswers, OvershootTheHeadlineAndInputsThePageLacks) {
     });
 }
 
+// A change said with its new value keeps the input's bounds; a theme the
+// window lacks toggles nothing; an order to set something the page cannot take is
+// refused, never handed on as a question.
+TEST(Refusals, BoundsChoicesThemesAndOrders) {
+    expect_page_plans({
+        {"ctrl_pade", "bump the order up to 15", {}, {}, "n would be 15, but it must be at most 6"},
+        {"ctrl_percent_overshoot", "raise zeta to 2", {}, {}, "zeta would be 2, but it must be less than 1"},
+        {"ctrl_lqr", "lower R to 0", {}, {}, "R would be 0, but it must be greater than 0"},
+        {"ctrl_lqr", "bring R down to -1", {}, {}, "R would be -1, but it must be greater than 0"},
+        {"ctrl_pade", "raise the order to 4", {"set n 4"}},
+        {"ctrl_zn_ultimate", "use a PI controller", {"set controller PI"}},
+        {"ctrl_dc_motor",
+         "set the colour to red",
+         {},
+         {},
+         "\"red\" is no theme of the window: it has a light and a dark theme"},
+        {"ctrl_dc_motor", "switch the theme to dark", {"theme dark"}},
+        {"ctrl_dc_motor", "switch to the other theme", {"theme toggle"}},
+        {"ctrl_dc_motor", "change the colour scheme", {"theme toggle"}},
+    });
+    for (const char* command : {"set the spring constant to 3 seconds", "set the temperature to 300 K"}) {
+        const CommandPlan got = interpret_command(command, computed_report("ctrl_mass_spring_damper"));
+        ASSERT_TRUE(got.refused()) << command;
+        EXPECT_TRUE(got.refusal()->starts_with("Not understood")) << command;
+    }
+    // A question with data stays the question reader's.
+    const CommandPlan question = interpret_command(
+        "What is the time constant of an RC circuit with R = 10 kohm and C = 2 uF?", computed_report("ctrl_lqr"));
+    ASSERT_TRUE(question.plan());
+    EXPECT_EQ(plan_texts(question.plan()->actions).size(), 1u);
+}
+
 // A tab named with the word "tab" needs no verb of moving; "show" and
 // "display" move to a tab as "go to" does. Closing the page goes back to the
 // model, as "back" does.

@@ -1099,11 +1099,18 @@ CommandPlan ask(std::string_view trimmed, const ScreenView& view) {
     return CommandPlan{std::move(plan)};
 }
 
+bool has_question_word(WordSpan words);
+bool asks_anything(WordSpan words);
+
 // A command nobody understood: a question for the question reader, or a
 // refusal that quotes the clause no reader took when the command has more.
 CommandPlan not_understood(WordSpan words, std::string_view trimmed, const ScreenView& view,
                            const Clause* clause = nullptr, bool several = false) {
-    if (reads_as_question(words)) return ask(trimmed, view);
+    // "set the spring constant to 3 seconds": an order to set something,
+    // with no question word, is no question for the question reader.
+    const bool order = !words.empty() && (words[0].lower == "set" || words[0].lower == "change") &&
+                       !asks_anything(words) && !has_question_word(words);
+    if (reads_as_question(words) && !order) return ask(trimmed, view);
     if (clause && several)
         return refuse("Not understood: \"" + phrase_text(*clause) + "\" in \"" + std::string(trimmed) +
                       "\"; nothing was done. " + command_help_text(view));

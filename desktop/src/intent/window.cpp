@@ -229,8 +229,20 @@ ClauseOutcome read_theme(WordSpan clause) {
         return ClauseOutcome::one(act::Theme{to_dark ? ThemeChange::Dark : ThemeChange::Light});
     }
     if (dark && light) return ClauseOutcome::not_mine();
-    if (theme && (verb || has_any(clause, kOtherThemeWords)) && !has_any(clause, kFigureExclusions))
+    if (theme && (verb || has_any(clause, kOtherThemeWords)) && !has_any(clause, kFigureExclusions)) {
+        // "set the colour to red": a theme named after "to" that is none of
+        // the window's two toggles nothing.
+        for (std::size_t i = 0; i + 1 < clause.size(); ++i) {
+            if (clause[i].lower != "to") continue;
+            std::size_t at = i + 1;
+            while (at + 1 < clause.size() && (clause[at].lower == "the" || clause[at].lower == "a")) ++at;
+            const std::string& named = clause[at].lower;
+            if (!is_one_of(kThemeWords, named) && !is_one_of(kOtherThemeWords, named))
+                return ClauseOutcome::fail("\"" + clause[at].raw +
+                                           "\" is no theme of the window: it has a light and a dark theme");
+        }
         return ClauseOutcome::one(act::Theme{ThemeChange::Toggle});
+    }
     return ClauseOutcome::not_mine();
 }
 
