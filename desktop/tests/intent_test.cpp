@@ -1864,6 +1864,25 @@ TEST(Refusals, BoundsChoicesThemesAndOrders) {
     EXPECT_EQ(plan_texts(question.plan()->actions).size(), 1u);
 }
 
+// The figures asked for by a question are listed by their titles; a figure
+// maximised is enlarged; "take me to" a tab moves to it.
+TEST(FigureClauses, ListedByTitleMaximisedAndTakenTo) {
+    const std::string titles =
+        "Output at time t as numerator, entry 1 varies; Output at time t as time in seconds varies";
+    expect_page_plans({
+        {"ctrl_step_response", "what are the figures?", {}, "The figures are: " + titles + "."},
+        {"ctrl_step_response", "list the plots", {}, "The figures are: " + titles + "."},
+        {"ctrl_step_response", "how many graphs are there?", {}, "There are 2 figures: " + titles + "."},
+        {"ctrl_ss_eigenvalues", "list the eigenvalues", {}, "The eigenvalues of A are [-2, -1]."},
+        {"ctrl_step_response", "show the figures", {"tab figures"}},
+        {"ctrl_step_response", "maximise the first graph", {"enlarge 1"}},
+        {"ctrl_step_response", "maximize figure 2", {"enlarge 2"}},
+        {"ctrl_step_response", "take me to the explanation", {"tab explanation"}},
+        {"ctrl_step_response", "bring me back to the inputs", {"tab inputs"}},
+        {"ctrl_lqr", "take me home", {"home"}},
+    });
+}
+
 // A tab named with the word "tab" needs no verb of moving; "show" and
 // "display" move to a tab as "go to" does. Closing the page goes back to the
 // model, as "back" does.

@@ -35,11 +35,11 @@ constexpr std::array<std::string_view, 9> kWhereQuestions = {
 // exact questions of the screen ("where am i") are taken before.
 // "read out" and "tell the class" are how a value is asked for in front of
 // an audience.
-constexpr std::array<std::string_view, 30> kQuestionPhrases = {
+constexpr std::array<std::string_view, 31> kQuestionPhrases = {
     "what is",  "what's",   "whats",   "what are",       "how much is",   "how big is", "how large is",  "how high is",
     "tell me",  "show me",  "give me", "read me",        "say",           "what does",  "what value is", "what was",
     "how much", "how many", "what",    "value of",       "where is",      "where's",    "wheres",        "where are",
-    "read out", "read off", "tell us", "tell the class", "tell everyone", "read us"};
+    "read out", "read off", "tell us", "tell the class", "tell everyone", "read us",    "list"};
 constexpr std::array<std::string_view, 28> kQuestionFillers = {
     "?",     "to",   "be",    "on",    "at",    "now",     "out",       "set",    "here",   "come",
     "comes", "used", "equal", "shown", "right", "given",   "typed",     "equals", "screen", "are",
@@ -1335,6 +1335,20 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     if (text == "open" || text == "this" || text == "this page" || text == "where am i") return where(view);
     if (text == "mode" || text == "theme") return say(std::string("The ") + (view.dark ? "dark" : "light") + " theme.");
     if (view.view != "capability") return ClauseOutcome::not_mine();
+    // "what are the figures?", "how many plots are there", "list the
+    // graphs": the titles of the figures on screen.
+    static constexpr std::array<std::string_view, 8> kFigureLists = {
+        "figures", "plots", "graphs", "charts", "figure titles", "titles of the figures", "pictures", "diagrams"};
+    if (is_one_of(kFigureLists, text)) {
+        refresh_screen_view(view);
+        if (view.figures.empty()) return say("There is no figure on screen.");
+        const std::string titles = kz::join_text(view.figures, "; ");
+        if (asked.size() > 1 && asked[0].lower == "how" && asked[1].lower == "many")
+            return say(view.figures.size() == 1
+                           ? "There is 1 figure: " + titles + "."
+                           : "There are " + std::to_string(view.figures.size()) + " figures: " + titles + ".");
+        return say((view.figures.size() == 1 ? "The figure is: " : "The figures are: ") + titles + ".");
+    }
 
     // A value asked for after a setting: an input that the topic names is
     // answered from the inputs; anything else from the answer computed again.

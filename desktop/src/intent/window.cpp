@@ -421,6 +421,10 @@ std::optional<TabName> moved_to_tab(WordSpan clause) {
     static constexpr std::array<std::string_view, 5> kActivities = {"editing", "viewing", "reading", "checking",
                                                                     "changing"};
     std::size_t start = 0;
+    // "take me to the explanation", "bring us back to the inputs".
+    if (clause.size() > 2 && (clause[0].lower == "take" || clause[0].lower == "bring") &&
+        (clause[1].lower == "me" || clause[1].lower == "us"))
+        start = 2;
     while (start < clause.size() && is_one_of(kMoveWords, clause[start].lower)) ++start;
     if (start > 0 && start + 1 < clause.size()) {
         if (is_one_of(kActivities, clause[start].lower))
