@@ -1883,6 +1883,24 @@ TEST(FigureClauses, ListedByTitleMaximisedAndTakenTo) {
     });
 }
 
+// "not" turns the answer of a yes-or-no question round, the fact kept; a
+// sign is a comparison with zero; durations compare as shorter or longer.
+TEST(ScreenAnswers, NegationsOtherVerdictsSignsAndDurations) {
+    expect_page_plans({
+        {"ctrl_observability", "is it not observable?", {}, "No, it is observable."},
+        {"ctrl_routh_hurwitz", "is the polynomial not stable", {}, "No, it is stable."},
+        {"ctrl_controllability", "is the pair not controllable?", {}, "No, it is controllable."},
+        {"ctrl_observability", "is it observable?", {}, "Yes, it is observable."},
+        {"ctrl_mass_spring_damper", "is it underdamped?", {}, "Yes, it is underdamped."},
+        {"ctrl_stability_margins", "is the phase margin negative?", {}, "Yes: the phase margin is -12.9972 degrees."},
+        {"ctrl_stability_margins", "is the phase margin positive", {}, "No: the phase margin is -12.9972 degrees."},
+        {"ctrl_dc_gain", "is the DC gain positive?", {}, "Yes: the DC gain G(0) is 5."},
+        {"ctrl_peak_time", "is the peak time shorter than 1 s?", {}, "Yes: the peak time is 0.785398 s."},
+        {"ctrl_peak_time", "is the peak time longer than 500 ms", {}, "Yes: the peak time is 0.785398 s."},
+        {"ctrl_peak_time", "is the peak time less than 2 seconds?", {}, "Yes: the peak time is 0.785398 s."},
+    });
+}
+
 // A tab named with the word "tab" needs no verb of moving; "show" and
 // "display" move to a tab as "go to" does. Closing the page goes back to the
 // model, as "back" does.

@@ -226,7 +226,25 @@ std::optional<std::string> stable_by_margins(const std::vector<std::string>& sai
 // The yes-or-no answer to "is it stable?", from a truth value whose symbol's
 // words the question says, or from a verdict text that holds the word
 // ("asymptotically stable"); none when no value answers.
+std::optional<std::string> yes_or_no_as_said(WordSpan question, const ScreenView& view);
+
+// "is it not observable?": the answer to the question without its "not",
+// the other way round; the fact it states stays as it is.
 std::optional<std::string> yes_or_no(WordSpan question, const ScreenView& view) {
+    std::vector<CommandWord> plain;
+    for (const CommandWord& w : question)
+        if (w.lower != "not") plain.push_back(w);
+    if (plain.size() == question.size()) return yes_or_no_as_said(question, view);
+    std::optional<std::string> answer = yes_or_no_as_said(plain, view);
+    if (!answer) return answer;
+    if (answer->starts_with("Yes, ")) return "No, " + answer->substr(5);
+    if (answer->starts_with("No, ")) return "Yes, " + answer->substr(4);
+    if (answer->starts_with("Yes: ")) return "No: " + answer->substr(5);
+    if (answer->starts_with("No: ")) return "Yes: " + answer->substr(4);
+    return answer;
+}
+
+std::optional<std::string> yes_or_no_as_said(WordSpan question, const ScreenView& view) {
     std::vector<std::string> said;
     for (const CommandWord& w : question)
         for (std::string& stem : text_stems(w.lower)) said.push_back(std::move(stem));
@@ -816,7 +834,7 @@ struct Comparison {
     bool above = true;
     bool inclusive = false;
 };
-constexpr std::array<Comparison, 24> kComparisons = {{
+constexpr std::array<Comparison, 26> kComparisons = {{
     {"above", true, false},
     {"over", true, false},
     {"greater than", true, false},
@@ -841,6 +859,8 @@ constexpr std::array<Comparison, 24> kComparisons = {{
     {"<=", false, true},
     {"beyond", true, false},
     {"short of", false, false},
+    {"shorter than", false, false},
+    {"longer than", true, false},
 }};
 
 // The one number a sentence of a value says after its last " is " ("The
@@ -961,6 +981,17 @@ ClauseOutcome read_comparison(WordSpan clause, ScreenView& view) {
         (asked.back().lower == "overshoot" || asked.back().lower == "overshoots")) {
         const std::vector<CommandWord> question = {
             {"is", "is"}, {"the", "the"}, {"overshoot", "overshoot"}, {"above", "above"}, {"0", "0"}};
+        if (auto compared = comparison_answer(question, view)) return std::move(*compared);
+        return ClauseOutcome::not_mine();
+    }
+    // "is the gain margin positive?", "is the real part negative": its sign,
+    // compared with zero.
+    if (asked.size() >= 3 && is_one_of(kYesNoHeads, asked[0].lower) &&
+        (asked.back().lower == "positive" || asked.back().lower == "negative")) {
+        std::vector<CommandWord> question(asked.begin(), asked.end() - 1);
+        question.push_back(asked.back().lower == "positive" ? CommandWord{"above", "above"}
+                                                            : CommandWord{"below", "below"});
+        question.push_back({"0", "0"});
         if (auto compared = comparison_answer(question, view)) return std::move(*compared);
         return ClauseOutcome::not_mine();
     }
