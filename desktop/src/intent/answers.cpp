@@ -1454,9 +1454,10 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     }
     // "the headline result", "the main answer", "the bottom line": the
     // answer said in other words.
-    static constexpr std::array<std::string_view, 12> kAnswerNames = {
-        "headline",     "headline result", "headline figure", "headline number", "main result", "main answer",
-        "final answer", "final result",    "key result",      "bottom line",     "outcome",     "main results"};
+    static constexpr std::array<std::string_view, 14> kAnswerNames = {
+        "headline",    "headline result", "headline figure", "headline number", "main result",
+        "main answer", "final answer",    "final result",    "key result",      "bottom line",
+        "outcome",     "main results",    "verdict",         "conclusion"};
     if (text == "it" || text == "answer" || text == "result" || text == "output" || text == "answers" ||
         text == "results" || is_one_of(kAnswerNames, text)) {
         if (refused) return say("There is no number: " + view.answer_message);
