@@ -1735,25 +1735,19 @@ TEST(ScreenAnswers, IndirectYesOrNoAndTellMe) {
 }
 
 // A value on screen compared with a bound said last is answered yes or no
-// with the value; the bound's unit picks the value in it or converts the
-// value, a unit the value cannot be in is refused, and a name of several
-// values asks which one.
+// with the value; a bound in dB picks the value in dB, a bound in another
+// unit of the value's kind has the value said in it, and a unit the value
+// cannot be in is refused. A name of several values, a bound inside a
+// condition, a list and an angle (whose comparison depends on its wrap)
+// are left to the readers after this one, which say no value.
 TEST(ScreenAnswers, AValueComparedWithABound) {
     expect_page_plans({
-        {"ctrl_stability_margins",
-         "is the phase margin above 30 degrees?",
-         {},
-         "No: the phase margin is -12.9972 degrees."},
-        {"ctrl_stability_margins",
-         "is the phase margin below 0 degrees",
-         {},
-         "Yes: the phase margin is -12.9972 degrees."},
         {"ctrl_stability_margins", "is the gain margin bigger than 6 dB?", {}, "No: the gain margin is -4.43697 dB."},
-        // 1.8022 rad/s is 0.287 Hz.
+        // 1.8022 rad/s is 0.286829 Hz.
         {"ctrl_stability_margins",
          "is the gain crossover frequency above 1 Hz?",
          {},
-         "No: the gain-crossover frequency is 1.8022 rad/s."},
+         "No: the gain-crossover frequency is 0.286829 Hz."},
         {"ctrl_stability_margins",
          "is the gain crossover frequency at least 1 rad/s",
          {},
@@ -1763,24 +1757,20 @@ TEST(ScreenAnswers, AValueComparedWithABound) {
          "is the percent overshoot under 20 %?",
          {},
          "Yes: the percent overshoot is 16.3034%."},
-        {"ctrl_bode_point", "is the phase below -90 degrees?", {}, "Yes: the phase is -135 degrees."},
         {"ctrl_bode_point", "is the magnitude above 20 dB?", {}, "No: the magnitude is 16.9897 dB."},
         {"ctrl_bode_point", "is the magnitude greater than 5", {}, "Yes: the magnitude is 7.07107."},
         {"ctrl_h2_norm", "is it above 0.4?", {}, "Yes: the H2 norm is 0.5."},
         {"ctrl_h2_norm", "is the H2 norm no more than 0.5", {}, "Yes: the H2 norm is 0.5."},
         {"ctrl_h2_norm", "is the H2 norm less than 0.5", {}, "No: the H2 norm is 0.5."},
         {"ctrl_mass_spring_damper", "is the damping ratio less than one", {}, "Yes: the damping ratio is 0.5."},
-        {"ctrl_lqr", "is R above 0.5", {}, "Yes: R (input weight (> 0)) is set to 1."},
+        // An input is said by its symbol, without the numbers of its meaning.
+        {"ctrl_lqr", "is R above 0.5", {}, "Yes: R is set to 1."},
         {"ctrl_stability_margins",
          "is the phase margin above 30 dB?",
          {},
          {},
          "the phase margin is not a quantity in dB (it is in degrees)"},
-        {"ctrl_stability_margins",
-         "is the gain margin at least 2?",
-         {},
-         "Which one: gain margin (ratio) (gm), gain margin in dB (gm_db)?"},
-        // A bound of a setting is no question; a list is no one value.
+        // A bound of a setting is no question.
         {"ctrl_zn_ultimate",
          "Kp should be less than 10",
          {},
@@ -1788,9 +1778,17 @@ TEST(ScreenAnswers, AValueComparedWithABound) {
          "\"Kp should be less than 10\" says a bound, not a new value: say the value (\"set ... to ...\")"},
         {"ctrl_lqr", "set R to 3", {"set R 3"}},
     });
-    const CommandPlan list = interpret_command("are the eigenvalues below 0?", computed_report("ctrl_ss_eigenvalues"));
-    ASSERT_TRUE(list.plan());
-    EXPECT_FALSE(list.plan()->say.has_value());
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_ss_eigenvalues", "are the eigenvalues below 0?"},
+             {"ctrl_stability_margins", "is the gain margin at least 2?"},
+             {"ctrl_stability_margins", "is the phase margin above 30 degrees?"},
+             {"ctrl_bode_point", "is the phase below -90 degrees?"},
+             {"ctrl_routh_hurwitz", "is it stable with K above 2?"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        ASSERT_TRUE(got.plan()) << command;
+        EXPECT_FALSE(got.plan()->say.has_value()) << command << ": " << *got.plan()->say;
+    }
 }
 
 // "does it overshoot" asks whether the overshoot on screen is above zero;
@@ -1899,7 +1897,7 @@ TEST(ScreenAnswers, NegationsOtherVerdictsSignsAndDurations) {
         {"ctrl_stability_margins", "is the phase margin positive", {}, "No: the phase margin is -12.9972 degrees."},
         {"ctrl_dc_gain", "is the DC gain positive?", {}, "Yes: the DC gain G(0) is 5."},
         {"ctrl_peak_time", "is the peak time shorter than 1 s?", {}, "Yes: the peak time is 0.785398 s."},
-        {"ctrl_peak_time", "is the peak time longer than 500 ms", {}, "Yes: the peak time is 0.785398 s."},
+        {"ctrl_peak_time", "is the peak time longer than 500 ms", {}, "Yes: the peak time is 785.398 ms."},
         {"ctrl_peak_time", "is the peak time less than 2 seconds?", {}, "Yes: the peak time is 0.785398 s."},
     });
 }

@@ -865,8 +865,7 @@ constexpr std::array<Comparison, 26> kComparisons = {{
 
 // The one number a sentence of a value says after its last " is " ("The
 // phase margin is -12.9972 degrees.") or an input's after "is set to", with
-// the unit written after it;
-// none for a list, a text or several values.
+// the unit written after it; none for a list, a text or several values.
 std::optional<std::pair<double, std::string>> said_value(std::string_view sentence) {
     if (!sentence.ends_with(".")) return std::nullopt;
     // An input's value: "zeta (damping ratio (>= 0)) is set to 0.5."
@@ -929,22 +928,51 @@ std::optional<ClauseOutcome> comparison_answer(WordSpan asked, ScreenView& view)
                 if (bound->unit) bound_unit = unit_spelling(*bound->unit);
             }
             if (from + bound->words != asked.size()) return std::nullopt;
+            // "is it stable with K above 2": a bound inside a supposition or
+            // a condition compares no value on screen.
+            static constexpr std::array<std::string_view, 9> kConditions = {"with",  "for",   "if",    "when", "while",
+                                                                            "given", "using", "where", "="};
+            if (std::any_of(asked.begin() + 1, asked.begin() + static_cast<std::ptrdiff_t>(k),
+                            [](const CommandWord& w) { return is_one_of(kConditions, w.lower); }))
+                return std::nullopt;
             std::vector<CommandWord> question = {{"what", "what"}, {"is", "is"}};
             question.insert(question.end(), asked.begin() + 1, asked.begin() + static_cast<std::ptrdiff_t>(k));
-            // A level or an angle asks for the value in it, where the page
-            // has it both ways ("the gain margin" as a ratio and in dB).
-            if (bound_unit == "dB" || bound_unit == "degrees") {
-                question.push_back({"in", "in"});
-                question.push_back({kz::lower_text(bound_unit), bound_unit});
-            }
+            // An angle compares only within the turn it is read in (-190
+            // degrees is 170 degrees), so whether one is above a bound in
+            // degrees depends on how the page wraps it: such a question is
+            // left to the readers after this one.
+            if (bound_unit == "degrees" || bound_unit == "rad") return std::nullopt;
             ScreenView trial = view;
             ClauseOutcome answer = answer_from_screen(question, trial);
+            // A level asks for the value in it, where the value named is not
+            // in it already or the page has it both ways ("the gain margin"
+            // as a ratio and in dB).
+            if (bound_unit == "dB") {
+                const auto plain = answer.is_result() && answer.say ? said_value(*answer.say) : std::nullopt;
+                if (!plain || unit_spelling(plain->second) != bound_unit) {
+                    question.push_back({"in", "in"});
+                    question.push_back({kz::lower_text(bound_unit), bound_unit});
+                    trial = view;
+                    answer = answer_from_screen(question, trial);
+                }
+            }
             // "is the phase margin above 30 dB": the value is in no such unit.
             if (answer.is_failure()) return answer;
             if (!answer.is_result() || !answer.actions.empty() || !answer.say) return std::nullopt;
-            // "Which one: ...": the name fits several values; the question
-            // that picks one is the answer.
-            if (answer.say->starts_with("Which one")) return answer;
+            // A name that fits several values ("Which one: ...") compares none
+            // of them; the question is left to the readers after this one.
+            if (answer.say->starts_with("Which one")) return std::nullopt;
+            // The sentence must be about what was named: each word of the
+            // name but small words and pronouns is a word of it.
+            const std::vector<std::string> told = text_stems(*answer.say);
+            for (std::size_t w = 1; w < k; ++w) {
+                const std::string& word = asked[w].lower;
+                if (is_input_stop_word(word) || word == "it" || word == "this" || word == "that" ||
+                    !has_letter_or_digit(word))
+                    continue;
+                for (const std::string& stem : text_stems(word))
+                    if (!contains(told, stem)) return std::nullopt;
+            }
             const auto value = said_value(*answer.say);
             if (!value) return std::nullopt;
             double x = value->first;
@@ -956,12 +984,31 @@ std::optional<ClauseOutcome> comparison_answer(WordSpan asked, ScreenView& view)
                         "the bound " + phrase_text(asked.subspan(from)) +
                         " is not in the unit of the value: " + answer.say->substr(0, answer.say->size() - 1));
                 x = *converted;
+                // The value is said in the bound's unit, as "what is ... in
+                // ms" says it, where the question reader spells that unit.
+                std::vector<CommandWord> in_unit = question;
+                in_unit.push_back({"in", "in"});
+                for (std::size_t w = from + 1; w < from + bound->words; ++w) in_unit.push_back(asked[w]);
+                ScreenView again = view;
+                ClauseOutcome restated = answer_from_screen(in_unit, again);
+                if (restated.is_result() && restated.actions.empty() && restated.say)
+                    if (const auto said = said_value(*restated.say);
+                        said && unit_spelling(said->second) == bound_unit) {
+                        answer = std::move(restated);
+                        x = said->first;
+                    }
             }
             const double b = bound->value;
             const bool yes = comparison.above ? (x > b || (comparison.inclusive && x == b))
                                               : (x < b || (comparison.inclusive && x == b));
             std::string sentence = *answer.say;
             if (sentence.starts_with("The ")) sentence[0] = 't';
+            // An input said with its meaning ("zeta (damping ratio (>= 0)) is
+            // set to 0.5.") is said by its symbol alone, without the numbers
+            // of its meaning.
+            if (const std::size_t set = sentence.find(" is set to "), open = sentence.find(" (");
+                set != std::string::npos && open != std::string::npos && open < set)
+                sentence = sentence.substr(0, open) + sentence.substr(set);
             return say(std::string(yes ? "Yes: " : "No: ") + sentence);
         }
     }
