@@ -191,6 +191,12 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"can you please open the BJT, thanks", "open the bjt"},
         {"ok, set R1 to 120 ohm", "set r1 to 120 ohm"},
         {"next figure", "next figure"},
+        // A spoken filler goes before a comma or a colon only.
+        {"well you know, bump wn up to 20", "bump wn up to 20"},
+        {"look: set K to 2", "set k to 2"},
+        {"i mean, double R", "double r"},
+        {"well damped is what I want", "well damped is what i want"},
+        {"look at the second figure", "look at the second figure"},
         {"next one", "next one"},
         {"next, open the BJT", "open the bjt"},
         {"next open the BJT", "open the bjt"},

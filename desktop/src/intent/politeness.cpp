@@ -77,6 +77,12 @@ constexpr std::array<std::string_view, 12> kAddresses = {
     "right",         "everyone",     "everybody",         "folks",         "class",           "all",
     "for the class", "for everyone", "for the recording", "for the video", "for the viewers", "guys"};
 
+// Spoken fillers that lead a command only before a comma or a colon: "well
+// you know, bump wn up to 20", "look, set K to 2". Without the mark they
+// may be words of the command ("well damped").
+constexpr std::array<std::string_view, 6> kFillersBeforeAMark = {"well you know", "well", "you know",
+                                                                 "i mean",        "look", "listen"};
+
 // After a leading "next" these words make it part of a figure command.
 constexpr std::array<std::string_view, 6> kNextKeepers = {"one", "plot", "graph", "chart", "figure", "result"};
 
@@ -104,19 +110,20 @@ std::size_t phrase_length(std::string_view phrase) {
 // ends with a colon; none without the mark, so "right" or "class" that begin
 // a command stay.
 bool strip_address(std::vector<CommandWord>& words) {
-    for (std::string_view phrase : kAddresses) {
+    const auto strip = [&](std::string_view phrase) {
         const std::size_t length = phrase_length(phrase);
-        if (words.size() <= length) continue;
+        if (words.size() <= length) return false;
         std::string said;
         for (std::size_t i = 0; i < length; ++i) said += (i ? " " : "") + words[i].lower;
         const bool colon = said.size() == phrase.size() + 1 && said.back() == ':';
         if (colon) said.pop_back();
-        if (said != phrase) continue;
-        if (!colon && words[length].lower != "," && words[length].lower != ":") continue;
+        if (said != phrase) return false;
+        if (!colon && words[length].lower != "," && words[length].lower != ":") return false;
         words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length + (colon ? 0 : 1)));
         return true;
-    }
-    return false;
+    };
+    return std::any_of(kAddresses.begin(), kAddresses.end(), strip) ||
+           std::any_of(kFillersBeforeAMark.begin(), kFillersBeforeAMark.end(), strip);
 }
 
 // "whether the system is stable", "if it's stable", "whether the phase
