@@ -191,6 +191,12 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"can you please open the BJT, thanks", "open the bjt"},
         {"ok, set R1 to 120 ohm", "set r1 to 120 ohm"},
         {"next figure", "next figure"},
+        // A spoken filler goes before a comma or a colon only.
+        {"well you know, bump wn up to 20", "bump wn up to 20"},
+        {"look: set K to 2", "set k to 2"},
+        {"i mean, double R", "double r"},
+        {"well damped is what I want", "well damped is what i want"},
+        {"look at the second figure", "look at the second figure"},
         {"next one", "next one"},
         {"next, open the BJT", "open the bjt"},
         {"next open the BJT", "open the bjt"},
@@ -1713,6 +1719,217 @@ TEST(ScreenAnswers, IndirectQuestions) {
         {"ctrl_h2_norm", "do you happen to know what the H2 norm is here", {}, "The H2 norm is 0.5."},
         {"ctrl_stability_margins", "I'd like to know the phase margin", {}, "The phase margin is -12.9972 degrees."},
         {"ctrl_stability_margins", "I'm curious about the phase margin", {}, "The phase margin is -12.9972 degrees."},
+    });
+}
+
+// A yes-or-no question asked indirectly ("whether", "if" after a lead) is
+// answered as the direct one; "tell me" before "what", "whether" or "if"
+// goes, before another question word it stays.
+TEST(ScreenAnswers, IndirectYesOrNoAndTellMe) {
+    expect_page_plans({
+        {"ctrl_routh_hurwitz", "I wonder whether it's stable", {}, "Yes, it is stable."},
+        {"ctrl_routh_hurwitz", "can you tell me if the polynomial is stable", {}, "Yes, it is stable."},
+        {"ctrl_controllability", "I'd like to know whether the system is controllable", {}, "Yes, it is controllable."},
+        {"ctrl_observability", "let me know if it's observable", {}, "Yes, it is observable."},
+        {"ctrl_stability_margins",
+         "can you tell me what the phase margin is",
+         {},
+         "The phase margin is -12.9972 degrees."},
+        {"ctrl_h2_norm", "tell me what the H2 norm is", {}, "The H2 norm is 0.5."},
+        {"ctrl_h2_norm", "tell me the H2 norm", {}, "The H2 norm is 0.5."},
+    });
+}
+
+// A value on screen compared with a bound said last is answered yes or no
+// with the value; a bound in dB picks the value in dB, a bound in another
+// unit of the value's kind has the value said in it, and a unit the value
+// cannot be in is refused. A name of several values, a bound inside a
+// condition, a list and an angle (whose comparison depends on its wrap)
+// are left to the readers after this one, which say no value.
+TEST(ScreenAnswers, AValueComparedWithABound) {
+    expect_page_plans({
+        {"ctrl_stability_margins", "is the gain margin bigger than 6 dB?", {}, "No: the gain margin is -4.43697 dB."},
+        // 1.8022 rad/s is 0.286829 Hz.
+        {"ctrl_stability_margins",
+         "is the gain crossover frequency above 1 Hz?",
+         {},
+         "No: the gain-crossover frequency is 0.286829 Hz."},
+        {"ctrl_stability_margins",
+         "is the gain crossover frequency at least 1 rad/s",
+         {},
+         "Yes: the gain-crossover frequency is 1.8022 rad/s."},
+        {"ctrl_percent_overshoot", "is the overshoot at most 10 percent", {}, "No: the percent overshoot is 16.3034%."},
+        {"ctrl_percent_overshoot",
+         "is the percent overshoot under 20 %?",
+         {},
+         "Yes: the percent overshoot is 16.3034%."},
+        {"ctrl_bode_point", "is the magnitude above 20 dB?", {}, "No: the magnitude is 16.9897 dB."},
+        {"ctrl_bode_point", "is the magnitude greater than 5", {}, "Yes: the magnitude is 7.07107."},
+        {"ctrl_h2_norm", "is it above 0.4?", {}, "Yes: the H2 norm is 0.5."},
+        {"ctrl_h2_norm", "is the H2 norm no more than 0.5", {}, "Yes: the H2 norm is 0.5."},
+        {"ctrl_h2_norm", "is the H2 norm less than 0.5", {}, "No: the H2 norm is 0.5."},
+        {"ctrl_mass_spring_damper", "is the damping ratio less than one", {}, "Yes: the damping ratio is 0.5."},
+        // An input is said by its symbol, without the numbers of its meaning.
+        {"ctrl_lqr", "is R above 0.5", {}, "Yes: R is set to 1."},
+        {"ctrl_stability_margins",
+         "is the phase margin above 30 dB?",
+         {},
+         {},
+         "the phase margin is not a quantity in dB (it is in degrees)"},
+        // A bound of a setting is no question.
+        {"ctrl_zn_ultimate",
+         "Kp should be less than 10",
+         {},
+         {},
+         "\"Kp should be less than 10\" says a bound, not a new value: say the value (\"set ... to ...\")"},
+        {"ctrl_lqr", "set R to 3", {"set R 3"}},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_ss_eigenvalues", "are the eigenvalues below 0?"},
+             {"ctrl_stability_margins", "is the gain margin at least 2?"},
+             {"ctrl_stability_margins", "is the phase margin above 30 degrees?"},
+             {"ctrl_bode_point", "is the phase below -90 degrees?"},
+             {"ctrl_routh_hurwitz", "is it stable with K above 2?"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        ASSERT_TRUE(got.plan()) << command;
+        EXPECT_FALSE(got.plan()->say.has_value()) << command << ": " << *got.plan()->say;
+    }
+}
+
+// "does it overshoot" asks whether the overshoot on screen is above zero;
+// the answer named in other words is the answer; a setting of a quantity
+// the page has no input for, said with its unit, is refused with the
+// page's inputs, never handed on as a question.
+TEST(ScreenAnswers, OvershootTheHeadlineAndInputsThePageLacks) {
+    expect_page_plans({
+        {"ctrl_percent_overshoot", "does it overshoot?", {}, "Yes: the percent overshoot is 16.3034%."},
+        {"ctrl_percent_overshoot", "will the response overshoot", {}, "Yes: the percent overshoot is 16.3034%."},
+        {"ctrl_percent_overshoot",
+         "set zeta to 0.9 and does it overshoot?",
+         {"set zeta 0.9"},
+         "Yes: the percent overshoot is 0.152376%."},
+        {"ctrl_lqr", "what's the headline result", {}, "The optimal gain is [1, 1.73205]."},
+        {"ctrl_lqr", "what is the bottom line?", {}, "The optimal gain is [1, 1.73205]."},
+        {"ctrl_lqr", "what did it find?", {}, "The optimal gain is [1, 1.73205]."},
+        {"ctrl_routh_hurwitz", "what's the main result", {}, "It is stable."},
+        {"ctrl_routh_hurwitz", "what's the verdict", {}, "It is stable."},
+        {"ctrl_jury_test", "so what's the verdict?", {}, "It is stable."},
+        {"ctrl_dc_motor", "what's the conclusion", {}, "The speed per volt at steady state is 0.0999001 rad/s per V."},
+        {"ctrl_percent_overshoot",
+         "set the mass to 3 kg",
+         {},
+         {},
+         "this page has no input \"mass\"; its inputs are zeta"},
+        {"ctrl_lqr",
+         "set the frequency to 5 rad/s",
+         {},
+         {},
+         "this page has no input \"frequency\"; its inputs are A, B, Q, R"},
+        {"ctrl_first_order_step",
+         "set the delay to 2 s",
+         {},
+         {},
+         "this page has no input \"delay\"; its inputs are K, tau, t, A"},
+        // The page's own inputs named so are set; a symbol stays the
+        // setting reader's.
+        {"ctrl_mass_spring_damper", "set the mass to 3 kg", {"set m 3"}},
+        {"ctrl_bode_point", "set the frequency to 5 rad/s", {"set w 5"}},
+        {"ctrl_mass_spring_damper", "set the mass to -1 kg", {}, {}, "m would be -1, but it must be greater than 0"},
+    });
+}
+
+// A change said with its new value keeps the input's bounds; a theme the
+// window lacks toggles nothing; an order to set something the page cannot take is
+// refused, never handed on as a question.
+TEST(Refusals, BoundsChoicesThemesAndOrders) {
+    expect_page_plans({
+        {"ctrl_pade", "bump the order up to 15", {}, {}, "n would be 15, but it must be at most 6"},
+        {"ctrl_percent_overshoot", "raise zeta to 2", {}, {}, "zeta would be 2, but it must be less than 1"},
+        {"ctrl_lqr", "lower R to 0", {}, {}, "R would be 0, but it must be greater than 0"},
+        {"ctrl_lqr", "bring R down to -1", {}, {}, "R would be -1, but it must be greater than 0"},
+        {"ctrl_pade", "raise the order to 4", {"set n 4"}},
+        {"ctrl_zn_ultimate", "use a PI controller", {"set controller PI"}},
+        {"ctrl_dc_motor",
+         "set the colour to red",
+         {},
+         {},
+         "\"red\" is no theme of the window: it has a light and a dark theme"},
+        {"ctrl_dc_motor", "switch the theme to dark", {"theme dark"}},
+        {"ctrl_dc_motor", "switch to the other theme", {"theme toggle"}},
+        {"ctrl_dc_motor", "change the colour scheme", {"theme toggle"}},
+    });
+    for (const char* command : {"set the spring constant to 3 seconds", "set the temperature to 300 K"}) {
+        const CommandPlan got = interpret_command(command, computed_report("ctrl_mass_spring_damper"));
+        ASSERT_TRUE(got.refused()) << command;
+        EXPECT_TRUE(got.refusal()->starts_with("Not understood")) << command;
+    }
+    // A question with data stays the question reader's.
+    const CommandPlan question = interpret_command(
+        "What is the time constant of an RC circuit with R = 10 kohm and C = 2 uF?", computed_report("ctrl_lqr"));
+    ASSERT_TRUE(question.plan());
+    EXPECT_EQ(plan_texts(question.plan()->actions).size(), 1u);
+}
+
+// The figures asked for by a question are listed by their titles; a figure
+// maximised is enlarged; "take me to" a tab moves to it.
+TEST(FigureClauses, ListedByTitleMaximisedAndTakenTo) {
+    const std::string titles =
+        "Output at time t as numerator, entry 1 varies; Output at time t as time in seconds varies";
+    expect_page_plans({
+        {"ctrl_step_response", "what are the figures?", {}, "The figures are: " + titles + "."},
+        {"ctrl_step_response", "list the plots", {}, "The figures are: " + titles + "."},
+        {"ctrl_step_response", "how many graphs are there?", {}, "There are 2 figures: " + titles + "."},
+        {"ctrl_ss_eigenvalues", "list the eigenvalues", {}, "The eigenvalues of A are [-2, -1]."},
+        {"ctrl_step_response", "show the figures", {"tab figures"}},
+        {"ctrl_step_response", "maximise the first graph", {"enlarge 1"}},
+        {"ctrl_step_response", "maximize figure 2", {"enlarge 2"}},
+        {"ctrl_step_response", "take me to the explanation", {"tab explanation"}},
+        {"ctrl_step_response", "bring me back to the inputs", {"tab inputs"}},
+        {"ctrl_lqr", "take me home", {"home"}},
+    });
+}
+
+// "not" turns the answer of a yes-or-no question round, the fact kept; a
+// sign is a comparison with zero; durations compare as shorter or longer.
+TEST(ScreenAnswers, NegationsOtherVerdictsSignsAndDurations) {
+    expect_page_plans({
+        {"ctrl_observability", "is it not observable?", {}, "No, it is observable."},
+        {"ctrl_routh_hurwitz", "is the polynomial not stable", {}, "No, it is stable."},
+        {"ctrl_controllability", "is the pair not controllable?", {}, "No, it is controllable."},
+        {"ctrl_observability", "is it observable?", {}, "Yes, it is observable."},
+        {"ctrl_mass_spring_damper", "is it underdamped?", {}, "Yes, it is underdamped."},
+        {"ctrl_stability_margins", "is the phase margin negative?", {}, "Yes: the phase margin is -12.9972 degrees."},
+        {"ctrl_stability_margins", "is the phase margin positive", {}, "No: the phase margin is -12.9972 degrees."},
+        {"ctrl_dc_gain", "is the DC gain positive?", {}, "Yes: the DC gain G(0) is 5."},
+        {"ctrl_peak_time", "is the peak time shorter than 1 s?", {}, "Yes: the peak time is 0.785398 s."},
+        {"ctrl_peak_time", "is the peak time longer than 500 ms", {}, "Yes: the peak time is 785.398 ms."},
+        {"ctrl_peak_time", "is the peak time less than 2 seconds?", {}, "Yes: the peak time is 0.785398 s."},
+    });
+}
+
+// A tab named with the word "tab" needs no verb of moving; "show" and
+// "display" move to a tab as "go to" does. Closing the page goes back to the
+// model, as "back" does.
+TEST(WindowControl, TabsByTheirWordAndClosingThePage) {
+    expect_page_plans({
+        {"ctrl_lqr", "explanation tab", {"tab explanation"}},
+        {"ctrl_lqr", "the figures tab", {"tab figures"}},
+        {"ctrl_lqr", "plots tab", {"tab figures"}},
+        {"ctrl_lqr", "display the inputs", {"tab inputs"}},
+        {"ctrl_lqr", "show the plots tab", {"tab figures"}},
+        {"ctrl_lqr", "close this page", {"open control_systems"}},
+        {"ctrl_bode_point", "leave the page", {"open control_systems"}},
+        {"ctrl_bode_point", "exit this capability", {"open control_systems"}},
+        // Closing a figure or the About box is not closing the page.
+        {"ctrl_bode_point",
+         "close the figure",
+         {},
+         {},
+         "nothing to close: no figure is enlarged and the About box is not open"},
+        {"ctrl_lqr", "show the second plot", {"figure 2"}},
+        // The model's page, where the window starts, goes home.
+        {"", "close this page", {"home"}},
     });
 }
 

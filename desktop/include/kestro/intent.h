@@ -583,6 +583,10 @@ std::string value_sentence(const ScreenValue& value);
 // After a setting in the same command, an answer not on screen any more is
 // computed again (the view reruns its capability).
 ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view);
+// "is the phase margin above 30 degrees?", "is the overshoot under 10 %":
+// a value on screen, named as "what is ..." names it, compared with the
+// bound said last, answered yes or no with the value; else not this step.
+ClauseOutcome read_comparison(WordSpan clause, ScreenView& view);
 // Whether the words end in a unit a value is asked in: "in dB", "in
 // radians", "in milliseconds", "in Hz".
 bool ends_in_asked_unit(WordSpan words);

@@ -35,11 +35,11 @@ constexpr std::array<std::string_view, 9> kWhereQuestions = {
 // exact questions of the screen ("where am i") are taken before.
 // "read out" and "tell the class" are how a value is asked for in front of
 // an audience.
-constexpr std::array<std::string_view, 30> kQuestionPhrases = {
+constexpr std::array<std::string_view, 31> kQuestionPhrases = {
     "what is",  "what's",   "whats",   "what are",       "how much is",   "how big is", "how large is",  "how high is",
     "tell me",  "show me",  "give me", "read me",        "say",           "what does",  "what value is", "what was",
     "how much", "how many", "what",    "value of",       "where is",      "where's",    "wheres",        "where are",
-    "read out", "read off", "tell us", "tell the class", "tell everyone", "read us"};
+    "read out", "read off", "tell us", "tell the class", "tell everyone", "read us",    "list"};
 constexpr std::array<std::string_view, 28> kQuestionFillers = {
     "?",     "to",   "be",    "on",    "at",    "now",     "out",       "set",    "here",   "come",
     "comes", "used", "equal", "shown", "right", "given",   "typed",     "equals", "screen", "are",
@@ -226,7 +226,25 @@ std::optional<std::string> stable_by_margins(const std::vector<std::string>& sai
 // The yes-or-no answer to "is it stable?", from a truth value whose symbol's
 // words the question says, or from a verdict text that holds the word
 // ("asymptotically stable"); none when no value answers.
+std::optional<std::string> yes_or_no_as_said(WordSpan question, const ScreenView& view);
+
+// "is it not observable?": the answer to the question without its "not",
+// the other way round; the fact it states stays as it is.
 std::optional<std::string> yes_or_no(WordSpan question, const ScreenView& view) {
+    std::vector<CommandWord> plain;
+    for (const CommandWord& w : question)
+        if (w.lower != "not") plain.push_back(w);
+    if (plain.size() == question.size()) return yes_or_no_as_said(question, view);
+    std::optional<std::string> answer = yes_or_no_as_said(plain, view);
+    if (!answer) return answer;
+    if (answer->starts_with("Yes, ")) return "No, " + answer->substr(5);
+    if (answer->starts_with("No, ")) return "Yes, " + answer->substr(4);
+    if (answer->starts_with("Yes: ")) return "No: " + answer->substr(5);
+    if (answer->starts_with("No: ")) return "Yes: " + answer->substr(4);
+    return answer;
+}
+
+std::optional<std::string> yes_or_no_as_said(WordSpan question, const ScreenView& view) {
     std::vector<std::string> said;
     for (const CommandWord& w : question)
         for (std::string& stem : text_stems(w.lower)) said.push_back(std::move(stem));
@@ -806,6 +824,228 @@ static std::optional<ClauseOutcome> answer_supposing(WordSpan clause, std::size_
     return std::nullopt;
 }
 
+namespace {
+
+// A bound a value is compared with: the words that say the comparison,
+// whether the value must be above the bound (else below it), and whether
+// the bound itself counts.
+struct Comparison {
+    std::string_view phrase;
+    bool above = true;
+    bool inclusive = false;
+};
+constexpr std::array<Comparison, 26> kComparisons = {{
+    {"above", true, false},
+    {"over", true, false},
+    {"greater than", true, false},
+    {"more than", true, false},
+    {"bigger than", true, false},
+    {"larger than", true, false},
+    {"higher than", true, false},
+    {"at least", true, true},
+    {"no less than", true, true},
+    {"not less than", true, true},
+    {">", true, false},
+    {">=", true, true},
+    {"below", false, false},
+    {"under", false, false},
+    {"less than", false, false},
+    {"smaller than", false, false},
+    {"lower than", false, false},
+    {"at most", false, true},
+    {"no more than", false, true},
+    {"not more than", false, true},
+    {"<", false, false},
+    {"<=", false, true},
+    {"beyond", true, false},
+    {"short of", false, false},
+    {"shorter than", false, false},
+    {"longer than", true, false},
+}};
+
+// The one number a sentence of a value says after its last " is " ("The
+// phase margin is -12.9972 degrees.") or an input's after "is set to", with
+// the unit written after it; none for a list, a text or several values.
+std::optional<std::pair<double, std::string>> said_value(std::string_view sentence) {
+    if (!sentence.ends_with(".")) return std::nullopt;
+    // An input's value: "zeta (damping ratio (>= 0)) is set to 0.5."
+    const std::size_t set = sentence.find(" is set to ");
+    if (!sentence.starts_with("The ") && set == std::string_view::npos) return std::nullopt;
+    const std::size_t is = set != std::string_view::npos ? set + 7 : sentence.rfind(" is ");
+    if (is == std::string_view::npos) return std::nullopt;
+    std::string_view rest = sentence.substr(is + 4);
+    rest.remove_suffix(1);
+    const std::size_t blank = rest.find(' ');
+    std::string number(rest.substr(0, blank));
+    std::string unit = blank == std::string_view::npos ? std::string() : std::string(rest.substr(blank + 1));
+    if (number.ends_with("%")) {
+        number.pop_back();
+        if (!unit.empty()) return std::nullopt;
+        unit = "%";
+    }
+    if (number == "\u221e" || (number == "infinite" && unit.empty()))
+        return std::pair{std::numeric_limits<double>::infinity(), unit};
+    const auto x = read_decimal(number);
+    if (!x || unit.find_first_of("0123456789[],") != std::string::npos) return std::nullopt;
+    return std::pair{*x, unit};
+}
+
+// A unit in one spelling: degrees and decibels as `shown_unit` writes
+// them, seconds as "s", other units as they are.
+std::string unit_spelling(std::string_view unit) {
+    const std::string lower = kz::lower_text(unit);
+    if (lower == "db" || lower == "decibel" || lower == "decibels") return "dB";
+    if (lower == "deg" || lower == "degree" || lower == "degrees" || lower == "\u00b0") return "degrees";
+    if (lower == "second" || lower == "seconds") return "s";
+    return std::string(unit);
+}
+
+// "is the phase margin above 30 degrees?", "is the overshoot under 10 %",
+// "is it at least 0.5": a value named as "what is ..." names it, compared
+// with the bound said last, is answered yes or no with the value on screen.
+// A bound in a unit the value is not in, and not converted to it, is
+// refused; a name that is no one number on screen leaves the question.
+std::optional<ClauseOutcome> comparison_answer(WordSpan asked, ScreenView& view) {
+    if (view.view != "capability" || asked.size() < 4 || !is_one_of(kYesNoHeads, asked[0].lower)) return std::nullopt;
+    for (std::size_t k = 2; k + 1 < asked.size(); ++k) {
+        for (const Comparison& comparison : kComparisons) {
+            const auto at = find_phrase(asked.subspan(k), comparison.phrase);
+            if (!at || *at != 0) continue;
+            const std::size_t length =
+                static_cast<std::size_t>(std::count(comparison.phrase.begin(), comparison.phrase.end(), ' ')) + 1;
+            const std::size_t from = k + length;
+            if (from >= asked.size()) continue;
+            std::optional<NumberRead> bound = parse_number_words(asked, from);
+            if (!bound) continue;
+            std::string bound_unit = bound->unit ? unit_spelling(*bound->unit) : std::string();
+            // Decibels are a level, which the unit words do not hold.
+            if (!bound->unit && from + bound->words + 1 == asked.size() && unit_spelling(asked.back().lower) == "dB") {
+                bound_unit = "dB";
+                ++bound->words;
+            }
+            if (from + bound->words < asked.size()) {
+                take_written_unit(asked, from, *bound, asked.size());
+                if (bound->unit) bound_unit = unit_spelling(*bound->unit);
+            }
+            if (from + bound->words != asked.size()) return std::nullopt;
+            // "is it stable with K above 2": a bound inside a supposition or
+            // a condition compares no value on screen.
+            static constexpr std::array<std::string_view, 9> kConditions = {"with",  "for",   "if",    "when", "while",
+                                                                            "given", "using", "where", "="};
+            if (std::any_of(asked.begin() + 1, asked.begin() + static_cast<std::ptrdiff_t>(k),
+                            [](const CommandWord& w) { return is_one_of(kConditions, w.lower); }))
+                return std::nullopt;
+            std::vector<CommandWord> question = {{"what", "what"}, {"is", "is"}};
+            question.insert(question.end(), asked.begin() + 1, asked.begin() + static_cast<std::ptrdiff_t>(k));
+            // An angle compares only within the turn it is read in (-190
+            // degrees is 170 degrees), so whether one is above a bound in
+            // degrees depends on how the page wraps it: such a question is
+            // left to the readers after this one.
+            if (bound_unit == "degrees" || bound_unit == "rad") return std::nullopt;
+            ScreenView trial = view;
+            ClauseOutcome answer = answer_from_screen(question, trial);
+            // A level asks for the value in it, where the value named is not
+            // in it already or the page has it both ways ("the gain margin"
+            // as a ratio and in dB).
+            if (bound_unit == "dB") {
+                const auto plain = answer.is_result() && answer.say ? said_value(*answer.say) : std::nullopt;
+                if (!plain || unit_spelling(plain->second) != bound_unit) {
+                    question.push_back({"in", "in"});
+                    question.push_back({kz::lower_text(bound_unit), bound_unit});
+                    trial = view;
+                    answer = answer_from_screen(question, trial);
+                }
+            }
+            // "is the phase margin above 30 dB": the value is in no such unit.
+            if (answer.is_failure()) return answer;
+            if (!answer.is_result() || !answer.actions.empty() || !answer.say) return std::nullopt;
+            // A name that fits several values ("Which one: ...") compares none
+            // of them; the question is left to the readers after this one.
+            if (answer.say->starts_with("Which one")) return std::nullopt;
+            // The sentence must be about what was named: each word of the
+            // name but small words and pronouns is a word of it.
+            const std::vector<std::string> told = text_stems(*answer.say);
+            for (std::size_t w = 1; w < k; ++w) {
+                const std::string& word = asked[w].lower;
+                if (is_input_stop_word(word) || word == "it" || word == "this" || word == "that" ||
+                    !has_letter_or_digit(word))
+                    continue;
+                for (const std::string& stem : text_stems(word))
+                    if (!contains(told, stem)) return std::nullopt;
+            }
+            const auto value = said_value(*answer.say);
+            if (!value) return std::nullopt;
+            double x = value->first;
+            const std::string shown = unit_spelling(value->second);
+            if (!bound_unit.empty() && bound_unit != shown) {
+                const auto converted = shown.empty() ? std::nullopt : in_other_unit(x, shown, bound_unit);
+                if (!converted)
+                    return ClauseOutcome::fail(
+                        "the bound " + phrase_text(asked.subspan(from)) +
+                        " is not in the unit of the value: " + answer.say->substr(0, answer.say->size() - 1));
+                x = *converted;
+                // The value is said in the bound's unit, as "what is ... in
+                // ms" says it, where the question reader spells that unit.
+                std::vector<CommandWord> in_unit = question;
+                in_unit.push_back({"in", "in"});
+                for (std::size_t w = from + 1; w < from + bound->words; ++w) in_unit.push_back(asked[w]);
+                ScreenView again = view;
+                ClauseOutcome restated = answer_from_screen(in_unit, again);
+                if (restated.is_result() && restated.actions.empty() && restated.say)
+                    if (const auto said = said_value(*restated.say);
+                        said && unit_spelling(said->second) == bound_unit) {
+                        answer = std::move(restated);
+                        x = said->first;
+                    }
+            }
+            const double b = bound->value;
+            const bool yes = comparison.above ? (x > b || (comparison.inclusive && x == b))
+                                              : (x < b || (comparison.inclusive && x == b));
+            std::string sentence = *answer.say;
+            if (sentence.starts_with("The ")) sentence[0] = 't';
+            // An input said with its meaning ("zeta (damping ratio (>= 0)) is
+            // set to 0.5.") is said by its symbol alone, without the numbers
+            // of its meaning.
+            if (const std::size_t set = sentence.find(" is set to "), open = sentence.find(" (");
+                set != std::string::npos && open != std::string::npos && open < set)
+                sentence = sentence.substr(0, open) + sentence.substr(set);
+            return say(std::string(yes ? "Yes: " : "No: ") + sentence);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ClauseOutcome read_comparison(WordSpan clause, ScreenView& view) {
+    std::vector<CommandWord> asked;
+    for (const CommandWord& w : clause)
+        if (w.lower != "?") asked.push_back(w);
+    // "does it overshoot?", "will the step response overshoot": whether the
+    // overshoot on screen is above zero.
+    static constexpr std::array<std::string_view, 4> kDoes = {"does", "do", "will", "would"};
+    if (asked.size() >= 3 && asked.size() <= 5 && is_one_of(kDoes, asked[0].lower) &&
+        (asked.back().lower == "overshoot" || asked.back().lower == "overshoots")) {
+        const std::vector<CommandWord> question = {
+            {"is", "is"}, {"the", "the"}, {"overshoot", "overshoot"}, {"above", "above"}, {"0", "0"}};
+        if (auto compared = comparison_answer(question, view)) return std::move(*compared);
+        return ClauseOutcome::not_mine();
+    }
+    // "is the gain margin positive?", "is the real part negative": its sign,
+    // compared with zero.
+    if (asked.size() >= 3 && is_one_of(kYesNoHeads, asked[0].lower) &&
+        (asked.back().lower == "positive" || asked.back().lower == "negative")) {
+        std::vector<CommandWord> question(asked.begin(), asked.end() - 1);
+        question.push_back(asked.back().lower == "positive" ? CommandWord{"above", "above"}
+                                                            : CommandWord{"below", "below"});
+        question.push_back({"0", "0"});
+        if (auto compared = comparison_answer(question, view)) return std::move(*compared);
+        return ClauseOutcome::not_mine();
+    }
+    if (auto compared = comparison_answer(asked, view)) return std::move(*compared);
+    return ClauseOutcome::not_mine();
+}
+
 ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     std::vector<CommandWord> asked;
     for (const CommandWord& w : clause)
@@ -1019,8 +1259,9 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         // give?": the result the page computed, as "what is the answer" asks.
         {
             static constexpr std::array<std::string_view, 6> kSubjects = {"it", "we", "you", "this", "that", "i"};
-            static constexpr std::array<std::string_view, 8> kResults = {
-                "get", "give", "give us", "yield", "produce", "come out", "come out to", "come out as"};
+            static constexpr std::array<std::string_view, 11> kResults = {
+                "get",         "give",        "give us", "yield",        "produce", "come out",
+                "come out to", "come out as", "find",    "come up with", "work out"};
             if (asked.size() > 3 && asked[0].lower == "what" && is_one_of(kDo, asked[1].lower) &&
                 is_one_of(kSubjects, asked[2].lower)) {
                 std::string rest;
@@ -1172,6 +1413,20 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     if (text == "open" || text == "this" || text == "this page" || text == "where am i") return where(view);
     if (text == "mode" || text == "theme") return say(std::string("The ") + (view.dark ? "dark" : "light") + " theme.");
     if (view.view != "capability") return ClauseOutcome::not_mine();
+    // "what are the figures?", "how many plots are there", "list the
+    // graphs": the titles of the figures on screen.
+    static constexpr std::array<std::string_view, 8> kFigureLists = {
+        "figures", "plots", "graphs", "charts", "figure titles", "titles of the figures", "pictures", "diagrams"};
+    if (is_one_of(kFigureLists, text)) {
+        refresh_screen_view(view);
+        if (view.figures.empty()) return say("There is no figure on screen.");
+        const std::string titles = kz::join_text(view.figures, "; ");
+        if (asked.size() > 1 && asked[0].lower == "how" && asked[1].lower == "many")
+            return say(view.figures.size() == 1
+                           ? "There is 1 figure: " + titles + "."
+                           : "There are " + std::to_string(view.figures.size()) + " figures: " + titles + ".");
+        return say((view.figures.size() == 1 ? "The figure is: " : "The figures are: ") + titles + ".");
+    }
 
     // A value asked for after a setting: an input that the topic names is
     // answered from the inputs; anything else from the answer computed again.
@@ -1244,8 +1499,14 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         if (refused) return say("There is no number: " + view.answer_message);
         return count_answer(topic, view);
     }
+    // "the headline result", "the main answer", "the bottom line": the
+    // answer said in other words.
+    static constexpr std::array<std::string_view, 14> kAnswerNames = {
+        "headline",    "headline result", "headline figure", "headline number", "main result",
+        "main answer", "final answer",    "final result",    "key result",      "bottom line",
+        "outcome",     "main results",    "verdict",         "conclusion"};
     if (text == "it" || text == "answer" || text == "result" || text == "output" || text == "answers" ||
-        text == "results") {
+        text == "results" || is_one_of(kAnswerNames, text)) {
         if (refused) return say("There is no number: " + view.answer_message);
         if (view.answer_values.empty()) return ClauseOutcome::not_mine();
         // The answer is the result the typed question asked for; on a bare

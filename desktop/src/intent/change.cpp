@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <variant>
 
@@ -511,6 +512,11 @@ ClauseOutcome set_to_amount(const ScreenView& view, const ScreenInput& input, co
     auto checked = check_set_value(view, input, amount);
     if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
     auto& set = std::get<SetValue>(checked);
+    // "raise zeta to 2", "bump the order up to 15": the new value keeps the
+    // input's bounds as "set ... to ..." keeps them.
+    if (!set.unit)
+        if (auto refusal = bound_refusal(view, input, std::strtod(set.value.c_str(), nullptr), set.value))
+            return ClauseOutcome::fail(std::move(*refusal));
     return ClauseOutcome::one(new_set_action(input.symbol, std::move(set.value), std::move(set.unit)));
 }
 

@@ -24,8 +24,9 @@ constexpr std::array<std::string_view, 3> kNextWords = {"next", "forward", "foll
 constexpr std::array<std::string_view, 6> kPreviousWords = {"prev",    "back",     "before",
                                                             "earlier", "previous", "preceding"};
 constexpr std::array<std::string_view, 4> kStepBlockingWords = {"reading", "result", "home", "page"};
-constexpr std::array<std::string_view, 11> kEnlargeWords = {
-    "big", "zoom", "large", "bigger", "larger", "expand", "closer", "enlarge", "magnify", "maximize", "fullscreen"};
+constexpr std::array<std::string_view, 12> kEnlargeWords = {"big",     "zoom",     "large",    "bigger",
+                                                            "larger",  "expand",   "closer",   "enlarge",
+                                                            "magnify", "maximize", "maximise", "fullscreen"};
 constexpr std::array<std::string_view, 5> kEnlargePhrases = {"full screen", "full size", "full-size", "blow up",
                                                              "close up"};
 constexpr std::array<std::string_view, 7> kViewVerbs = {"go", "see", "show", "open", "view", "look", "display"};

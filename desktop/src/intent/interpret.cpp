@@ -56,6 +56,7 @@ ClauseOutcome compute_or_reset(const Clause& clause, StepContext& c) {
 }
 ClauseOutcome tab(const Clause& clause, StepContext& c) { return read_tab(clause, c.view); }
 ClauseOutcome screen_answer(const Clause& clause, StepContext& c) { return answer_from_screen(clause, c.view); }
+ClauseOutcome compared_value(const Clause& clause, StepContext& c) { return read_comparison(clause, c.view); }
 ClauseOutcome output_at_position(const Clause& clause, StepContext& c) {
     return read_output_at_position(clause, c.view);
 }
@@ -1028,7 +1029,7 @@ ClauseOutcome step_size(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 48> kClauseSteps = {
+constexpr std::array<ClauseStep, 49> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     choice_follow_up,    // 2b a follow-up naming an option of a choice
@@ -1045,6 +1046,7 @@ constexpr std::array<ClauseStep, 48> kClauseSteps = {
     compute_or_reset,    // 12 compute and reset
     tab,                 // 13 tabs
     drawn_figure,        // 13e a figure drawn, or shown by its axes or plane
+    compared_value,      // 13f a value on screen compared with a bound
     value_range,         // 13c a range of values said for an input
     arithmetic_change,   // 13d an input changed by an arithmetic mark
     what_if,             // 13b a change or a setting supposed in a question
@@ -1097,11 +1099,18 @@ CommandPlan ask(std::string_view trimmed, const ScreenView& view) {
     return CommandPlan{std::move(plan)};
 }
 
+bool has_question_word(WordSpan words);
+bool asks_anything(WordSpan words);
+
 // A command nobody understood: a question for the question reader, or a
 // refusal that quotes the clause no reader took when the command has more.
 CommandPlan not_understood(WordSpan words, std::string_view trimmed, const ScreenView& view,
                            const Clause* clause = nullptr, bool several = false) {
-    if (reads_as_question(words)) return ask(trimmed, view);
+    // "set the spring constant to 3 seconds": an order to set something,
+    // with no question word, is no question for the question reader.
+    const bool order = !words.empty() && (words[0].lower == "set" || words[0].lower == "change") &&
+                       !asks_anything(words) && !has_question_word(words);
+    if (reads_as_question(words) && !order) return ask(trimmed, view);
     if (clause && several)
         return refuse("Not understood: \"" + phrase_text(*clause) + "\" in \"" + std::string(trimmed) +
                       "\"; nothing was done. " + command_help_text(view));
@@ -1330,9 +1339,16 @@ std::optional<std::string> setting_of_no_input(const Clause& clause, const Scree
     std::size_t i = 1;
     for (; i < clause.size() && !intent_detail::is_one_of(kEnds, clause[i].lower); ++i)
         if (!intent_detail::is_one_of(kSmall, clause[i].lower)) name.push_back(clause[i]);
-    // A one-word name ("zero", "u") is too loose to call a quantity; the
-    // setting reader judges those by their symbols.
-    if (name.size() < 2 || i + 1 >= clause.size() || !parse_number_words(clause, i + 1)) return std::nullopt;
+    // A one-word name ("zero", "u") is too loose to call a quantity, unless
+    // the value is said with a unit ("set the mass to 3 kg"); the setting
+    // reader judges the others by their symbols.
+    if (name.empty() || i + 1 >= clause.size()) return std::nullopt;
+    const auto number = parse_number_words(clause, i + 1);
+    if (!number) return std::nullopt;
+    if (name.size() < 2 &&
+        (!number->unit || *number->unit == "%" || name[0].lower.size() < 4 ||
+         !std::all_of(name[0].lower.begin(), name[0].lower.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; })))
+        return std::nullopt;
     if (!match_input(view.inputs, name).none() || !names_model_quantity(name)) return std::nullopt;
     return "this page has no input \"" + phrase_text(name) + "\"; its inputs are " + input_symbols_text(view.inputs);
 }

@@ -50,6 +50,13 @@ constexpr auto kAskingLeads = std::to_array<std::string_view>(
 constexpr std::array<std::string_view, 9> kQuestionWords = {"what", "what's", "how", "where",  "which",
                                                             "when", "why",    "if",  "whether"};
 
+// A request to be told that leads "what", "whether" or "if": "tell me what
+// the gain margin is", "let me know whether it is stable". Before a name
+// ("tell me the gain") or another question word ("tell me where the poles
+// end up") it stays: the readers read those with it.
+constexpr auto kTellLeads = std::to_array<std::string_view>({"tell me", "let me know", "tell us"});
+constexpr std::array<std::string_view, 3> kToldWords = {"what", "whether", "if"};
+
 // A condition of courtesy that ends a command: "set R to 3 if you don't
 // mind", "..., if you can". Taken off as a whole, never word by word, so an
 // "if" that states a real condition elsewhere stays.
@@ -69,6 +76,12 @@ constexpr std::array<std::string_view, 15> kTrailingPhrases = {
 constexpr std::array<std::string_view, 12> kAddresses = {
     "right",         "everyone",     "everybody",         "folks",         "class",           "all",
     "for the class", "for everyone", "for the recording", "for the video", "for the viewers", "guys"};
+
+// Spoken fillers that lead a command only before a comma or a colon: "well
+// you know, bump wn up to 20", "look, set K to 2". Without the mark they
+// may be words of the command ("well damped").
+constexpr std::array<std::string_view, 6> kFillersBeforeAMark = {"well you know", "well", "you know",
+                                                                 "i mean",        "look", "listen"};
 
 // After a leading "next" these words make it part of a figure command.
 constexpr std::array<std::string_view, 6> kNextKeepers = {"one", "plot", "graph", "chart", "figure", "result"};
@@ -97,19 +110,41 @@ std::size_t phrase_length(std::string_view phrase) {
 // ends with a colon; none without the mark, so "right" or "class" that begin
 // a command stay.
 bool strip_address(std::vector<CommandWord>& words) {
-    for (std::string_view phrase : kAddresses) {
+    const auto strip = [&](std::string_view phrase) {
         const std::size_t length = phrase_length(phrase);
-        if (words.size() <= length) continue;
+        if (words.size() <= length) return false;
         std::string said;
         for (std::size_t i = 0; i < length; ++i) said += (i ? " " : "") + words[i].lower;
         const bool colon = said.size() == phrase.size() + 1 && said.back() == ':';
         if (colon) said.pop_back();
-        if (said != phrase) continue;
-        if (!colon && words[length].lower != "," && words[length].lower != ":") continue;
+        if (said != phrase) return false;
+        if (!colon && words[length].lower != "," && words[length].lower != ":") return false;
         words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length + (colon ? 0 : 1)));
         return true;
+    };
+    return std::any_of(kAddresses.begin(), kAddresses.end(), strip) ||
+           std::any_of(kFillersBeforeAMark.begin(), kFillersBeforeAMark.end(), strip);
+}
+
+// "whether the system is stable", "if it's stable", "whether the phase
+// margin is above 30 degrees": a yes-or-no question asked indirectly is put
+// as it is asked directly ("is the system stable"), its "is" or "are"
+// moved to the front. Other words stay as they are.
+void ask_yes_or_no_directly(std::vector<CommandWord>& words) {
+    if (words.size() < 3 || (words[0].lower != "whether" && words[0].lower != "if")) return;
+    if (words[1].lower == "it's" || words[1].lower == "that's") {
+        const std::string subject = words[1].lower.substr(0, words[1].lower.size() - 2);
+        words.erase(words.begin(), words.begin() + 2);
+        words.insert(words.begin(), {CommandWord{"is", "is"}, CommandWord{subject, subject}});
+        return;
     }
-    return false;
+    for (std::size_t j = 2; j < words.size(); ++j) {
+        if (words[j].lower != "is" && words[j].lower != "are") continue;
+        const CommandWord verb = words[j];
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(j));
+        words.front() = verb;
+        return;
+    }
 }
 
 // The leading step of one pass: removes at most one leading phrase.
@@ -122,6 +157,15 @@ void strip_leading_phrase(std::vector<CommandWord>& words) {
         words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length));
         if (!is_one_of(kQuestionWords, words.front().lower))
             words.insert(words.begin(), {CommandWord{"tell", "tell"}, CommandWord{"me", "me"}});
+        ask_yes_or_no_directly(words);
+        return;
+    }
+    for (std::string_view phrase : kTellLeads) {
+        const auto at = find_phrase(words, phrase);
+        const std::size_t length = phrase_length(phrase);
+        if (!at || *at != 0 || words.size() <= length || !is_one_of(kToldWords, words[length].lower)) continue;
+        words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length));
+        ask_yes_or_no_directly(words);
         return;
     }
     for (std::string_view phrase : kLeadingPhrases) {

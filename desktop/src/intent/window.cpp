@@ -229,8 +229,20 @@ ClauseOutcome read_theme(WordSpan clause) {
         return ClauseOutcome::one(act::Theme{to_dark ? ThemeChange::Dark : ThemeChange::Light});
     }
     if (dark && light) return ClauseOutcome::not_mine();
-    if (theme && (verb || has_any(clause, kOtherThemeWords)) && !has_any(clause, kFigureExclusions))
+    if (theme && (verb || has_any(clause, kOtherThemeWords)) && !has_any(clause, kFigureExclusions)) {
+        // "set the colour to red": a theme named after "to" that is none of
+        // the window's two toggles nothing.
+        for (std::size_t i = 0; i + 1 < clause.size(); ++i) {
+            if (clause[i].lower != "to") continue;
+            std::size_t at = i + 1;
+            while (at + 1 < clause.size() && (clause[at].lower == "the" || clause[at].lower == "a")) ++at;
+            const std::string& named = clause[at].lower;
+            if (!is_one_of(kThemeWords, named) && !is_one_of(kOtherThemeWords, named))
+                return ClauseOutcome::fail("\"" + clause[at].raw +
+                                           "\" is no theme of the window: it has a light and a dark theme");
+        }
         return ClauseOutcome::one(act::Theme{ThemeChange::Toggle});
+    }
     return ClauseOutcome::not_mine();
 }
 
@@ -351,7 +363,25 @@ bool closes_a_figure(WordSpan clause) {
     return clause.size() == 3 || is_one_of(kEnlarged, clause[2].lower);
 }
 
+// "close this page", "leave the capability", "exit this page": a verb of
+// closing or leaving, a word that points at it and a noun of the page.
+bool closes_the_page(WordSpan clause) {
+    static constexpr std::array<std::string_view, 4> kVerbs = {"close", "leave", "exit", "shut"};
+    static constexpr std::array<std::string_view, 3> kPointers = {"the", "this", "that"};
+    static constexpr std::array<std::string_view, 2> kNouns = {"page", "capability"};
+    return clause.size() == 3 && is_one_of(kVerbs, clause[0].lower) && is_one_of(kPointers, clause[1].lower) &&
+           is_one_of(kNouns, clause[2].lower);
+}
+
 ClauseOutcome read_close(WordSpan clause, const ScreenView& view) {
+    // Closing a page goes back to where it was opened from, as "back" does
+    // with nothing on top of it.
+    if (closes_the_page(clause)) {
+        if (view.view == "capability" && view.model_id)
+            return ClauseOutcome::one(act::Open{*view.model_id, std::nullopt});
+        if (view.view == "model") return ClauseOutcome::one(act::Home{});
+        return ClauseOutcome::fail("nothing to close: this is the home page");
+    }
     const std::string text = closes_a_figure(clause) ? std::string("close the figure") : joined_lower(clause);
     if (text_is_one_of(kPopupPhrases, text)) {
         if (view.enlarged_figure || view.about_open) return ClauseOutcome::one(act::Close{});
@@ -383,14 +413,18 @@ ClauseOutcome read_close(WordSpan clause, const ScreenView& view) {
 // the figures tab", "flip over to the figures", "open the explanation"): the
 // tab, or none.
 std::optional<TabName> moved_to_tab(WordSpan clause) {
-    static constexpr std::array<std::string_view, 14> kMoveWords = {"go",     "switch", "back", "to",    "open",
-                                                                    "return", "change", "flip", "over",  "jump",
-                                                                    "hop",    "head",   "skip", "across"};
+    static constexpr std::array<std::string_view, 16> kMoveWords = {
+        "go",   "switch", "back", "to",   "open", "return", "change", "flip",
+        "over", "jump",   "hop",  "head", "skip", "across", "show",   "display"};
     // What one does on the tab may stand before it: "go back to editing
     // the inputs", "switch to looking at the figures".
     static constexpr std::array<std::string_view, 5> kActivities = {"editing", "viewing", "reading", "checking",
                                                                     "changing"};
     std::size_t start = 0;
+    // "take me to the explanation", "bring us back to the inputs".
+    if (clause.size() > 2 && (clause[0].lower == "take" || clause[0].lower == "bring") &&
+        (clause[1].lower == "me" || clause[1].lower == "us"))
+        start = 2;
     while (start < clause.size() && is_one_of(kMoveWords, clause[start].lower)) ++start;
     if (start > 0 && start + 1 < clause.size()) {
         if (is_one_of(kActivities, clause[start].lower))
@@ -399,14 +433,17 @@ std::optional<TabName> moved_to_tab(WordSpan clause) {
             start += 2;
     }
     std::size_t end = clause.size();
-    if (end > start && (clause[end - 1].lower == "tab" || clause[end - 1].lower == "page")) --end;
+    // "explanation tab", "the plots tab": the word "tab" names the tab
+    // without a verb of moving.
+    const bool tab_said = end > start && clause[end - 1].lower == "tab";
+    if (end > start && (tab_said || clause[end - 1].lower == "page")) --end;
     if (start + 2 < end) return std::nullopt;
     if (start < end && clause[start].lower == "the") ++start;
     if (start + 1 != end) return std::nullopt;
     const std::string& w = clause[start].lower;
     // "figs": the clipped word names the figures tab alone too.
     if (w == "figs") return TabName::Figures;
-    if (start == 0) return std::nullopt;
+    if (start == 0 && !tab_said) return std::nullopt;
     if (w == "inputs") return TabName::Inputs;
     if (w == "figures" || w == "plots" || w == "graphs") return TabName::Figures;
     if (w == "explanation") return TabName::Explanation;
