@@ -279,4 +279,33 @@ TEST(Notation, ASumOrProductOfTwoBlocksIsTheirConnection) {
     }
 }
 
+// A complex pole pair fixes the standard second-order system whose poles
+// are -zeta wn ± j wn sqrt(1 - zeta^2): a capability that takes wn and
+// zeta (and no sigma or wd) gets wn = |p| and zeta = -Re p/|p|. Where the
+// capability that takes the pair's own numbers answers the same result, it
+// leads. Unstable poles, or a pair beside another pole, fix no standard
+// system.
+TEST(Notation, APolePairIsTheNaturalFrequencyAndDampingOfItsSystem) {
+    const Answered cases[] = {
+        {"Step response at t = 0.5 s of the second-order system with poles at -2 ± 2j (unit DC gain)",
+         "ctrl_second_order_step", R"({"zeta":0.7071067811865475,"wn":2.8284271247461903,"t":0.5,"K":1.0})", "y"},
+        {"Resonant peak for a system with poles -1 ± j3", "ctrl_resonant_peak",
+         R"({"zeta":0.31622776601683794,"wn":3.1622776601683795})", "Mr"},
+        {"Bandwidth of a standard second-order system with poles -3 ± 3j", "ctrl_bandwidth_second",
+         R"({"zeta":0.7071067811865476,"wn":4.242640687119285})", "wb"},
+        // The same result from the pair's own numbers.
+        {"Percent overshoot for poles -3 ± 4j", "ctrl_second_order_from_poles", R"({"sigma":3.0,"wd":4.0})", "PO"},
+        {"Settling time (2 %) of a system with closed-loop poles at -1.5 ± 2j", "ctrl_second_order_from_poles",
+         R"({"sigma":1.5,"wd":2.0})", "Ts"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value y = ask(cases[0].question);
+    EXPECT_NEAR(std::stod(y.find("answer")->find("value")->number_text()), 0.491674014000475, 1e-9);
+    for (const char* q : {"Resonant peak for a system with poles 1 ± 2j", "Resonant peak with poles at -2 ± 3j and -10",
+                          "Resonant peak with a zero at -1 ± 2j"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
+    }
+}
+
 }  // namespace

@@ -595,10 +595,30 @@ bool CapabilityReader::real_of_pair(const Token& name, std::size_t v) {
 // poles of a disk-drive read-head positioner lie at s = ..."), so the
 // words are looked for back to the sentence's start, and a zero met first
 // makes the value no pole.
+//
+// A capability of the standard second-order system that takes its natural
+// frequency and damping ratio instead ("peak time for poles at -2 ± 3j")
+// gets wn = |p| and zeta = -Re p/|p| of the pair: the standard system's
+// poles are -zeta wn ± j wn sqrt(1 - zeta^2). Only for one pair written
+// with "±" in the left half-plane and no other complex value: poles of
+// another order or unstable ones fix no standard system.
 bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
     const InputSpec* sigma = free_number_input("sigma");
     const InputSpec* wd = free_number_input("wd");
-    if (!sigma || !wd || (!c.name.empty() && c.name != "s" && c.name != "p")) return false;
+    const auto takes = [&](std::string_view symbol) {
+        return std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                           [&](const InputSpec& in) { return in.symbol == symbol; });
+    };
+    const InputSpec* wn = nullptr;
+    const InputSpec* zeta = nullptr;
+    if (!takes("sigma") && !takes("wd")) {
+        wn = free_number_input("wn");
+        zeta = free_number_input("zeta");
+        if (!zeta || (takes("wn") && !wn) || !c.pair || !(c.re < 0.0) || values_.complexes.size() != 1) return false;
+    } else if (!sigma || !wd) {
+        return false;
+    }
+    if (!c.name.empty() && c.name != "s" && c.name != "p") return false;
     bool pole = false;
     for (std::size_t k = c.begin, seen = 0; !pole && k-- > 0 && seen < 16;) {
         if (is_symbol(T_[k], ".;?!")) break;
@@ -609,6 +629,13 @@ bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
         if (w == "pole" || w == "root" || w == "eigenvalue") pole = true;
     }
     if (!pole || c.im == 0.0) return false;
+    if (zeta) {
+        const double magnitude = std::hypot(c.re, c.im);
+        if (wn) place(wn->symbol, InputValue::number(magnitude));
+        place(zeta->symbol, InputValue::number(-c.re / magnitude));
+        soft_doubt(wn ? "wn and zeta are read from the poles" : "zeta is read from the poles");
+        return true;
+    }
     place(sigma->symbol, InputValue::number(-c.re));
     place(wd->symbol, InputValue::number(std::fabs(c.im)));
     soft_doubt("sigma and wd are read from the poles");
