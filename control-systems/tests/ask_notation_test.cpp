@@ -308,4 +308,61 @@ TEST(Notation, APolePairIsTheNaturalFrequencyAndDampingOfItsSystem) {
     }
 }
 
+// The value of one result in an answer record, as JSON text.
+std::string result_text(const Value& record, const std::string& name) {
+    const Value* answer = record.find("answer");
+    if (!answer || !answer->find("values")) return "<no answer>";
+    for (const Value& triple : answer->find("values")->items())
+        if (triple.items()[0].as_string() == name) return kz::json::write(triple.items()[1]);
+    return "<no " + name + ">";
+}
+
+// A plant written as state and output equations, with its known input and
+// its noises, for a capability that estimates its state: the gain and the
+// error covariance do not depend on the input column, and a noise added as
+// it stands fills no matrix. "E[v^2]" and "E{w²}" are the noises'
+// variances. A capability that updates a given estimate needs the input's
+// part of the prediction, and a system without its output equation stays
+// unread (see the reading tests).
+TEST(Notation, AnEstimatorReadsThePlantsEquationsWithoutTheirInput) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* inputs;
+        const char* result;
+        const char* value;  // scipy's place_poles, solve_discrete_are, solve_continuous_are
+    } cases[] = {
+        {"x' = [0 1; -3 -1.5] x + [0; 1] u, y = [1 0] x. Observer gain L for observer poles at -8 and -9?",
+         "ctrl_observer_gain", R"({"A":[[0.0,1.0],[-3.0,-1.5]],"C":[1.0,0.0],"alpha":[1.0,17.0,72.0]})", "L",
+         "[15.5,45.75]"},
+        {"x[k+1] = 0.9 x[k] + 0.5 u[k] + w[k], y[k] = 2 x[k] + v[k]; steady-state scalar Kalman gain with q = 0.1, r "
+         "= 1",
+         "ctrl_kalman_scalar_steady", R"({"a":0.9,"c":2.0,"q":0.1,"r":1.0})", "gain", "0.213649576946"},
+        {"xdot = -2x + u, y = x: steady-state Kalman-Bucy gain with W = 1, V = 0.5", "ctrl_kalman_bucy",
+         R"({"A":[[-2.0]],"C":[1.0],"W":[[1.0]],"V":0.5})", "L", "[0.449489742783]"},
+        {"x' = [0 1; -1 -0.5] x + w, y = [1 0] x + v, with E[w w'] = diag(0.1, 0.4) and E[v^2] = 0.05. Kalman-Bucy "
+         "gain L?",
+         "ctrl_kalman_bucy", R"({"A":[[0.0,1.0],[-1.0,-0.5]],"C":[1.0,0.0],"W":[[0.1,0.0],[0.0,0.4]],"V":0.05})", "L",
+         "[2.03266934339,1.06587232979]"},
+        {"x[k+1] = 0.8 x[k] + w[k], y[k] = x[k] + v[k], E{w^2} = 0.2, E{v²} = 1: steady-state Kalman gain?",
+         "ctrl_kalman_scalar_steady", R"({"a":0.8,"c":1.0,"q":0.2,"r":1.0})", "gain", "0.272363543225"},
+        // The input column of the same equations still goes to a
+        // capability that takes it.
+        {"x' = [0 1; 0 0] x + [0; 1] u + w, y = [1 0] x + v. Is it controllable?", "ctrl_controllability",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0]})", "controllable", "true"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+        EXPECT_EQ(result_text(r, c.result), c.value) << c.question;
+    }
+    // A step that updates an estimate predicts with the input: not read.
+    const Value step = ask(
+        "x[k+1] = 0.9 x[k] + 0.5 u[k], y[k] = x[k]. Kalman step: estimate 2, P = 1, q = 0.1, r = 1, measurement z = "
+        "2.5, input u = 1. Updated estimate?");
+    EXPECT_EQ(text(step, "outcome"), "NEEDS_INPUT") << text(step, "inputs");
+}
+
 }  // namespace

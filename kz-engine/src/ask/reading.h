@@ -238,6 +238,7 @@ private:
 
     void state_equation();
     void noise_variances();
+    std::optional<char> expected_square(std::size_t k) const;
     void sensor_values();
     // "a random-walk temperature": a state carried over unchanged, a = 1.
     void random_walk();
