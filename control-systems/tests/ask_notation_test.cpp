@@ -365,4 +365,20 @@ TEST(Notation, AnEstimatorReadsThePlantsEquationsWithoutTheirInput) {
     EXPECT_EQ(text(step, "outcome"), "NEEDS_INPUT") << text(step, "inputs");
 }
 
+// Newton's dots are derivatives: "ẏ" and "ÿ" (or a dot or two set above a
+// letter, "θ̇", "θ̈") are y' and y'', so a differential equation written
+// with them is the transfer function it is written with primes. A
+// first-order equation of the state x stays a state equation.
+TEST(Notation, DotsAboveALetterAreItsDerivatives) {
+    const Answered cases[] = {
+        {"3ẏ + y = 6u: DC gain", "ctrl_dc_gain", R"({"num":[6.0],"den":[3.0,1.0]})", "dc_gain"},
+        {"ÿ + 3ẏ + 2y = 2u: poles?", "ctrl_poles_zeros", R"({"num":[2.0],"den":[1.0,3.0,2.0]})", "poles"},
+        {"θ̈ + 2θ̇ + 4θ = 4u: natural frequency", "ctrl_second_order_params", R"({"den":[1.0,2.0,4.0],"K":4.0})", "wn"},
+        {"2ÿ + 8ẏ + 50y = 50u: percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.4})", "PO"},
+        {"ẋ = -2x + u: scalar LQR gain with q = 1, r = 1", "ctrl_scalar_lqr", R"({"a":-2.0,"b":1.0,"q":1.0,"r":1.0})",
+         "K"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 }  // namespace

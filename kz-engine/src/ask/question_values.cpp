@@ -709,15 +709,30 @@ std::optional<std::vector<EquationTerm>> equation_side(std::span<const Token> T,
             continue;
         }
         term.letter = T[k].text;
+        // Newton's dots: "ẏ", "ÿ", "ẍ" written as one letter, or a dot or
+        // two set above a letter ("θ̇", "θ̈"), are its first and second
+        // derivatives as "y'" and "y''" are.
+        static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kDotted = {
+            {{"\u1e8f", "y"}, {"\u00ff", "y"}, {"\u1e8b", "x"}, {"\u1e8d", "x"}}};
+        bool dotted = false;
+        for (const auto& [written, letter] : kDotted)
+            if (term.letter == written) {
+                term.order = written == "\u1e8f" || written == "\u1e8b" ? 1 : 2;
+                term.letter = std::string(letter);
+                dotted = true;
+            }
         ++k;
         if (k < T.size() && !T[k].space_before) {
-            if (auto shift = sample_shift(T[k])) {
+            if (auto shift = sample_shift(T[k]); shift && !dotted) {
                 term.order = *shift;
                 shifted = true;
                 ++k;
             } else {
-                while (k < T.size() && !T[k].space_before && (T[k].text == "'" || T[k].text == "\""))
-                    term.order += T[k++].text == "'" ? 1 : 2;
+                while (k < T.size() && !T[k].space_before &&
+                       (T[k].text == "'" || T[k].text == "\"" || T[k].text == "\u0307" || T[k].text == "\u0308")) {
+                    term.order += T[k].text == "'" || T[k].text == "\u0307" ? 1 : 2;
+                    ++k;
+                }
             }
         }
         // "y'(t)", "u(t)": the signal's argument, in a continuous equation.
