@@ -381,4 +381,28 @@ TEST(Notation, DotsAboveALetterAreItsDerivatives) {
     for (const Answered& c : cases) expect_answered(c);
 }
 
+// A controller named as one and written as a constant ("C(s) = 2", "Gc(s)
+// = 4", "the controller C(s) = 4") is a proportional controller: its gain
+// is Kp beside the plant. A constant of another name, or on a capability
+// that takes no plant, is no such gain.
+TEST(Notation, AConstantControllerIsItsProportionalGain) {
+    const Answered cases[] = {
+        {"Plant P(s) = 5/(s(s+1)), controller C(s) = 2: closed-loop poles?", "ctrl_pid_closed_loop",
+         R"({"num":[5.0],"den":[1.0,1.0,0.0],"Kp":2.0})", "poles"},
+        {"Gc(s) = 4 controls Gp(s) = 1/(s^2 + 2s): closed-loop poles", "ctrl_pid_closed_loop",
+         R"({"num":[1.0],"den":[1.0,2.0,0.0],"Kp":4.0})", "poles"},
+        {"Plant P(s) = 1/(s(s+2)), controller C(s) = 5: is the closed loop stable?", "ctrl_pid_closed_loop",
+         R"({"num":[1.0],"den":[1.0,2.0,0.0],"Kp":5.0})", "stable"},
+        // tau / (1 + K Kp) = 10/13.
+        {"Plant 3/(10s+1) with the controller C(s) = 4 in unity feedback. Closed-loop time constant?",
+         "ctrl_closed_loop_first_order_p", R"({"K":3.0,"tau":10.0,"Kp":4.0})", "tau_cl"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    for (const char* q :
+         {"G(s) = 2 and P(s) = 1/(s+1): closed-loop poles?", "C(s) = 2: Ti and Td of the standard form?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
+    }
+}
+
 }  // namespace

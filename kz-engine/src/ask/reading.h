@@ -287,6 +287,7 @@ private:
     std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e);
     const InputSpec* free_number_input(std::string_view symbol) const;
     bool controller_gains(const WrittenExpression& e);
+    bool constant_controller(const WrittenExpression& e);
     bool standard_controller_gains(const WrittenExpression& e);
     bool written_standard(const WrittenExpression& e) const;
     bool controller_beside_plant(std::size_t k) const;

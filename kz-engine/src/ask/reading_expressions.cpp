@@ -321,6 +321,24 @@ std::vector<double> product(const std::vector<double>& a, const std::vector<doub
 
 }  // namespace
 
+// A controller that is a constant, named as one ("C(s) = 2", "Gc(s) = 10",
+// "the controller 5"), is a proportional controller: its gain Kp on a
+// capability that takes the gain beside a plant, the other gains left at
+// 0. A constant of no controller's name is a transfer function.
+bool CapabilityReader::constant_controller(const WrittenExpression& e) {
+    const std::vector<double>& n = e.value.numerator;
+    const std::vector<double>& d = e.value.denominator;
+    if (!e.value.gain.empty() || n.size() != 1 || !std::isfinite(n[0]) || n[0] == 0.0) return false;
+    if (e.value.quotient && (d.size() != 1 || d[0] != 1.0)) return false;
+    const InputSpec* Kp = free_number_input("Kp");
+    const bool plant = std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                                   [](const InputSpec& in) { return in.symbol == "num" || in.symbol == "K"; });
+    if (!Kp || !plant || loop_part(e, T_) != LoopPart::controller) return false;
+    place(Kp->symbol, InputValue::number(n[0]));
+    soft_doubt("the proportional gain is the controller's constant transfer function");
+    return true;
+}
+
 // A controller and its plant written apart ("P(s) = 1/(s(s+4)), C(s) =
 // 12", "Gp(s) = 5/((s+1)(s+3)), Gc(s) = 2"), on a capability whose one
 // transfer function is the open loop or the forward path of a loop: that
@@ -816,6 +834,10 @@ void CapabilityReader::expressions() {
         // 1/(s+1)", "PID controller 10 + 5/s + s"): its gains, so that the
         // plant's pair stays for the plant.
         if (e.value.quotient && !pairs.empty() && controller_beside_plant(k) && controller_gains(e)) {
+            expression_placed_[k] = true;
+            continue;
+        }
+        if (constant_controller(e)) {
             expression_placed_[k] = true;
             continue;
         }
