@@ -405,4 +405,44 @@ TEST(Notation, AConstantControllerIsItsProportionalGain) {
     }
 }
 
+// A transfer function's polynomials written as the numbers after their
+// names, highest power first ("numerator 1 2, denominator 1 3 2",
+// "numerator coefficients 1, 2 and denominator coefficients 1, 3, 2"), and
+// a constant numerator written by its symbol ("num = 10" beside a
+// denominator list). The denominator needs two numbers or more; a name
+// without numbers ("a denominator of order 2") gives none.
+TEST(Notation, CoefficientsWrittenAfterTheirNamesAreTheirPolynomials) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* inputs;
+        const char* result;
+        const char* value;
+    } cases[] = {
+        {"Numerator 1 2, denominator 1 3 2: poles and zeros?", "ctrl_poles_zeros",
+         R"({"num":[1.0,2.0],"den":[1.0,3.0,2.0]})", "poles", "[-2.0,-1.0]"},
+        {"Poles and zeros of a transfer function with numerator coefficients 1, 2 and denominator coefficients 1, 3, 2",
+         "ctrl_poles_zeros", R"({"num":[1.0,2.0],"den":[1.0,3.0,2.0]})", "zeros", "[-2.0]"},
+        {"The numerator coefficients are 4 and the denominator coefficients are 1, 3 and 2. DC gain?", "ctrl_dc_gain",
+         R"({"num":[4.0],"den":[1.0,3.0,2.0]})", "dc_gain", "2.0"},
+        // y[k] = 0.8 y[k-1] + 0.5: 0, 0.5, 0.9, 1.22.
+        {"Discrete transfer function with numerator 0.5 and denominator 1 -0.8: step response at k = 3",
+         "ctrl_discrete_step", R"({"numz":[0.5],"denz":[1.0,-0.8],"k":3.0})", "y", "1.22"},
+        // |G(j sqrt 3)| = 10/12 at the phase crossover.
+        {"num = 10, den = [1 4 3 0]: gain margin?", "ctrl_stability_margins",
+         R"({"num":[10.0],"den":[1.0,4.0,3.0,0.0]})", "gm", "1.2"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+        EXPECT_EQ(result_text(r, c.result), c.value) << c.question;
+    }
+    for (const char* q : {"numerator 5 and a denominator of order 2: poles?", "numerator 1 2 3: poles?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
+    }
+}
+
 }  // namespace

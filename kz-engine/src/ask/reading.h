@@ -305,6 +305,7 @@ private:
     void constant_transfer_functions();
     void feedback_path_gain();
     void numerator_constant();
+    void coefficients_in_words();
     bool per_second_unit(const WrittenExpression& e) const;
     void loop_gain_valued();
 

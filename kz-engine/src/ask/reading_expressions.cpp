@@ -1570,6 +1570,67 @@ void CapabilityReader::constant_transfer_functions() {
     }
     feedback_path_gain();
     numerator_constant();
+    coefficients_in_words();
+}
+
+// "numerator coefficients 1, 2 and denominator coefficients 1, 3, 2",
+// "numerator 1 2, denominator 1 3 2", "the denominator coefficients are 1,
+// 3 and 2": a transfer function's two polynomials as the numbers after
+// their names, highest power first, on a capability with one free pair of
+// them. Both must be written, the denominator with two numbers or more; a
+// number with a unit, or an expression, ends a list.
+void CapabilityReader::coefficients_in_words() {
+    const std::size_t n = T_.size();
+    const InputSpec* pair = nullptr;
+    for (const InputSpec& num : proc_.inputs) {
+        const InputSpec* den = partner(num);
+        if (!den || placed_.contains(std::string_view(den->symbol))) continue;
+        if (pair) return;
+        pair = &num;
+    }
+    if (!pair) return;
+    // A constant numerator read already ("numerator 0.5 and denominator 1
+    // -0.8") leaves the denominator.
+    const bool numerator_read = placed_.contains(std::string_view(pair->symbol));
+    struct Written {
+        std::vector<double> coefficients;
+        std::size_t begin = 0, end = 0;
+    };
+    std::optional<Written> numerator, denominator;
+    for (std::size_t k = 0; k < n; ++k) {
+        const bool is_numerator = T_[k].lower == "numerator";
+        if ((!is_numerator && T_[k].lower != "denominator") || used_[k]) continue;
+        std::size_t v = k + 1;
+        while (v < n && (T_[v].lower == "coefficients" || T_[v].lower == "coefficient" || T_[v].lower == "is" ||
+                         T_[v].lower == "are" || T_[v].text == "=" || T_[v].text == ":"))
+            ++v;
+        Written w;
+        w.begin = k;
+        while (v < n && T_[v].kind == TokenKind::number && !used_[v] && std::isfinite(T_[v].value) &&
+               !expression_starting(v) && !stated_unit_after(T_, v)) {
+            w.coefficients.push_back(T_[v].value);
+            w.end = ++v;
+            // "1, 3, 2", "1, 3 and 2", "1 3 2": the next number follows.
+            if (v + 1 < n && (T_[v].text == "," || T_[v].lower == "and") && T_[v + 1].kind == TokenKind::number) ++v;
+        }
+        if (w.coefficients.empty()) continue;  // the name alone ("the closed-loop numerator?")
+        // A word or a bracket joined to the last number ("2s", "2(") makes
+        // it no coefficient.
+        if (w.end < n && !T_[w.end].space_before && T_[w.end].kind != TokenKind::symbol) return;
+        if (w.end < n && (T_[w.end].text == "(" || T_[w.end].text == "/" || T_[w.end].text == "^")) return;
+        std::optional<Written>& slot = is_numerator ? numerator : denominator;
+        if (slot) return;
+        slot = std::move(w);
+    }
+    if (numerator_read == numerator.has_value() || !denominator || denominator->coefficients.size() < 2 ||
+        denominator->coefficients[0] == 0.0)
+        return;
+    if (numerator) {
+        place(pair->symbol, InputValue::json(coefficient_list(numerator->coefficients)));
+        for (std::size_t m = numerator->begin; m < numerator->end; ++m) used_[m] = true;
+    }
+    place(partner(*pair)->symbol, InputValue::json(coefficient_list(denominator->coefficients)));
+    for (std::size_t m = denominator->begin; m < denominator->end; ++m) used_[m] = true;
 }
 
 // A numerator that is a constant, said by its name beside the denominator:

@@ -260,6 +260,14 @@ std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std
         if (in.type == "matrix" && (difference_equation_ || in.meaning.find("noise") != std::string::npos) &&
             placed_order() == 1 && !stated_unit_after(T_, v) && !percent_after(v))
             return InputValue::json(json::Value::array({json::Value::array({double_json(t.value)})}));
+        // "num = 10" beside "den = [1 4 3 0]": a constant numerator, the
+        // list of its one coefficient. The number must end the value ("num
+        // = 2s + 1" is an expression, read by its own step) and start no
+        // run of numbers ("num = 1, 2, 3").
+        if (is_list_type(in) && partner(in) && !stated_unit_after(T_, v) && !percent_after(v) &&
+            (v + 1 == n || ((is_symbol(T_[v + 1], ",;.?!") || T_[v + 1].lower == "and") &&
+                            (v + 2 >= n || T_[v + 2].kind != TokenKind::number))))
+            return InputValue::json(json::Value::array({double_json(t.value)}));
         if (!is_number_type(in)) return std::nullopt;
         const std::optional<UnitAfter> u = stated_unit_after(T_, v);
         if (const auto dim = kind_dimension(in)) {
