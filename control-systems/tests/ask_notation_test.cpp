@@ -445,4 +445,35 @@ TEST(Notation, CoefficientsWrittenAfterTheirNamesAreTheirPolynomials) {
     }
 }
 
+// Matrices in other notations: parentheses around rows split by ";" ("A =
+// (0 1; -2 -3)", the column "(0; 1)") or around a row set as a value ("C =
+// (1 0)"), "diag{1, 2}", and the identity times a number ("Q = 2I_2", "Q =
+// 0.5 I₂"). An initial state written x(0) = [..] is no feedback gain of a
+// capability that takes none.
+TEST(Notation, MatricesInParenthesesBracesAndScaledIdentities) {
+    const Answered cases[] = {
+        {"Controllable? A = (0 1; -2 -3), b = (0; 1)", "ctrl_controllability",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0]})", "controllable"},
+        {"Is the pair A = (0 1; -2 -3), C = (1 0) observable?", "ctrl_observability",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0]})", "observable"},
+        {"LQR: A = [0 1; 0 0], B = [0; 1], Q = diag{1, 2}, R = 1. Gain K?", "ctrl_lqr",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,2.0]],"R":1.0})", "K"},
+        {"Lyapunov: A = [-1 2; 0 -3] and Q = 2I_2. P?", "ctrl_lyapunov",
+         R"({"A":[[-1.0,2.0],[0.0,-3.0]],"Q":[[2.0,0.0],[0.0,2.0]]})", "P"},
+        {"Lyapunov: A = [-1 2; 0 -3] and Q = 0.5 I₂. P?", "ctrl_lyapunov",
+         R"({"A":[[-1.0,2.0],[0.0,-3.0]],"Q":[[0.5,0.0],[0.0,0.5]]})", "P"},
+        {"x(0) = [1; 0], A = [0 1; -2 -3], B = [0;1], u = 0: x at t = 2", "ctrl_ss_response",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0],"x0":[1.0,0.0],"u":0.0,"t":2.0})", "x"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // Parentheses of a group or with an operator between numbers hold no
+    // matrix; the initial state goes on no gain.
+    const kz::Reading group = ctrl_test::read("ctrl_ss_eigenvalues", "eigenvalues of A = (1 - 2)");
+    EXPECT_EQ(ctrl_test::placed_text(group), "");
+    const kz::Reading state =
+        ctrl_test::read("ctrl_state_feedback_poles", "x(0) = [1; 0], A = [0 1; -2 -3], B = [0;1]");
+    EXPECT_EQ(ctrl_test::placed_text(state), "A=[[0.0,1.0],[-2.0,-3.0]] B=[0.0,1.0]");
+    EXPECT_EQ(state.unread, 1u);
+}
+
 }  // namespace

@@ -246,7 +246,14 @@ std::u32string identity_subscripts(std::u32string s) {
     if (!matrix) return s;
     for (std::size_t k = 0; k + 1 < s.size(); ++k) {
         if (s[k] != U'I') continue;
-        if (k > 0 && ascii_alnum(s[k - 1])) continue;
+        // A number may multiply it: "Q = 2I_2", "Q = 0.5 I_2", "Q = 2*I_2".
+        std::size_t factor = k;
+        while (factor > 0 && (s[factor - 1] == U' ' || s[factor - 1] == U'*')) --factor;
+        const std::size_t factor_end = factor;
+        while (factor > 0 && (is_ascii_digit(s[factor - 1]) || s[factor - 1] == U'.')) --factor;
+        if (factor == factor_end) factor = k;
+        if (factor == k && k > 0 && ascii_alnum(s[k - 1])) continue;
+        if (factor < k && factor > 0 && (ascii_alnum(s[factor - 1]) || s[factor - 1] == U'-')) continue;
         std::u32string order;
         std::size_t end = k + 1;
         if (s[end] == U'_') {
@@ -260,7 +267,7 @@ std::u32string identity_subscripts(std::u32string s) {
         if (end < s.size() &&
             (ascii_alnum(s[end]) || s[end] == U'_' || s[end] == U'(' || s[end] == U'^' || subscript_digit(s[end]) >= 0))
             continue;
-        std::size_t before = k;
+        std::size_t before = factor;
         while (before > 0 && s[before - 1] == U' ') --before;
         if (before == 0 || s[before - 1] != U'=') continue;
         const std::u32string replacement = U"eye(" + order + U")";
@@ -400,6 +407,48 @@ std::u32string groups_over(std::u32string s) {
         if (!numerator) continue;
         s.replace(a, b - a, U"/");
         k = a;
+    }
+    return s;
+}
+
+// Matrices written in other brackets: "diag{1, 2}" is "diag(1, 2)", and
+// parentheses that hold only numbers in rows split by ";" ("A = (0 1; -2
+// -3)", the column "(0; 1)") are a matrix's square brackets. Parentheses
+// of a call or a group ("f(1; 2)", "(s + 1)") stay.
+std::u32string matrix_brackets(std::u32string s) {
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s[k] == U'{' && k >= 4 && s.compare(k - 4, 4, U"diag") == 0) {
+            const std::size_t close = closing_of(s, k);
+            if (close == npos) continue;
+            s[k] = U'(';
+            s[close] = U')';
+            continue;
+        }
+        if (s[k] != U'(' || (k > 0 && (ascii_alnum(s[k - 1]) || s[k - 1] == U'_'))) continue;
+        const std::size_t close = closing_of(s, k);
+        if (close == npos) continue;
+        bool rows = false, digits = false, numeric = true, commas = false;
+        for (std::size_t j = k + 1; j < close && numeric; ++j) {
+            const char32_t c = s[j];
+            rows = rows || c == U';';
+            commas = commas || c == U',';
+            digits = digits || is_ascii_digit(c);
+            numeric = is_ascii_digit(c) || c == U'.' || c == U'-' || c == U'+' || c == U' ' || c == U',' || c == U';';
+        }
+        // A row of numbers apart by blanks set as a value ("C = (1 0)") is
+        // one too; with commas it is a tuple, read as a list already.
+        std::size_t before = k;
+        while (before > 0 && s[before - 1] == U' ') --before;
+        const std::u32string inner = trimmed(std::u32string_view(s).substr(k + 1, close - k - 1));
+        bool signs = true;  // every sign that of a number: "(1 -2)", not "(1 - 2)" or "(1 + 2)"
+        for (std::size_t j = 0; j < inner.size(); ++j)
+            if (inner[j] == U'+' || (inner[j] == U'-' && (j + 1 == inner.size() || !is_ascii_digit(inner[j + 1]))))
+                signs = false;
+        const bool row = !rows && !commas && signs && before > 0 && s[before - 1] == U'=' && inner.find(U' ') != npos;
+        if ((!rows && !row) || !digits || !numeric) continue;
+        s[k] = U'[';
+        s[close] = U']';
+        k = close;
     }
     return s;
 }
@@ -594,6 +643,7 @@ std::u32string plain_notation(std::u32string text) {
             if (text[k] == U'I' && (text[k + 1] == U'_' || subscript_digit(text[k + 1]) >= 0)) return true;
         return false;
     };
+    if (text.find(U'(') != npos || text.find(U"diag{") != npos) text = matrix_brackets(std::move(text));
     if (subscripted_i()) text = identity_subscripts(std::move(text));
     if (text.find(U"identity") != npos) text = identity_words(std::move(text));
     if (text.find(U"tf(") != npos) text = coefficient_transfer_functions(std::move(text));

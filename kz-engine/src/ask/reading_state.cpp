@@ -931,14 +931,22 @@ void CapabilityReader::initial_state() {
             !text_is(T_, k + 3, ")") || !text_is(T_, k + 4, "=") || T_[k + 5].kind != TokenKind::list || used_[k + 5])
             continue;
         const std::string key = symbol_key(T_[k].text) + "0";
+        bool takes = false;
         for (const InputSpec& in : proc_.inputs) {
-            if (in.type != "vector" || symbol_key(in.symbol) != key || placed_.contains(std::string_view(in.symbol)))
-                continue;
+            if (in.type != "vector" || symbol_key(in.symbol) != key) continue;
+            takes = true;
+            if (placed_.contains(std::string_view(in.symbol))) continue;
             auto list = list_token_value(T_[k + 5].text);
             if (!list.ok() || !fits_list(in, list.value())) break;
             place(in.symbol, InputValue::json(fitted_list(in, std::move(list).value())));
             for (std::size_t j = k; j <= k + 5; ++j) used_[j] = true;
             break;
+        }
+        // The initial state of the state x on a capability that takes
+        // none is no other list of it (a feedback gain): unread.
+        if (!takes && T_[k].lower == "x") {
+            for (std::size_t j = k; j <= k + 5; ++j) used_[j] = true;
+            ++reading_.unread;
         }
     }
 }
