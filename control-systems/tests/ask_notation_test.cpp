@@ -476,4 +476,19 @@ TEST(Notation, MatricesInParenthesesBracesAndScaledIdentities) {
     EXPECT_EQ(state.unread, 1u);
 }
 
+// An imaginary part written as a product with the unit: "j·3", "j*3",
+// "2·j". A "j" times a letter ("j*w") writes no number.
+TEST(Notation, AnImaginaryPartWrittenAsAProductWithTheUnit) {
+    const Answered cases[] = {
+        {"Peak time for poles at -2 ± j·3", "ctrl_second_order_from_poles", R"({"sigma":2.0,"wd":3.0})", "Tp"},
+        {"Percent overshoot for closed-loop poles at -1 ± 2·j", "ctrl_second_order_from_poles",
+         R"({"sigma":1.0,"wd":2.0})", "PO"},
+        {"Evaluate G(s) = 1/(s+1) at s = -1 + j*2: magnitude", "ctrl_tf_evaluate",
+         R"({"num":[1.0],"den":[1.0,1.0],"s_re":-1.0,"s_im":2.0})", "magnitude"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value r = ask("Poles at -2 ± j*w: peak time");
+    EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "inputs");
+}
+
 }  // namespace

@@ -326,6 +326,19 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
             im = sign * std::strtod(digits.c_str(), nullptr);
             return true;
         }
+        // "j*3", "j·3" and "3*j", "3·j": the unit and the number multiplied.
+        if (at + 2 < n && imaginary_unit(T[at]) && T[at + 1].text == "*" && T[at + 2].kind == TokenKind::number &&
+            std::isfinite(T[at + 2].value) && T[at + 2].text[0] != '-' && T[at + 2].text[0] != '+') {
+            im = sign * T[at + 2].value;
+            after = at + 3;
+            return true;
+        }
+        if (at + 2 < n && T[at].kind == TokenKind::number && T[at + 1].text == "*" && imaginary_unit(T[at + 2]) &&
+            !(at + 3 < n && multiplies_j(T[at + 3]))) {
+            im = sign * T[at].value;
+            after = at + 3;
+            return true;
+        }
         if (at < n && imaginary_unit(T[at]) && !(at + 1 < n && multiplies_j(T[at + 1]))) {
             im = sign;
             after = at + 1;
