@@ -491,4 +491,26 @@ TEST(Notation, AnImaginaryPartWrittenAsAProductWithTheUnit) {
     EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "inputs");
 }
 
+// A gain said before a comma is no count of the poles after it ("Gain 10,
+// poles at 0 and -4"), and a sample index in parentheses ("y(k-1)") is the
+// bracketed one ("y[k-1]") of a difference equation.
+TEST(Notation, ZeroPoleGainWithItsGainFirstAndSamplesInParentheses) {
+    const Answered cases[] = {
+        // |L(jw)| = 1 at w^2 = -8 + sqrt(164): phase margin 61.27 degrees.
+        {"Gain 10, poles at 0 and -4: phase margin", "ctrl_stability_margins", R"({"num":[10.0],"den":[1.0,4.0,0.0]})",
+         "pm_deg"},
+        {"Gain 10, poles at 0 and -4, no zero: phase margin", "ctrl_stability_margins",
+         R"({"num":[10.0],"den":[1.0,4.0,0.0]})", "pm_deg"},
+        {"y(k) - 0.6 y(k-1) = 0.4 u(k-1): DC gain", "ctrl_discrete_dc_gain", R"({"num":[0.4],"den":[1.0,-0.6]})",
+         "dc_gain"},
+        {"y(k) = 0.8 y(k-1) + 0.2 u(k-1): step response at k = 5", "ctrl_discrete_step",
+         R"({"numz":[0.2],"denz":[1.0,-0.8],"k":5.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    EXPECT_EQ(result_text(ask(cases[0].question), "pm_deg"), "61.2737802588");
+    // Two poles said by a count before them still count.
+    const Value r = ask("three poles at 0 and -4: phase margin");
+    EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "inputs");
+}
+
 }  // namespace

@@ -632,6 +632,30 @@ std::optional<int> sample_shift(const Token& t) {
     return inner[1] == '-' ? -step : step;
 }
 
+// The sample index in parentheses at k, "(k)", "(k-1)", "(n + 2)": the
+// position after it with its shift in `shift`, or 0.
+std::size_t round_sample_end(std::span<const Token> T, std::size_t k, int& shift) {
+    const std::size_t n = T.size();
+    if (k + 2 >= n || T[k].text != "(" || (T[k + 1].lower != "k" && T[k + 1].lower != "n")) return 0;
+    if (T[k + 2].text == ")") {
+        shift = 0;
+        return k + 3;
+    }
+    std::size_t at = k + 2;
+    double sign = 1.0;
+    if (T[at].text == "-" || T[at].text == "+") {
+        sign = T[at].text == "-" ? -1.0 : 1.0;
+        ++at;
+    } else if (T[at].kind != TokenKind::number || (T[at].text[0] != '-' && T[at].text[0] != '+')) {
+        return 0;
+    }
+    if (at + 1 >= n || T[at].kind != TokenKind::number || T[at + 1].text != ")") return 0;
+    const double step = sign * T[at].value;
+    if (step != std::floor(step) || std::fabs(step) < 1.0 || std::fabs(step) > 9.0) return 0;
+    shift = static_cast<int>(step);
+    return at + 2;
+}
+
 // A derivative written d<letter>/dt at k: "dy/dt", "dθ/dt", "d2y/dt2",
 // "d^2y/dt^2"; the letter, the order and the position after it.
 struct Derivative {
@@ -740,6 +764,9 @@ std::optional<std::vector<EquationTerm>> equation_side(std::span<const Token> T,
                 term.order = *shift;
                 shifted = true;
                 ++k;
+            } else if (const std::size_t end = round_sample_end(T, k, term.order); end && !dotted) {
+                shifted = true;
+                k = end;
             } else {
                 while (k < T.size() && !T[k].space_before &&
                        (T[k].text == "'" || T[k].text == "\"" || T[k].text == "\u0307" || T[k].text == "\u0308")) {

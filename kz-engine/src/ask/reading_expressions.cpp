@@ -1007,9 +1007,14 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
             return polynomial_input(in) && lower_case(in.symbol).starts_with("den") &&
                    lower_case(in.meaning).find("characteristic") != std::string::npos;
         });
+    // A number before a comma is another value ("gain 10, poles at 0 and
+    // -4"), no count of these roots.
+    bool comma = false;
     for (std::size_t j = k, seen = 0; j-- > 0 && seen < 6;) {
         if (is_symbol(T_[j], ".;?!:")) break;
-        if (T_[j].kind == TokenKind::number && seen < 3 && integral(T_[j].value) && T_[j].value > 0 && !g.count) {
+        comma = comma || T_[j].text == ",";
+        if (T_[j].kind == TokenKind::number && seen < 3 && integral(T_[j].value) && T_[j].value > 0 && !g.count &&
+            !comma) {
             g.count = static_cast<std::size_t>(T_[j].value);
             g.count_at = j;
         }
