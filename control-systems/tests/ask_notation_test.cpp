@@ -279,6 +279,15 @@ TEST(Notation, ASumOrProductOfTwoBlocksIsTheirConnection) {
     }
 }
 
+// The value of one result in an answer record, as JSON text.
+std::string result_text(const Value& record, const std::string& name) {
+    const Value* answer = record.find("answer");
+    if (!answer || !answer->find("values")) return "<no answer>";
+    for (const Value& triple : answer->find("values")->items())
+        if (triple.items()[0].as_string() == name) return kz::json::write(triple.items()[1]);
+    return "<no " + name + ">";
+}
+
 // A complex pole pair fixes the standard second-order system whose poles
 // are -zeta wn ± j wn sqrt(1 - zeta^2): a capability that takes wn and
 // zeta (and no sigma or wd) gets wn = |p| and zeta = -Re p/|p|. Where the
@@ -299,6 +308,17 @@ TEST(Notation, APolePairIsTheNaturalFrequencyAndDampingOfItsSystem) {
          R"({"sigma":1.5,"wd":2.0})", "Ts"},
     };
     for (const Answered& c : cases) expect_answered(c);
+    // A gain beside the poles is the zero-pole-gain form's, 5/(s^2 + 2s +
+    // 5), whose DC gain is 1; a DC gain said so is the system's.
+    const Answered gains[] = {
+        {"Poles at -1 ± 2j with a gain of 5: step response at t = 1", "ctrl_step_response",
+         R"({"num":[5.0],"den":[1.0,2.0,5.0],"t":1.0})", "y"},
+        {"Poles at -1 ± 2j and DC gain 3: step response at t = 1", "ctrl_second_order_step",
+         R"({"zeta":0.4472135954999579,"wn":2.23606797749979,"t":1.0,"K":3.0})", "y"},
+    };
+    for (const Answered& c : gains) expect_answered(c);
+    EXPECT_EQ(result_text(ask(gains[0].question), "y"), "0.985835951055");
+    EXPECT_EQ(result_text(ask(gains[1].question), "y"), "2.95750785316");
     const Value y = ask(cases[0].question);
     EXPECT_NEAR(std::stod(y.find("answer")->find("value")->number_text()), 0.491674014000475, 1e-9);
     for (const char* q : {"Resonant peak for a system with poles 1 ± 2j", "Resonant peak with poles at -2 ± 3j and -10",
@@ -306,15 +326,6 @@ TEST(Notation, APolePairIsTheNaturalFrequencyAndDampingOfItsSystem) {
         const Value r = ask(q);
         EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
     }
-}
-
-// The value of one result in an answer record, as JSON text.
-std::string result_text(const Value& record, const std::string& name) {
-    const Value* answer = record.find("answer");
-    if (!answer || !answer->find("values")) return "<no answer>";
-    for (const Value& triple : answer->find("values")->items())
-        if (triple.items()[0].as_string() == name) return kz::json::write(triple.items()[1]);
-    return "<no " + name + ">";
 }
 
 // A plant written as state and output equations, with its known input and
@@ -508,6 +519,9 @@ TEST(Notation, ZeroPoleGainWithItsGainFirstAndSamplesInParentheses) {
     };
     for (const Answered& c : cases) expect_answered(c);
     EXPECT_EQ(result_text(ask(cases[0].question), "pm_deg"), "61.2737802588");
+    // Each part after its name and a colon, the gain in a clause of its own.
+    expect_answered({"zeros: -1; poles: 0, -2, -5; gain: 10. Phase margin?", "ctrl_stability_margins",
+                     R"({"num":[10.0,10.0],"den":[1.0,7.0,10.0,0.0]})", "pm_deg"});
     // Two poles said by a count before them still count.
     const Value r = ask("three poles at 0 and -4: phase margin");
     EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "inputs");

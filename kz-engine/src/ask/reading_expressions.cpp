@@ -1033,9 +1033,9 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
     const std::size_t n = T_.size();
     const auto skip_fillers = [&](std::size_t j) {
         while (j < n && (T_[j].lower == "at" || T_[j].lower == "located" || T_[j].lower == "placed" ||
-                         T_[j].lower == "s" || T_[j].text == "=" || T_[j].lower == "the" || T_[j].lower == "are" ||
-                         T_[j].lower == "is" || T_[j].lower == "lie" || T_[j].lower == "lies" || T_[j].lower == "sit" ||
-                         T_[j].lower == "sits" || T_[j].lower == "situated"))
+                         T_[j].lower == "s" || T_[j].text == "=" || T_[j].text == ":" || T_[j].lower == "the" ||
+                         T_[j].lower == "are" || T_[j].lower == "is" || T_[j].lower == "lie" || T_[j].lower == "lies" ||
+                         T_[j].lower == "sit" || T_[j].lower == "sits" || T_[j].lower == "situated"))
             ++j;
         return j;
     };
@@ -1184,13 +1184,14 @@ void CapabilityReader::root_lists() {
         formed_den = formed_den || g.pole;
     }
     // A gain written beside the roots ("poles at -1 and -5 and a gain of
-    // 5") multiplies the numerator; it is read only in the sentence of the
-    // roots, and only when the capability has no gain of its own.
+    // 5", "zeros: -1; poles: 0, -2; gain: 10") multiplies the numerator; it
+    // is read only in the sentence of the roots, and only when the
+    // capability has no gain of its own.
     std::optional<double> gain;
     if (formed_den && !root_groups().empty()) {
         std::size_t from = root_groups().front().begin, to = root_groups().back().end;
-        while (from > 0 && !is_symbol(T_[from - 1], ".;?!")) --from;
-        while (to < T_.size() && !is_symbol(T_[to], ".;?!")) ++to;
+        while (from > 0 && !is_symbol(T_[from - 1], ".?!")) --from;
+        while (to < T_.size() && !is_symbol(T_[to], ".?!")) ++to;
         gain = stated_root_gain(from, to);
     }
     for (const auto& [in, roots] : formed) {
@@ -1245,7 +1246,9 @@ std::optional<double> CapabilityReader::stated_root_gain(std::size_t from, std::
         }
         if (other) continue;
         std::size_t j = k + 1;
-        while (j < to && (T_[j].lower == "of" || T_[j].lower == "k" || T_[j].text == "=" || T_[j].lower == "is")) ++j;
+        while (j < to && (T_[j].lower == "of" || T_[j].lower == "k" || T_[j].text == "=" || T_[j].text == ":" ||
+                          T_[j].lower == "is"))
+            ++j;
         if (j >= to || T_[j].kind != TokenKind::number || used_[j] || !std::isfinite(T_[j].value) ||
             T_[j].value == 0.0 || stated_unit_after(T_, j))
             continue;

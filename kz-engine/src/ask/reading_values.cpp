@@ -623,6 +623,19 @@ bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
         wn = free_number_input("wn");
         zeta = free_number_input("zeta");
         if (!zeta || (takes("wn") && !wn) || !c.pair || !(c.re < 0.0) || values_.complexes.size() != 1) return false;
+        // A gain said beside the poles without "DC" ("poles -1 ± 2j, gain
+        // 5") is that of a zero-pole-gain form, 5/(s^2 + 2s + 5), no DC
+        // gain of the standard system: not read so.
+        if (takes("K"))
+            for (std::size_t k = 0; k < T_.size(); ++k) {
+                if (normalize_word(T_[k].lower) != "gain") continue;
+                const auto before = [&](std::size_t back) {
+                    return k >= back ? normalize_word(T_[k - back].lower) : std::string();
+                };
+                const bool dc = before(1) == "dc" || before(1) == "static" || before(1) == "steady-state" ||
+                                (before(1) == "state" && before(2) == "steady");
+                if (!dc) return false;
+            }
     } else if (!sigma || !wd) {
         return false;
     }
