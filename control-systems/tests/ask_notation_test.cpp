@@ -321,8 +321,13 @@ TEST(Notation, APolePairIsTheNaturalFrequencyAndDampingOfItsSystem) {
     EXPECT_EQ(result_text(ask(gains[1].question), "y"), "2.95750785316");
     const Value y = ask(cases[0].question);
     EXPECT_NEAR(std::stod(y.find("answer")->find("value")->number_text()), 0.491674014000475, 1e-9);
-    for (const char* q : {"Resonant peak for a system with poles 1 ± 2j", "Resonant peak with poles at -2 ± 3j and -10",
-                          "Resonant peak with a zero at -1 ± 2j"}) {
+    // Poles of a plant or an open loop are not those of the loop closed
+    // around it.
+    for (const char* q :
+         {"Resonant peak for a system with poles 1 ± 2j", "Resonant peak with poles at -2 ± 3j and -10",
+          "Resonant peak with a zero at -1 ± 2j",
+          "A plant with poles at -1 ± 2j is put under unity feedback. Resonant peak of the closed loop?",
+          "The open-loop poles are at -1 ± 2j. With K = 5 in unity feedback, what is the peak time?"}) {
         const Value r = ask(q);
         EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
     }

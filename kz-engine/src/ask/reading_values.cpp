@@ -640,17 +640,33 @@ bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
         return false;
     }
     if (!c.name.empty() && c.name != "s" && c.name != "p") return false;
-    bool pole = false;
-    for (std::size_t k = c.begin, seen = 0; !pole && k-- > 0 && seen < 16;) {
+    bool pole = false, closed = false, open = false;
+    for (std::size_t k = c.begin, seen = 0; k-- > 0 && seen < 16;) {
         if (is_symbol(T_[k], ".;?!")) break;
         if (T_[k].kind != TokenKind::word) continue;
         ++seen;
         const std::string w = normalize_word(T_[k].lower);
+        for (std::string_view piece : split_text(T_[k].lower, '-')) {
+            closed = closed || piece == "closed";
+            open = open || piece == "open" || piece == "plant" || piece == "process";
+        }
+        if (pole) continue;  // the words before the root word describe it
         if (w == "zero") break;
         if (w == "pole" || w == "root" || w == "eigenvalue") pole = true;
     }
     if (!pole || c.im == 0.0) return false;
     if (zeta) {
+        // The poles of a plant or an open loop are not those of the loop
+        // the question closes around it: only poles called closed-loop
+        // ones, or poles of a question that speaks of no loop nor plant,
+        // are the system's.
+        const bool loop = std::any_of(T_.begin(), T_.end(), [](const Token& t) {
+            for (std::string_view piece : split_text(t.lower, '-'))
+                if (piece == "feedback" || piece == "loop" || piece == "controller" || piece == "compensator")
+                    return true;
+            return false;
+        });
+        if (!closed && (open || loop)) return false;
         const double magnitude = std::hypot(c.re, c.im);
         if (wn) place(wn->symbol, InputValue::number(magnitude));
         place(zeta->symbol, InputValue::number(-c.re / magnitude));
