@@ -532,4 +532,25 @@ TEST(Notation, ZeroPoleGainWithItsGainFirstAndSamplesInParentheses) {
     EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "inputs");
 }
 
+// "e^{-s}" and "e^(-s)" write a dead time of one second, as "e^{-1s}".
+TEST(Notation, AnExponentialOfMinusSIsADelayOfOneSecond) {
+    const Answered cases[] = {
+        // Kp = (tau/(K theta))(0.9 + theta/(12 tau)) = 2.5 * 0.91667.
+        {"Cohen-Coon PI for the process G(s) = 2e^(-s)/(5s+1)", "ctrl_cohen_coon",
+         R"({"K":2.0,"tau":5.0,"theta":1.0,"controller":"PI"})", ""},
+        {"Step response of e^{-s}/(2s+1) at t = 3 s", "ctrl_fopdt_step", R"({"K":1.0,"tau":2.0,"theta":1.0,"t":3.0})",
+         "y"},
+        {"SIMC PI for 3e^{-s}/(4s+1) with tau_c = 1", "ctrl_simc_pi", R"({"K":3.0,"tau":4.0,"theta":1.0,"tau_c":1.0})",
+         "Kp"},
+    };
+    for (const Answered& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    EXPECT_EQ(result_text(ask(cases[0].question), "Kp"), "2.29166666667");
+    EXPECT_EQ(result_text(ask(cases[1].question), "y"), "0.632120558829");
+}
+
 }  // namespace

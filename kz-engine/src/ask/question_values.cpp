@@ -456,7 +456,8 @@ void join_conjugates(std::span<const Token> T, std::vector<WrittenComplex>& comp
     }
 }
 
-// "e^{-2s}", "e^(-0.5 s)", "e^-2s", "exp(-L s)", "exp(-Ls)" from position k.
+// "e^{-2s}", "e^(-0.5 s)", "e^-2s", "e^{-s}", "exp(-L s)", "exp(-Ls)" from
+// position k.
 std::optional<WrittenDelay> delay_at(std::span<const Token> T, std::size_t k) {
     const std::size_t n = T.size();
     std::size_t at = k;
@@ -488,6 +489,9 @@ std::optional<WrittenDelay> delay_at(std::span<const Token> T, std::size_t k) {
         const std::u32string chars = T[at].kind == TokenKind::word ? decode_text(T[at].text) : std::u32string();
         if (chars.size() == 2 && chars[1] == U's') {
             d.letter = encode_text(chars.substr(0, 1));  // "-Ls"
+            ++at;
+        } else if (chars.size() == 1 && chars[0] == U's' && T[at].text == "s") {
+            d.seconds = 1.0;  // "e^{-s}": a delay of one second
             ++at;
         } else if (chars.size() == 1 && chars[0] != U's') {
             d.letter = T[at].text;  // "-L s", "-L*s"
