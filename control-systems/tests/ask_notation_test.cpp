@@ -553,4 +553,25 @@ TEST(Notation, AnExponentialOfMinusSIsADelayOfOneSecond) {
     EXPECT_EQ(result_text(ask(cases[1].question), "y"), "0.632120558829");
 }
 
+// An integrator said by its name beside written poles is a pole at s = 0
+// of the same function; one a controller adds is no pole of the plant.
+TEST(Notation, AnIntegratorBesidePolesIsAPoleAtTheOrigin) {
+    const Answered cases[] = {
+        // s^3 + 6s^2 + 8s + K: stable up to K = 48.
+        {"Open loop with an integrator and poles at -2 and -4: maximum gain K for stability", "ctrl_stable_gain_range",
+         R"({"num":[1.0],"den":[1.0,6.0,8.0,0.0]})", "K_max"},
+        {"The plant has an integrator and a pole at -3; gain 6. Phase margin?", "ctrl_stability_margins",
+         R"({"num":[6.0],"den":[1.0,3.0,0.0]})", "pm_deg"},
+        {"Two integrators and a pole at -5, gain 10: phase margin", "ctrl_stability_margins",
+         R"({"num":[10.0],"den":[1.0,5.0,0.0,0.0]})", "pm_deg"},
+        // The integrator written as its pole is counted once.
+        {"Open loop with a pole at 0 (an integrator) and a pole at -2, gain 4: phase margin", "ctrl_stability_margins",
+         R"({"num":[4.0],"den":[1.0,2.0,0.0]})", "pm_deg"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    EXPECT_EQ(result_text(ask(cases[0].question), "K_max"), "48.0");
+    const Value r = ask("A PI controller adds an integrator to the plant with poles at -2 and -4. Maximum gain K?");
+    EXPECT_NE(text(r, "inputs").find(R"("den":[1.0,6.0,8.0])"), std::string::npos) << text(r, "inputs");
+}
+
 }  // namespace

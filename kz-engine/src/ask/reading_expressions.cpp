@@ -1183,6 +1183,44 @@ void CapabilityReader::root_lists() {
             formed.emplace_back(in, std::move(roots));
         formed_den = formed_den || g.pole;
     }
+    // "an integrator and poles at -2 and -4", "two integrators and a pole
+    // at -5": an integrator is a pole at s = 0 of the same function,
+    // said by its name in the sentence of the poles. One of a controller
+    // said there ("a PI controller adds an integrator") is no pole of the
+    // plant, and a pole written at 0 already is that integrator.
+    if (formed_den && !root_groups().empty()) {
+        std::size_t from = root_groups().front().begin, to = root_groups().back().end;
+        while (from > 0 && !is_symbol(T_[from - 1], ".?!")) --from;
+        while (to < T_.size() && !is_symbol(T_[to], ".?!")) ++to;
+        std::size_t integrators = 0, at = 0;
+        bool controller = false;
+        for (std::size_t k = from; k < to; ++k) {
+            const std::string& w = T_[k].lower;
+            controller = controller || w == "controller" || w == "compensator" || w == "pi" || w == "pid";
+            if (w != "integrator" && w != "integrators") continue;
+            const std::string before = k > from ? T_[k - 1].lower : std::string();
+            const std::size_t count = before == "two" ? 2
+                                      : before == "an" || before == "a" || before == "one" || before == "single" ||
+                                              before == "free" || before == "pure"
+                                          ? 1
+                                          : 0;
+            if (count == 0 || integrators != 0) {
+                integrators = 0;
+                break;
+            }
+            integrators = count;
+            at = k;
+        }
+        const auto den = std::find_if(formed.begin(), formed.end(),
+                                      [&](const auto& f) { return lower_case(f.first->symbol).starts_with("den"); });
+        if (integrators && !controller && den != formed.end() &&
+            std::none_of(den->second.begin(), den->second.end(),
+                         [](std::complex<double> z) { return z == std::complex<double>(0.0, 0.0); })) {
+            den->second.insert(den->second.begin(), integrators, std::complex<double>(0.0, 0.0));
+            used_[at] = used_[at - 1] = true;
+            root_words_.push_back(at);
+        }
+    }
     // A gain written beside the roots ("poles at -1 and -5 and a gain of
     // 5", "zeros: -1; poles: 0, -2; gain: 10") multiplies the numerator; it
     // is read only in the sentence of the roots, and only when the
