@@ -574,4 +574,22 @@ TEST(Notation, AnIntegratorBesidePolesIsAPoleAtTheOrigin) {
     EXPECT_NE(text(r, "inputs").find(R"("den":[1.0,6.0,8.0])"), std::string::npos) << text(r, "inputs");
 }
 
+// A polynomial said in words: "s squared", "s cubed", and "plus" and
+// "minus" between its terms when one of them is a power of the variable.
+TEST(Notation, APolynomialSaidInWords) {
+    const Answered cases[] = {
+        {"Damping ratio of the denominator s squared plus 4 s plus 16", "ctrl_second_order_params",
+         R"({"den":[1.0,4.0,16.0]})", "zeta"},
+        {"Is s cubed plus 2 s squared plus 3 s plus 10 stable?", "ctrl_routh_hurwitz",
+         R"({"coefficients":[1.0,2.0,3.0,10.0]})", "stable"},
+        {"Poles of 1/(s squared + 2s + 5)", "ctrl_poles_zeros", R"({"num":[1.0],"den":[1.0,2.0,5.0]})", "poles"},
+        {"Jury test of z squared minus 0.5 z plus 0.06", "ctrl_jury_test", R"({"coefficients":[1.0,-0.5,0.06]})",
+         "stable"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // Times in seconds added in words are no polynomial in s.
+    const kz::Reading r = ctrl_test::read("ctrl_poles_zeros", "poles of 2 s plus 0.5 s");
+    EXPECT_EQ(ctrl_test::placed_text(r), "");
+}
+
 }  // namespace

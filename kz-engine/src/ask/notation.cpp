@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <regex>
 #include <string_view>
 #include <vector>
 
@@ -634,6 +635,46 @@ int superscript_digit(char32_t c) {
     }
 }
 
+// A polynomial in s or z said in words: "s squared" and "s cubed" are s^2
+// and s^3, and "plus" and "minus" between its terms ("s^2 plus 4 s plus
+// 16") are its signs. Only a run of two terms or more, one of them a power
+// of the variable, is such a polynomial: "2 plus 3" and "2 s plus 0.5 s"
+// (times in seconds) stay words.
+std::u32string polynomial_words(std::u32string s) {
+    std::string text = encode_text(s);
+    static const std::regex powers(R"(\b([sz]) (squared|cubed)\b)");
+    text = std::regex_replace(text, powers, "$1^$2");
+    for (const auto& [word, power] : {std::pair{"^squared", "^2"}, std::pair{"^cubed", "^3"}})
+        for (std::size_t at; (at = text.find(word)) != std::string::npos;)
+            text.replace(at, std::string_view(word).size(), power);
+    static const std::string term = R"((?:(?:\d+(?:\.\d+)?\s?\*?\s?)?[sz](?:\^\d)?|\d+(?:\.\d+)?))";
+    static const std::regex run("(^|[^A-Za-z0-9_.])(" + term + R"((?:\s+(?:plus|minus)\s+)" + term +
+                                ")+)(?![A-Za-z0-9_])");
+    static const std::regex sign(R"(\s+(plus|minus)\s+)");
+    std::string out;
+    auto begin = text.cbegin();
+    for (std::smatch m; std::regex_search(begin, text.cend(), m, run);) {
+        const std::string body = m[2].str();
+        out.append(begin, m[2].first);
+        if (body.find('^') == std::string::npos) {
+            out += body;
+        } else {
+            std::string signed_body;
+            auto from = body.cbegin();
+            for (std::smatch w; std::regex_search(from, body.cend(), w, sign);) {
+                signed_body.append(from, w[0].first);
+                signed_body += w[1].str() == "plus" ? " + " : " - ";
+                from = w[0].second;
+            }
+            signed_body.append(from, body.cend());
+            out += signed_body;
+        }
+        begin = m[2].second;
+    }
+    out.append(begin, text.cend());
+    return decode_text(out);
+}
+
 std::u32string plain_notation(std::u32string text) {
     if (text.find(U'{') != npos) text = plain_scripts(text);
     if (text.find(U'\\') != npos) text = plain(text);
@@ -646,6 +687,9 @@ std::u32string plain_notation(std::u32string text) {
     if (text.find(U'(') != npos || text.find(U"diag{") != npos) text = matrix_brackets(std::move(text));
     if (subscripted_i()) text = identity_subscripts(std::move(text));
     if (text.find(U"identity") != npos) text = identity_words(std::move(text));
+    if (text.find(U" squared") != npos || text.find(U" cubed") != npos || text.find(U" plus ") != npos ||
+        text.find(U" minus ") != npos)
+        text = polynomial_words(std::move(text));
     if (text.find(U"tf(") != npos) text = coefficient_transfer_functions(std::move(text));
     if (text.find(U'[') != npos || text.find(U'{') != npos) text = grouping_brackets(std::move(text));
     if (text.find(U')') != npos) text = group_powers(std::move(text));
