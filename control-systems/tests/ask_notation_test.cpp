@@ -5,7 +5,11 @@
 // group a transfer function, superscript powers of a group, and matrices
 // written as rows on the lines after "A =", and result symbols written
 // with a subscript, and an "x" typed for a product of factors, and a sum or
-// product of two blocks written for their connection.
+// product of two blocks written for their connection. Also inputs given in
+// another form: a pole pair for wn and zeta, a plant's equations for an
+// estimator, Newton's dots, a constant controller, coefficients after their
+// names, matrices in parentheses or braces, "j·3", zero-pole-gain parts,
+// "e^{-s}", an integrator beside poles, and a polynomial said in words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -374,6 +378,13 @@ TEST(Notation, AnEstimatorReadsThePlantsEquationsWithoutTheirInput) {
         EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
         EXPECT_EQ(result_text(r, c.result), c.value) << c.question;
     }
+    // A design of state feedback by its poles reads the equations without
+    // their output row; one given a gain does not.
+    expect_answered({"Ackermann: x' = [0 1; 0 0] x + [0; 1] u, y = [1 0] x; desired poles -1 ± j: K?", "ctrl_ackermann",
+                     R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,2.0,2.0]})", "K"});
+    const kz::Reading fed = ctrl_test::read(
+        "ctrl_state_feedback_poles", "x' = [0 1; -2 -3] x + [0; 1] u, y = [1 0] x. K = [2 3]: closed-loop poles?");
+    EXPECT_EQ(ctrl_test::placed_text(fed), "K=[2.0,3.0]");
     // A step that updates an estimate predicts with the input: not read.
     const Value step = ask(
         "x[k+1] = 0.9 x[k] + 0.5 u[k], y[k] = x[k]. Kalman step: estimate 2, P = 1, q = 0.1, r = 1, measurement z = "

@@ -612,6 +612,12 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
     // prediction.
     const bool estimator = system.output && !takes("B") && !takes("b") && (takes("C") || takes("c")) && !takes("x0") &&
                            !takes("x") && !takes("z") && !takes("u");
+    // And the other way: a design of state feedback by its poles (a
+    // desired polynomial) feeds back the state, not the output, so the
+    // output row is no part of it. One given a gain, or weights that may be
+    // those of the output, reads every coefficient.
+    const bool pole_placement = system.output && takes("B") && !takes("C") && !takes("K") && !takes("Q") &&
+                                !takes("q") && !takes("x0") && !takes("u");
     if (const InputSpec* A = free_input("A", {"matrix"})) {
         if (!system.input && takes("B")) {
             ++reading_.unread;
@@ -635,7 +641,7 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
         const InputSpec* C = system.output ? free_input("C", {"vector"}) : nullptr;
         const InputSpec* D = system.feedthrough ? free_number_input("D") : nullptr;
         if ((system.input && !B && (takes("B") || (!system_alone && !estimator))) ||
-            (system.output && !C && (takes("C") || !system_alone)) || (system.feedthrough && !D)) {
+            (system.output && !C && (takes("C") || (!system_alone && !pole_placement))) || (system.feedthrough && !D)) {
             ++reading_.unread;
             return;
         }
