@@ -5,7 +5,11 @@
 // group a transfer function, superscript powers of a group, and matrices
 // written as rows on the lines after "A =", and result symbols written
 // with a subscript, and an "x" typed for a product of factors, and a sum or
-// product of two blocks written for their connection.
+// product of two blocks written for their connection. Also inputs given in
+// another form: a pole pair for wn and zeta, a plant's equations for an
+// estimator, Newton's dots, a constant controller, coefficients after their
+// names, matrices in parentheses or braces, "j·3", zero-pole-gain parts,
+// "e^{-s}", an integrator beside poles, and a polynomial said in words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -277,6 +281,326 @@ TEST(Notation, ASumOrProductOfTwoBlocksIsTheirConnection) {
         EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q << ": " << text(r, "inputs");
         EXPECT_EQ(text(r, "needs"), R"(["num2","den2"])") << q;
     }
+}
+
+// The value of one result in an answer record, as JSON text.
+std::string result_text(const Value& record, const std::string& name) {
+    const Value* answer = record.find("answer");
+    if (!answer || !answer->find("values")) return "<no answer>";
+    for (const Value& triple : answer->find("values")->items())
+        if (triple.items()[0].as_string() == name) return kz::json::write(triple.items()[1]);
+    return "<no " + name + ">";
+}
+
+// A complex pole pair fixes the standard second-order system whose poles
+// are -zeta wn ± j wn sqrt(1 - zeta^2): a capability that takes wn and
+// zeta (and no sigma or wd) gets wn = |p| and zeta = -Re p/|p|. Where the
+// capability that takes the pair's own numbers answers the same result, it
+// leads. Unstable poles, or a pair beside another pole, fix no standard
+// system.
+TEST(Notation, APolePairIsTheNaturalFrequencyAndDampingOfItsSystem) {
+    const Answered cases[] = {
+        {"Step response at t = 0.5 s of the second-order system with poles at -2 ± 2j (unit DC gain)",
+         "ctrl_second_order_step", R"({"zeta":0.7071067811865475,"wn":2.8284271247461903,"t":0.5,"K":1.0})", "y"},
+        {"Resonant peak for a system with poles -1 ± j3", "ctrl_resonant_peak",
+         R"({"zeta":0.31622776601683794,"wn":3.1622776601683795})", "Mr"},
+        {"Bandwidth of a standard second-order system with poles -3 ± 3j", "ctrl_bandwidth_second",
+         R"({"zeta":0.7071067811865476,"wn":4.242640687119285})", "wb"},
+        // The same result from the pair's own numbers.
+        {"Percent overshoot for poles -3 ± 4j", "ctrl_second_order_from_poles", R"({"sigma":3.0,"wd":4.0})", "PO"},
+        {"Settling time (2 %) of a system with closed-loop poles at -1.5 ± 2j", "ctrl_second_order_from_poles",
+         R"({"sigma":1.5,"wd":2.0})", "Ts"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A gain beside the poles is the zero-pole-gain form's, 5/(s^2 + 2s +
+    // 5), whose DC gain is 1; a DC gain said so is the system's.
+    const Answered gains[] = {
+        {"Poles at -1 ± 2j with a gain of 5: step response at t = 1", "ctrl_step_response",
+         R"({"num":[5.0],"den":[1.0,2.0,5.0],"t":1.0})", "y"},
+        {"Poles at -1 ± 2j and DC gain 3: step response at t = 1", "ctrl_second_order_step",
+         R"({"zeta":0.4472135954999579,"wn":2.23606797749979,"t":1.0,"K":3.0})", "y"},
+    };
+    for (const Answered& c : gains) expect_answered(c);
+    EXPECT_EQ(result_text(ask(gains[0].question), "y"), "0.985835951055");
+    EXPECT_EQ(result_text(ask(gains[1].question), "y"), "2.95750785316");
+    const Value y = ask(cases[0].question);
+    EXPECT_NEAR(std::stod(y.find("answer")->find("value")->number_text()), 0.491674014000475, 1e-9);
+    // Poles of a plant or an open loop are not those of the loop closed
+    // around it.
+    for (const char* q :
+         {"Resonant peak for a system with poles 1 ± 2j", "Resonant peak with poles at -2 ± 3j and -10",
+          "Resonant peak with a zero at -1 ± 2j",
+          "A plant with poles at -1 ± 2j is put under unity feedback. Resonant peak of the closed loop?",
+          "The open-loop poles are at -1 ± 2j. With K = 5 in unity feedback, what is the peak time?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
+    }
+}
+
+// A plant written as state and output equations, with its known input and
+// its noises, for a capability that estimates its state: the gain and the
+// error covariance do not depend on the input column, and a noise added as
+// it stands fills no matrix. "E[v^2]" and "E{w²}" are the noises'
+// variances. A capability that updates a given estimate needs the input's
+// part of the prediction, and a system without its output equation stays
+// unread (see the reading tests).
+TEST(Notation, AnEstimatorReadsThePlantsEquationsWithoutTheirInput) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* inputs;
+        const char* result;
+        const char* value;  // scipy's place_poles, solve_discrete_are, solve_continuous_are
+    } cases[] = {
+        {"x' = [0 1; -3 -1.5] x + [0; 1] u, y = [1 0] x. Observer gain L for observer poles at -8 and -9?",
+         "ctrl_observer_gain", R"({"A":[[0.0,1.0],[-3.0,-1.5]],"C":[1.0,0.0],"alpha":[1.0,17.0,72.0]})", "L",
+         "[15.5,45.75]"},
+        {"x[k+1] = 0.9 x[k] + 0.5 u[k] + w[k], y[k] = 2 x[k] + v[k]; steady-state scalar Kalman gain with q = 0.1, r "
+         "= 1",
+         "ctrl_kalman_scalar_steady", R"({"a":0.9,"c":2.0,"q":0.1,"r":1.0})", "gain", "0.213649576946"},
+        {"xdot = -2x + u, y = x: steady-state Kalman-Bucy gain with W = 1, V = 0.5", "ctrl_kalman_bucy",
+         R"({"A":[[-2.0]],"C":[1.0],"W":[[1.0]],"V":0.5})", "L", "[0.449489742783]"},
+        {"x' = [0 1; -1 -0.5] x + w, y = [1 0] x + v, with E[w w'] = diag(0.1, 0.4) and E[v^2] = 0.05. Kalman-Bucy "
+         "gain L?",
+         "ctrl_kalman_bucy", R"({"A":[[0.0,1.0],[-1.0,-0.5]],"C":[1.0,0.0],"W":[[0.1,0.0],[0.0,0.4]],"V":0.05})", "L",
+         "[2.03266934339,1.06587232979]"},
+        {"x[k+1] = 0.8 x[k] + w[k], y[k] = x[k] + v[k], E{w^2} = 0.2, E{v²} = 1: steady-state Kalman gain?",
+         "ctrl_kalman_scalar_steady", R"({"a":0.8,"c":1.0,"q":0.2,"r":1.0})", "gain", "0.272363543225"},
+        // The input column of the same equations still goes to a
+        // capability that takes it.
+        {"x' = [0 1; 0 0] x + [0; 1] u + w, y = [1 0] x + v. Is it controllable?", "ctrl_controllability",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0]})", "controllable", "true"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+        EXPECT_EQ(result_text(r, c.result), c.value) << c.question;
+    }
+    // A design of state feedback by its poles reads the equations without
+    // their output row; one given a gain does not.
+    expect_answered({"Ackermann: x' = [0 1; 0 0] x + [0; 1] u, y = [1 0] x; desired poles -1 ± j: K?", "ctrl_ackermann",
+                     R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,2.0,2.0]})", "K"});
+    const kz::Reading fed = ctrl_test::read(
+        "ctrl_state_feedback_poles", "x' = [0 1; -2 -3] x + [0; 1] u, y = [1 0] x. K = [2 3]: closed-loop poles?");
+    EXPECT_EQ(ctrl_test::placed_text(fed), "K=[2.0,3.0]");
+    // A step that updates an estimate predicts with the input: not read.
+    const Value step = ask(
+        "x[k+1] = 0.9 x[k] + 0.5 u[k], y[k] = x[k]. Kalman step: estimate 2, P = 1, q = 0.1, r = 1, measurement z = "
+        "2.5, input u = 1. Updated estimate?");
+    EXPECT_EQ(text(step, "outcome"), "NEEDS_INPUT") << text(step, "inputs");
+}
+
+// Newton's dots are derivatives: "ẏ" and "ÿ" (or a dot or two set above a
+// letter, "θ̇", "θ̈") are y' and y'', so a differential equation written
+// with them is the transfer function it is written with primes. A
+// first-order equation of the state x stays a state equation.
+TEST(Notation, DotsAboveALetterAreItsDerivatives) {
+    const Answered cases[] = {
+        {"3ẏ + y = 6u: DC gain", "ctrl_dc_gain", R"({"num":[6.0],"den":[3.0,1.0]})", "dc_gain"},
+        {"ÿ + 3ẏ + 2y = 2u: poles?", "ctrl_poles_zeros", R"({"num":[2.0],"den":[1.0,3.0,2.0]})", "poles"},
+        {"θ̈ + 2θ̇ + 4θ = 4u: natural frequency", "ctrl_second_order_params", R"({"den":[1.0,2.0,4.0],"K":4.0})", "wn"},
+        {"2ÿ + 8ẏ + 50y = 50u: percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.4})", "PO"},
+        {"ẋ = -2x + u: scalar LQR gain with q = 1, r = 1", "ctrl_scalar_lqr", R"({"a":-2.0,"b":1.0,"q":1.0,"r":1.0})",
+         "K"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+// A controller named as one and written as a constant ("C(s) = 2", "Gc(s)
+// = 4", "the controller C(s) = 4") is a proportional controller: its gain
+// is Kp beside the plant. A constant of another name, or on a capability
+// that takes no plant, is no such gain.
+TEST(Notation, AConstantControllerIsItsProportionalGain) {
+    const Answered cases[] = {
+        {"Plant P(s) = 5/(s(s+1)), controller C(s) = 2: closed-loop poles?", "ctrl_pid_closed_loop",
+         R"({"num":[5.0],"den":[1.0,1.0,0.0],"Kp":2.0})", "poles"},
+        {"Gc(s) = 4 controls Gp(s) = 1/(s^2 + 2s): closed-loop poles", "ctrl_pid_closed_loop",
+         R"({"num":[1.0],"den":[1.0,2.0,0.0],"Kp":4.0})", "poles"},
+        {"Plant P(s) = 1/(s(s+2)), controller C(s) = 5: is the closed loop stable?", "ctrl_pid_closed_loop",
+         R"({"num":[1.0],"den":[1.0,2.0,0.0],"Kp":5.0})", "stable"},
+        // tau / (1 + K Kp) = 10/13.
+        {"Plant 3/(10s+1) with the controller C(s) = 4 in unity feedback. Closed-loop time constant?",
+         "ctrl_closed_loop_first_order_p", R"({"K":3.0,"tau":10.0,"Kp":4.0})", "tau_cl"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    for (const char* q :
+         {"G(s) = 2 and P(s) = 1/(s+1): closed-loop poles?", "C(s) = 2: Ti and Td of the standard form?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
+    }
+}
+
+// A transfer function's polynomials written as the numbers after their
+// names, highest power first ("numerator 1 2, denominator 1 3 2",
+// "numerator coefficients 1, 2 and denominator coefficients 1, 3, 2"), and
+// a constant numerator written by its symbol ("num = 10" beside a
+// denominator list). The denominator needs two numbers or more; a name
+// without numbers ("a denominator of order 2") gives none.
+TEST(Notation, CoefficientsWrittenAfterTheirNamesAreTheirPolynomials) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* inputs;
+        const char* result;
+        const char* value;
+    } cases[] = {
+        {"Numerator 1 2, denominator 1 3 2: poles and zeros?", "ctrl_poles_zeros",
+         R"({"num":[1.0,2.0],"den":[1.0,3.0,2.0]})", "poles", "[-2.0,-1.0]"},
+        {"Poles and zeros of a transfer function with numerator coefficients 1, 2 and denominator coefficients 1, 3, 2",
+         "ctrl_poles_zeros", R"({"num":[1.0,2.0],"den":[1.0,3.0,2.0]})", "zeros", "[-2.0]"},
+        {"The numerator coefficients are 4 and the denominator coefficients are 1, 3 and 2. DC gain?", "ctrl_dc_gain",
+         R"({"num":[4.0],"den":[1.0,3.0,2.0]})", "dc_gain", "2.0"},
+        // y[k] = 0.8 y[k-1] + 0.5: 0, 0.5, 0.9, 1.22.
+        {"Discrete transfer function with numerator 0.5 and denominator 1 -0.8: step response at k = 3",
+         "ctrl_discrete_step", R"({"numz":[0.5],"denz":[1.0,-0.8],"k":3.0})", "y", "1.22"},
+        // |G(j sqrt 3)| = 10/12 at the phase crossover.
+        {"num = 10, den = [1 4 3 0]: gain margin?", "ctrl_stability_margins",
+         R"({"num":[10.0],"den":[1.0,4.0,3.0,0.0]})", "gm", "1.2"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+        EXPECT_EQ(result_text(r, c.result), c.value) << c.question;
+    }
+    for (const char* q : {"numerator 5 and a denominator of order 2: poles?", "numerator 1 2 3: poles?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
+    }
+}
+
+// Matrices in other notations: parentheses around rows split by ";" ("A =
+// (0 1; -2 -3)", the column "(0; 1)") or around a row set as a value ("C =
+// (1 0)"), "diag{1, 2}", and the identity times a number ("Q = 2I_2", "Q =
+// 0.5 I₂"). An initial state written x(0) = [..] is no feedback gain of a
+// capability that takes none.
+TEST(Notation, MatricesInParenthesesBracesAndScaledIdentities) {
+    const Answered cases[] = {
+        {"Controllable? A = (0 1; -2 -3), b = (0; 1)", "ctrl_controllability",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0]})", "controllable"},
+        {"Is the pair A = (0 1; -2 -3), C = (1 0) observable?", "ctrl_observability",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0]})", "observable"},
+        {"LQR: A = [0 1; 0 0], B = [0; 1], Q = diag{1, 2}, R = 1. Gain K?", "ctrl_lqr",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,2.0]],"R":1.0})", "K"},
+        {"Lyapunov: A = [-1 2; 0 -3] and Q = 2I_2. P?", "ctrl_lyapunov",
+         R"({"A":[[-1.0,2.0],[0.0,-3.0]],"Q":[[2.0,0.0],[0.0,2.0]]})", "P"},
+        {"Lyapunov: A = [-1 2; 0 -3] and Q = 0.5 I₂. P?", "ctrl_lyapunov",
+         R"({"A":[[-1.0,2.0],[0.0,-3.0]],"Q":[[0.5,0.0],[0.0,0.5]]})", "P"},
+        {"x(0) = [1; 0], A = [0 1; -2 -3], B = [0;1], u = 0: x at t = 2", "ctrl_ss_response",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0],"x0":[1.0,0.0],"u":0.0,"t":2.0})", "x"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // Parentheses of a group or with an operator between numbers hold no
+    // matrix; the initial state goes on no gain.
+    const kz::Reading group = ctrl_test::read("ctrl_ss_eigenvalues", "eigenvalues of A = (1 - 2)");
+    EXPECT_EQ(ctrl_test::placed_text(group), "");
+    const kz::Reading state =
+        ctrl_test::read("ctrl_state_feedback_poles", "x(0) = [1; 0], A = [0 1; -2 -3], B = [0;1]");
+    EXPECT_EQ(ctrl_test::placed_text(state), "A=[[0.0,1.0],[-2.0,-3.0]] B=[0.0,1.0]");
+    EXPECT_EQ(state.unread, 1u);
+}
+
+// An imaginary part written as a product with the unit: "j·3", "j*3",
+// "2·j". A "j" times a letter ("j*w") writes no number.
+TEST(Notation, AnImaginaryPartWrittenAsAProductWithTheUnit) {
+    const Answered cases[] = {
+        {"Peak time for poles at -2 ± j·3", "ctrl_second_order_from_poles", R"({"sigma":2.0,"wd":3.0})", "Tp"},
+        {"Percent overshoot for closed-loop poles at -1 ± 2·j", "ctrl_second_order_from_poles",
+         R"({"sigma":1.0,"wd":2.0})", "PO"},
+        {"Evaluate G(s) = 1/(s+1) at s = -1 + j*2: magnitude", "ctrl_tf_evaluate",
+         R"({"num":[1.0],"den":[1.0,1.0],"s_re":-1.0,"s_im":2.0})", "magnitude"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value r = ask("Poles at -2 ± j*w: peak time");
+    EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "inputs");
+}
+
+// A gain said before a comma is no count of the poles after it ("Gain 10,
+// poles at 0 and -4"), and a sample index in parentheses ("y(k-1)") is the
+// bracketed one ("y[k-1]") of a difference equation.
+TEST(Notation, ZeroPoleGainWithItsGainFirstAndSamplesInParentheses) {
+    const Answered cases[] = {
+        // |L(jw)| = 1 at w^2 = -8 + sqrt(164): phase margin 61.27 degrees.
+        {"Gain 10, poles at 0 and -4: phase margin", "ctrl_stability_margins", R"({"num":[10.0],"den":[1.0,4.0,0.0]})",
+         "pm_deg"},
+        {"Gain 10, poles at 0 and -4, no zero: phase margin", "ctrl_stability_margins",
+         R"({"num":[10.0],"den":[1.0,4.0,0.0]})", "pm_deg"},
+        {"y(k) - 0.6 y(k-1) = 0.4 u(k-1): DC gain", "ctrl_discrete_dc_gain", R"({"num":[0.4],"den":[1.0,-0.6]})",
+         "dc_gain"},
+        {"y(k) = 0.8 y(k-1) + 0.2 u(k-1): step response at k = 5", "ctrl_discrete_step",
+         R"({"numz":[0.2],"denz":[1.0,-0.8],"k":5.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    EXPECT_EQ(result_text(ask(cases[0].question), "pm_deg"), "61.2737802588");
+    // Each part after its name and a colon, the gain in a clause of its own.
+    expect_answered({"zeros: -1; poles: 0, -2, -5; gain: 10. Phase margin?", "ctrl_stability_margins",
+                     R"({"num":[10.0,10.0],"den":[1.0,7.0,10.0,0.0]})", "pm_deg"});
+    // Two poles said by a count before them still count.
+    const Value r = ask("three poles at 0 and -4: phase margin");
+    EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "inputs");
+}
+
+// "e^{-s}" and "e^(-s)" write a dead time of one second, as "e^{-1s}".
+TEST(Notation, AnExponentialOfMinusSIsADelayOfOneSecond) {
+    const Answered cases[] = {
+        // Kp = (tau/(K theta))(0.9 + theta/(12 tau)) = 2.5 * 0.91667.
+        {"Cohen-Coon PI for the process G(s) = 2e^(-s)/(5s+1)", "ctrl_cohen_coon",
+         R"({"K":2.0,"tau":5.0,"theta":1.0,"controller":"PI"})", ""},
+        {"Step response of e^{-s}/(2s+1) at t = 3 s", "ctrl_fopdt_step", R"({"K":1.0,"tau":2.0,"theta":1.0,"t":3.0})",
+         "y"},
+        {"SIMC PI for 3e^{-s}/(4s+1) with tau_c = 1", "ctrl_simc_pi", R"({"K":3.0,"tau":4.0,"theta":1.0,"tau_c":1.0})",
+         "Kp"},
+    };
+    for (const Answered& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    EXPECT_EQ(result_text(ask(cases[0].question), "Kp"), "2.29166666667");
+    EXPECT_EQ(result_text(ask(cases[1].question), "y"), "0.632120558829");
+}
+
+// An integrator said by its name beside written poles is a pole at s = 0
+// of the same function; one a controller adds is no pole of the plant.
+TEST(Notation, AnIntegratorBesidePolesIsAPoleAtTheOrigin) {
+    const Answered cases[] = {
+        // s^3 + 6s^2 + 8s + K: stable up to K = 48.
+        {"Open loop with an integrator and poles at -2 and -4: maximum gain K for stability", "ctrl_stable_gain_range",
+         R"({"num":[1.0],"den":[1.0,6.0,8.0,0.0]})", "K_max"},
+        {"The plant has an integrator and a pole at -3; gain 6. Phase margin?", "ctrl_stability_margins",
+         R"({"num":[6.0],"den":[1.0,3.0,0.0]})", "pm_deg"},
+        {"Two integrators and a pole at -5, gain 10: phase margin", "ctrl_stability_margins",
+         R"({"num":[10.0],"den":[1.0,5.0,0.0,0.0]})", "pm_deg"},
+        // The integrator written as its pole is counted once.
+        {"Open loop with a pole at 0 (an integrator) and a pole at -2, gain 4: phase margin", "ctrl_stability_margins",
+         R"({"num":[4.0],"den":[1.0,2.0,0.0]})", "pm_deg"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    EXPECT_EQ(result_text(ask(cases[0].question), "K_max"), "48.0");
+    const Value r = ask("A PI controller adds an integrator to the plant with poles at -2 and -4. Maximum gain K?");
+    EXPECT_NE(text(r, "inputs").find(R"("den":[1.0,6.0,8.0])"), std::string::npos) << text(r, "inputs");
+}
+
+// A polynomial said in words: "s squared", "s cubed", and "plus" and
+// "minus" between its terms when one of them is a power of the variable.
+TEST(Notation, APolynomialSaidInWords) {
+    const Answered cases[] = {
+        {"Damping ratio of the denominator s squared plus 4 s plus 16", "ctrl_second_order_params",
+         R"({"den":[1.0,4.0,16.0]})", "zeta"},
+        {"Is s cubed plus 2 s squared plus 3 s plus 10 stable?", "ctrl_routh_hurwitz",
+         R"({"coefficients":[1.0,2.0,3.0,10.0]})", "stable"},
+        {"Poles of 1/(s squared + 2s + 5)", "ctrl_poles_zeros", R"({"num":[1.0],"den":[1.0,2.0,5.0]})", "poles"},
+        {"Jury test of z squared minus 0.5 z plus 0.06", "ctrl_jury_test", R"({"coefficients":[1.0,-0.5,0.06]})",
+         "stable"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // Times in seconds added in words are no polynomial in s.
+    const kz::Reading r = ctrl_test::read("ctrl_poles_zeros", "poles of 2 s plus 0.5 s");
+    EXPECT_EQ(ctrl_test::placed_text(r), "");
 }
 
 }  // namespace

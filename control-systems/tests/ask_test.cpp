@@ -3358,12 +3358,16 @@ TEST(ControlAsk, ClosingWordsAfterACommaWithTheirBandAsk) {
         {"dominant pole pair -3 ± j3, settling time (2%)", "SOLVED", "ctrl_second_order_from_poles", "Ts", ""},
         {"poles at -3 ± j3, settling time (2 % band)", "SOLVED", "ctrl_second_order_from_poles", "Ts", ""},
         {"closed-loop poles -1 ± j2, settling time (2 percent)", "SOLVED", "ctrl_second_order_from_poles", "Ts", ""},
+        // The pole pair's rule holds the 2 % band only; the system's own
+        // wn and zeta take another band (3/(zeta wn) = 3/2 for 5 %).
+        {"poles at -2 ± j4, settling time (5%)", "SOLVED", "ctrl_settling_time", "Ts",
+         R"({"zeta":0.4472135954999579,"wn":4.47213595499958,"band":0.05})"},
     };
     expect_answers(answered);
+    EXPECT_EQ(answer_value(ask(answered[3].question), "Ts"), "1.5");
     // A band that the result is not computed for, or one after words that
     // ask nothing, is no answer.
     const Answered stopped[] = {
-        {"poles at -2 ± j4, settling time (5%)", "NEEDS_INPUT", "", "", ""},
         {"poles at -1.5 ± j5, peak time (5%)", "NEEDS_INPUT", "", "", ""},
         {"G(s) = 4/(s^2+2s+4), unity feedback (2%)", "NEEDS_INPUT", "", "", ""},
     };

@@ -3816,6 +3816,22 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                 return takes("sigma") && takes("wd");
             },
             false);
+    // A pole pair read as the natural frequency and damping ratio of the
+    // standard system gives the result the capability taking the pair's own
+    // numbers gives; that one leads, for it reads the poles as written, and
+    // the converted reading is no rival of it.
+    for (Reading& converted : readings) {
+        const bool from_poles =
+            std::any_of(converted.soft_doubts.begin(), converted.soft_doubts.end(), [](const std::string& d) {
+                return d == "wn and zeta are read from the poles" || d == "zeta is read from the poles";
+            });
+        if (!from_poles || !converted.target) continue;
+        for (const Reading& own : readings)
+            if (own.clean() && own.target == converted.target &&
+                std::any_of(own.placed.begin(), own.placed.end(), [](const auto& p) { return p.first == "sigma"; }) &&
+                converted.score > own.score / 2.5f)
+                converted.score = own.score / 2.5f;
+    }
     // A PID controller written as a transfer function of terms in 1, 1/s
     // and s ("C(s) = 2 + 3/s + 0.5s", "4(1 + 1/(2s) + 0.5s)") is read by
     // the capabilities that take its gains: a few words beside it ("Find

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <regex>
 #include <string_view>
 #include <vector>
 
@@ -246,7 +247,14 @@ std::u32string identity_subscripts(std::u32string s) {
     if (!matrix) return s;
     for (std::size_t k = 0; k + 1 < s.size(); ++k) {
         if (s[k] != U'I') continue;
-        if (k > 0 && ascii_alnum(s[k - 1])) continue;
+        // A number may multiply it: "Q = 2I_2", "Q = 0.5 I_2", "Q = 2*I_2".
+        std::size_t factor = k;
+        while (factor > 0 && (s[factor - 1] == U' ' || s[factor - 1] == U'*')) --factor;
+        const std::size_t factor_end = factor;
+        while (factor > 0 && (is_ascii_digit(s[factor - 1]) || s[factor - 1] == U'.')) --factor;
+        if (factor == factor_end) factor = k;
+        if (factor == k && k > 0 && ascii_alnum(s[k - 1])) continue;
+        if (factor < k && factor > 0 && (ascii_alnum(s[factor - 1]) || s[factor - 1] == U'-')) continue;
         std::u32string order;
         std::size_t end = k + 1;
         if (s[end] == U'_') {
@@ -260,7 +268,7 @@ std::u32string identity_subscripts(std::u32string s) {
         if (end < s.size() &&
             (ascii_alnum(s[end]) || s[end] == U'_' || s[end] == U'(' || s[end] == U'^' || subscript_digit(s[end]) >= 0))
             continue;
-        std::size_t before = k;
+        std::size_t before = factor;
         while (before > 0 && s[before - 1] == U' ') --before;
         if (before == 0 || s[before - 1] != U'=') continue;
         const std::u32string replacement = U"eye(" + order + U")";
@@ -400,6 +408,48 @@ std::u32string groups_over(std::u32string s) {
         if (!numerator) continue;
         s.replace(a, b - a, U"/");
         k = a;
+    }
+    return s;
+}
+
+// Matrices written in other brackets: "diag{1, 2}" is "diag(1, 2)", and
+// parentheses that hold only numbers in rows split by ";" ("A = (0 1; -2
+// -3)", the column "(0; 1)") are a matrix's square brackets. Parentheses
+// of a call or a group ("f(1; 2)", "(s + 1)") stay.
+std::u32string matrix_brackets(std::u32string s) {
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s[k] == U'{' && k >= 4 && s.compare(k - 4, 4, U"diag") == 0) {
+            const std::size_t close = closing_of(s, k);
+            if (close == npos) continue;
+            s[k] = U'(';
+            s[close] = U')';
+            continue;
+        }
+        if (s[k] != U'(' || (k > 0 && (ascii_alnum(s[k - 1]) || s[k - 1] == U'_'))) continue;
+        const std::size_t close = closing_of(s, k);
+        if (close == npos) continue;
+        bool rows = false, digits = false, numeric = true, commas = false;
+        for (std::size_t j = k + 1; j < close && numeric; ++j) {
+            const char32_t c = s[j];
+            rows = rows || c == U';';
+            commas = commas || c == U',';
+            digits = digits || is_ascii_digit(c);
+            numeric = is_ascii_digit(c) || c == U'.' || c == U'-' || c == U'+' || c == U' ' || c == U',' || c == U';';
+        }
+        // A row of numbers apart by blanks set as a value ("C = (1 0)") is
+        // one too; with commas it is a tuple, read as a list already.
+        std::size_t before = k;
+        while (before > 0 && s[before - 1] == U' ') --before;
+        const std::u32string inner = trimmed(std::u32string_view(s).substr(k + 1, close - k - 1));
+        bool signs = true;  // every sign that of a number: "(1 -2)", not "(1 - 2)" or "(1 + 2)"
+        for (std::size_t j = 0; j < inner.size(); ++j)
+            if (inner[j] == U'+' || (inner[j] == U'-' && (j + 1 == inner.size() || !is_ascii_digit(inner[j + 1]))))
+                signs = false;
+        const bool row = !rows && !commas && signs && before > 0 && s[before - 1] == U'=' && inner.find(U' ') != npos;
+        if ((!rows && !row) || !digits || !numeric) continue;
+        s[k] = U'[';
+        s[close] = U']';
+        k = close;
     }
     return s;
 }
@@ -585,6 +635,46 @@ int superscript_digit(char32_t c) {
     }
 }
 
+// A polynomial in s or z said in words: "s squared" and "s cubed" are s^2
+// and s^3, and "plus" and "minus" between its terms ("s^2 plus 4 s plus
+// 16") are its signs. Only a run of two terms or more, one of them a power
+// of the variable, is such a polynomial: "2 plus 3" and "2 s plus 0.5 s"
+// (times in seconds) stay words.
+std::u32string polynomial_words(std::u32string s) {
+    std::string text = encode_text(s);
+    static const std::regex powers(R"(\b([sz]) (squared|cubed)\b)");
+    text = std::regex_replace(text, powers, "$1^$2");
+    for (const auto& [word, power] : {std::pair{"^squared", "^2"}, std::pair{"^cubed", "^3"}})
+        for (std::size_t at; (at = text.find(word)) != std::string::npos;)
+            text.replace(at, std::string_view(word).size(), power);
+    static const std::string term = R"((?:(?:\d+(?:\.\d+)?\s?\*?\s?)?[sz](?:\^\d)?|\d+(?:\.\d+)?))";
+    static const std::regex run("(^|[^A-Za-z0-9_.])(" + term + R"((?:\s+(?:plus|minus)\s+)" + term +
+                                ")+)(?![A-Za-z0-9_])");
+    static const std::regex sign(R"(\s+(plus|minus)\s+)");
+    std::string out;
+    auto begin = text.cbegin();
+    for (std::smatch m; std::regex_search(begin, text.cend(), m, run);) {
+        const std::string body = m[2].str();
+        out.append(begin, m[2].first);
+        if (body.find('^') == std::string::npos) {
+            out += body;
+        } else {
+            std::string signed_body;
+            auto from = body.cbegin();
+            for (std::smatch w; std::regex_search(from, body.cend(), w, sign);) {
+                signed_body.append(from, w[0].first);
+                signed_body += w[1].str() == "plus" ? " + " : " - ";
+                from = w[0].second;
+            }
+            signed_body.append(from, body.cend());
+            out += signed_body;
+        }
+        begin = m[2].second;
+    }
+    out.append(begin, text.cend());
+    return decode_text(out);
+}
+
 std::u32string plain_notation(std::u32string text) {
     if (text.find(U'{') != npos) text = plain_scripts(text);
     if (text.find(U'\\') != npos) text = plain(text);
@@ -594,8 +684,12 @@ std::u32string plain_notation(std::u32string text) {
             if (text[k] == U'I' && (text[k + 1] == U'_' || subscript_digit(text[k + 1]) >= 0)) return true;
         return false;
     };
+    if (text.find(U'(') != npos || text.find(U"diag{") != npos) text = matrix_brackets(std::move(text));
     if (subscripted_i()) text = identity_subscripts(std::move(text));
     if (text.find(U"identity") != npos) text = identity_words(std::move(text));
+    if (text.find(U" squared") != npos || text.find(U" cubed") != npos || text.find(U" plus ") != npos ||
+        text.find(U" minus ") != npos)
+        text = polynomial_words(std::move(text));
     if (text.find(U"tf(") != npos) text = coefficient_transfer_functions(std::move(text));
     if (text.find(U'[') != npos || text.find(U'{') != npos) text = grouping_brackets(std::move(text));
     if (text.find(U')') != npos) text = group_powers(std::move(text));

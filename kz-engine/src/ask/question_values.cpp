@@ -326,6 +326,19 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
             im = sign * std::strtod(digits.c_str(), nullptr);
             return true;
         }
+        // "j*3", "j·3" and "3*j", "3·j": the unit and the number multiplied.
+        if (at + 2 < n && imaginary_unit(T[at]) && T[at + 1].text == "*" && T[at + 2].kind == TokenKind::number &&
+            std::isfinite(T[at + 2].value) && T[at + 2].text[0] != '-' && T[at + 2].text[0] != '+') {
+            im = sign * T[at + 2].value;
+            after = at + 3;
+            return true;
+        }
+        if (at + 2 < n && T[at].kind == TokenKind::number && T[at + 1].text == "*" && imaginary_unit(T[at + 2]) &&
+            !(at + 3 < n && multiplies_j(T[at + 3]))) {
+            im = sign * T[at].value;
+            after = at + 3;
+            return true;
+        }
         if (at < n && imaginary_unit(T[at]) && !(at + 1 < n && multiplies_j(T[at + 1]))) {
             im = sign;
             after = at + 1;
@@ -443,7 +456,8 @@ void join_conjugates(std::span<const Token> T, std::vector<WrittenComplex>& comp
     }
 }
 
-// "e^{-2s}", "e^(-0.5 s)", "e^-2s", "exp(-L s)", "exp(-Ls)" from position k.
+// "e^{-2s}", "e^(-0.5 s)", "e^-2s", "e^{-s}", "exp(-L s)", "exp(-Ls)" from
+// position k.
 std::optional<WrittenDelay> delay_at(std::span<const Token> T, std::size_t k) {
     const std::size_t n = T.size();
     std::size_t at = k;
@@ -475,6 +489,9 @@ std::optional<WrittenDelay> delay_at(std::span<const Token> T, std::size_t k) {
         const std::u32string chars = T[at].kind == TokenKind::word ? decode_text(T[at].text) : std::u32string();
         if (chars.size() == 2 && chars[1] == U's') {
             d.letter = encode_text(chars.substr(0, 1));  // "-Ls"
+            ++at;
+        } else if (chars.size() == 1 && chars[0] == U's' && T[at].text == "s") {
+            d.seconds = 1.0;  // "e^{-s}": a delay of one second
             ++at;
         } else if (chars.size() == 1 && chars[0] != U's') {
             d.letter = T[at].text;  // "-L s", "-L*s"
@@ -619,6 +636,30 @@ std::optional<int> sample_shift(const Token& t) {
     return inner[1] == '-' ? -step : step;
 }
 
+// The sample index in parentheses at k, "(k)", "(k-1)", "(n + 2)": the
+// position after it with its shift in `shift`, or 0.
+std::size_t round_sample_end(std::span<const Token> T, std::size_t k, int& shift) {
+    const std::size_t n = T.size();
+    if (k + 2 >= n || T[k].text != "(" || (T[k + 1].lower != "k" && T[k + 1].lower != "n")) return 0;
+    if (T[k + 2].text == ")") {
+        shift = 0;
+        return k + 3;
+    }
+    std::size_t at = k + 2;
+    double sign = 1.0;
+    if (T[at].text == "-" || T[at].text == "+") {
+        sign = T[at].text == "-" ? -1.0 : 1.0;
+        ++at;
+    } else if (T[at].kind != TokenKind::number || (T[at].text[0] != '-' && T[at].text[0] != '+')) {
+        return 0;
+    }
+    if (at + 1 >= n || T[at].kind != TokenKind::number || T[at + 1].text != ")") return 0;
+    const double step = sign * T[at].value;
+    if (step != std::floor(step) || std::fabs(step) < 1.0 || std::fabs(step) > 9.0) return 0;
+    shift = static_cast<int>(step);
+    return at + 2;
+}
+
 // A derivative written d<letter>/dt at k: "dy/dt", "dθ/dt", "d2y/dt2",
 // "d^2y/dt^2"; the letter, the order and the position after it.
 struct Derivative {
@@ -709,15 +750,33 @@ std::optional<std::vector<EquationTerm>> equation_side(std::span<const Token> T,
             continue;
         }
         term.letter = T[k].text;
+        // Newton's dots: "ẏ", "ÿ", "ẍ" written as one letter, or a dot or
+        // two set above a letter ("θ̇", "θ̈"), are its first and second
+        // derivatives as "y'" and "y''" are.
+        static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kDotted = {
+            {{"\u1e8f", "y"}, {"\u00ff", "y"}, {"\u1e8b", "x"}, {"\u1e8d", "x"}}};
+        bool dotted = false;
+        for (const auto& [written, letter] : kDotted)
+            if (term.letter == written) {
+                term.order = written == "\u1e8f" || written == "\u1e8b" ? 1 : 2;
+                term.letter = std::string(letter);
+                dotted = true;
+            }
         ++k;
         if (k < T.size() && !T[k].space_before) {
-            if (auto shift = sample_shift(T[k])) {
+            if (auto shift = sample_shift(T[k]); shift && !dotted) {
                 term.order = *shift;
                 shifted = true;
                 ++k;
+            } else if (const std::size_t end = round_sample_end(T, k, term.order); end && !dotted) {
+                shifted = true;
+                k = end;
             } else {
-                while (k < T.size() && !T[k].space_before && (T[k].text == "'" || T[k].text == "\""))
-                    term.order += T[k++].text == "'" ? 1 : 2;
+                while (k < T.size() && !T[k].space_before &&
+                       (T[k].text == "'" || T[k].text == "\"" || T[k].text == "\u0307" || T[k].text == "\u0308")) {
+                    term.order += T[k].text == "'" || T[k].text == "\u0307" ? 1 : 2;
+                    ++k;
+                }
             }
         }
         // "y'(t)", "u(t)": the signal's argument, in a continuous equation.

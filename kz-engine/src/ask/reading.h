@@ -241,6 +241,7 @@ private:
 
     void state_equation();
     void noise_variances();
+    std::optional<char> expected_square(std::size_t k) const;
     void sensor_values();
     // "a random-walk temperature": a state carried over unchanged, a = 1.
     void random_walk();
@@ -290,6 +291,7 @@ private:
     std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e);
     const InputSpec* free_number_input(std::string_view symbol) const;
     bool controller_gains(const WrittenExpression& e);
+    bool constant_controller(const WrittenExpression& e);
     bool standard_controller_gains(const WrittenExpression& e);
     bool written_standard(const WrittenExpression& e) const;
     bool controller_beside_plant(std::size_t k) const;
@@ -307,6 +309,7 @@ private:
     void constant_transfer_functions();
     void feedback_path_gain();
     void numerator_constant();
+    void coefficients_in_words();
     bool per_second_unit(const WrittenExpression& e) const;
     void loop_gain_valued();
 

@@ -321,6 +321,24 @@ std::vector<double> product(const std::vector<double>& a, const std::vector<doub
 
 }  // namespace
 
+// A controller that is a constant, named as one ("C(s) = 2", "Gc(s) = 10",
+// "the controller 5"), is a proportional controller: its gain Kp on a
+// capability that takes the gain beside a plant, the other gains left at
+// 0. A constant of no controller's name is a transfer function.
+bool CapabilityReader::constant_controller(const WrittenExpression& e) {
+    const std::vector<double>& n = e.value.numerator;
+    const std::vector<double>& d = e.value.denominator;
+    if (!e.value.gain.empty() || n.size() != 1 || !std::isfinite(n[0]) || n[0] == 0.0) return false;
+    if (e.value.quotient && (d.size() != 1 || d[0] != 1.0)) return false;
+    const InputSpec* Kp = free_number_input("Kp");
+    const bool plant = std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                                   [](const InputSpec& in) { return in.symbol == "num" || in.symbol == "K"; });
+    if (!Kp || !plant || loop_part(e, T_) != LoopPart::controller) return false;
+    place(Kp->symbol, InputValue::number(n[0]));
+    soft_doubt("the proportional gain is the controller's constant transfer function");
+    return true;
+}
+
 // A controller and its plant written apart ("P(s) = 1/(s(s+4)), C(s) =
 // 12", "Gp(s) = 5/((s+1)(s+3)), Gc(s) = 2"), on a capability whose one
 // transfer function is the open loop or the forward path of a loop: that
@@ -829,6 +847,10 @@ void CapabilityReader::expressions() {
             expression_placed_[k] = true;
             continue;
         }
+        if (constant_controller(e)) {
+            expression_placed_[k] = true;
+            continue;
+        }
         if (connection_terms(e, pairs)) {
             expression_placed_[k] = true;
             continue;
@@ -995,9 +1017,14 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
             return polynomial_input(in) && lower_case(in.symbol).starts_with("den") &&
                    lower_case(in.meaning).find("characteristic") != std::string::npos;
         });
+    // A number before a comma is another value ("gain 10, poles at 0 and
+    // -4"), no count of these roots.
+    bool comma = false;
     for (std::size_t j = k, seen = 0; j-- > 0 && seen < 6;) {
         if (is_symbol(T_[j], ".;?!:")) break;
-        if (T_[j].kind == TokenKind::number && seen < 3 && integral(T_[j].value) && T_[j].value > 0 && !g.count) {
+        comma = comma || T_[j].text == ",";
+        if (T_[j].kind == TokenKind::number && seen < 3 && integral(T_[j].value) && T_[j].value > 0 && !g.count &&
+            !comma) {
             g.count = static_cast<std::size_t>(T_[j].value);
             g.count_at = j;
         }
@@ -1016,9 +1043,9 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
     const std::size_t n = T_.size();
     const auto skip_fillers = [&](std::size_t j) {
         while (j < n && (T_[j].lower == "at" || T_[j].lower == "located" || T_[j].lower == "placed" ||
-                         T_[j].lower == "s" || T_[j].text == "=" || T_[j].lower == "the" || T_[j].lower == "are" ||
-                         T_[j].lower == "is" || T_[j].lower == "lie" || T_[j].lower == "lies" || T_[j].lower == "sit" ||
-                         T_[j].lower == "sits" || T_[j].lower == "situated"))
+                         T_[j].lower == "s" || T_[j].text == "=" || T_[j].text == ":" || T_[j].lower == "the" ||
+                         T_[j].lower == "are" || T_[j].lower == "is" || T_[j].lower == "lie" || T_[j].lower == "lies" ||
+                         T_[j].lower == "sit" || T_[j].lower == "sits" || T_[j].lower == "situated"))
             ++j;
         return j;
     };
@@ -1166,14 +1193,53 @@ void CapabilityReader::root_lists() {
             formed.emplace_back(in, std::move(roots));
         formed_den = formed_den || g.pole;
     }
+    // "an integrator and poles at -2 and -4", "two integrators and a pole
+    // at -5": an integrator is a pole at s = 0 of the same function,
+    // said by its name in the sentence of the poles. One of a controller
+    // said there ("a PI controller adds an integrator") is no pole of the
+    // plant, and a pole written at 0 already is that integrator.
+    if (formed_den && !root_groups().empty()) {
+        std::size_t from = root_groups().front().begin, to = root_groups().back().end;
+        while (from > 0 && !is_symbol(T_[from - 1], ".?!")) --from;
+        while (to < T_.size() && !is_symbol(T_[to], ".?!")) ++to;
+        std::size_t integrators = 0, at = 0;
+        bool controller = false;
+        for (std::size_t k = from; k < to; ++k) {
+            const std::string& w = T_[k].lower;
+            controller = controller || w == "controller" || w == "compensator" || w == "pi" || w == "pid";
+            if (w != "integrator" && w != "integrators") continue;
+            const std::string before = k > from ? T_[k - 1].lower : std::string();
+            const std::size_t count = before == "two" ? 2
+                                      : before == "an" || before == "a" || before == "one" || before == "single" ||
+                                              before == "free" || before == "pure"
+                                          ? 1
+                                          : 0;
+            if (count == 0 || integrators != 0) {
+                integrators = 0;
+                break;
+            }
+            integrators = count;
+            at = k;
+        }
+        const auto den = std::find_if(formed.begin(), formed.end(),
+                                      [&](const auto& f) { return lower_case(f.first->symbol).starts_with("den"); });
+        if (integrators && !controller && den != formed.end() &&
+            std::none_of(den->second.begin(), den->second.end(),
+                         [](std::complex<double> z) { return z == std::complex<double>(0.0, 0.0); })) {
+            den->second.insert(den->second.begin(), integrators, std::complex<double>(0.0, 0.0));
+            used_[at] = used_[at - 1] = true;
+            root_words_.push_back(at);
+        }
+    }
     // A gain written beside the roots ("poles at -1 and -5 and a gain of
-    // 5") multiplies the numerator; it is read only in the sentence of the
-    // roots, and only when the capability has no gain of its own.
+    // 5", "zeros: -1; poles: 0, -2; gain: 10") multiplies the numerator; it
+    // is read only in the sentence of the roots, and only when the
+    // capability has no gain of its own.
     std::optional<double> gain;
     if (formed_den && !root_groups().empty()) {
         std::size_t from = root_groups().front().begin, to = root_groups().back().end;
-        while (from > 0 && !is_symbol(T_[from - 1], ".;?!")) --from;
-        while (to < T_.size() && !is_symbol(T_[to], ".;?!")) ++to;
+        while (from > 0 && !is_symbol(T_[from - 1], ".?!")) --from;
+        while (to < T_.size() && !is_symbol(T_[to], ".?!")) ++to;
         gain = stated_root_gain(from, to);
     }
     for (const auto& [in, roots] : formed) {
@@ -1228,7 +1294,9 @@ std::optional<double> CapabilityReader::stated_root_gain(std::size_t from, std::
         }
         if (other) continue;
         std::size_t j = k + 1;
-        while (j < to && (T_[j].lower == "of" || T_[j].lower == "k" || T_[j].text == "=" || T_[j].lower == "is")) ++j;
+        while (j < to && (T_[j].lower == "of" || T_[j].lower == "k" || T_[j].text == "=" || T_[j].text == ":" ||
+                          T_[j].lower == "is"))
+            ++j;
         if (j >= to || T_[j].kind != TokenKind::number || used_[j] || !std::isfinite(T_[j].value) ||
             T_[j].value == 0.0 || stated_unit_after(T_, j))
             continue;
@@ -1558,6 +1626,67 @@ void CapabilityReader::constant_transfer_functions() {
     }
     feedback_path_gain();
     numerator_constant();
+    coefficients_in_words();
+}
+
+// "numerator coefficients 1, 2 and denominator coefficients 1, 3, 2",
+// "numerator 1 2, denominator 1 3 2", "the denominator coefficients are 1,
+// 3 and 2": a transfer function's two polynomials as the numbers after
+// their names, highest power first, on a capability with one free pair of
+// them. Both must be written, the denominator with two numbers or more; a
+// number with a unit, or an expression, ends a list.
+void CapabilityReader::coefficients_in_words() {
+    const std::size_t n = T_.size();
+    const InputSpec* pair = nullptr;
+    for (const InputSpec& num : proc_.inputs) {
+        const InputSpec* den = partner(num);
+        if (!den || placed_.contains(std::string_view(den->symbol))) continue;
+        if (pair) return;
+        pair = &num;
+    }
+    if (!pair) return;
+    // A constant numerator read already ("numerator 0.5 and denominator 1
+    // -0.8") leaves the denominator.
+    const bool numerator_read = placed_.contains(std::string_view(pair->symbol));
+    struct Written {
+        std::vector<double> coefficients;
+        std::size_t begin = 0, end = 0;
+    };
+    std::optional<Written> numerator, denominator;
+    for (std::size_t k = 0; k < n; ++k) {
+        const bool is_numerator = T_[k].lower == "numerator";
+        if ((!is_numerator && T_[k].lower != "denominator") || used_[k]) continue;
+        std::size_t v = k + 1;
+        while (v < n && (T_[v].lower == "coefficients" || T_[v].lower == "coefficient" || T_[v].lower == "is" ||
+                         T_[v].lower == "are" || T_[v].text == "=" || T_[v].text == ":"))
+            ++v;
+        Written w;
+        w.begin = k;
+        while (v < n && T_[v].kind == TokenKind::number && !used_[v] && std::isfinite(T_[v].value) &&
+               !expression_starting(v) && !stated_unit_after(T_, v)) {
+            w.coefficients.push_back(T_[v].value);
+            w.end = ++v;
+            // "1, 3, 2", "1, 3 and 2", "1 3 2": the next number follows.
+            if (v + 1 < n && (T_[v].text == "," || T_[v].lower == "and") && T_[v + 1].kind == TokenKind::number) ++v;
+        }
+        if (w.coefficients.empty()) continue;  // the name alone ("the closed-loop numerator?")
+        // A word or a bracket joined to the last number ("2s", "2(") makes
+        // it no coefficient.
+        if (w.end < n && !T_[w.end].space_before && T_[w.end].kind != TokenKind::symbol) return;
+        if (w.end < n && (T_[w.end].text == "(" || T_[w.end].text == "/" || T_[w.end].text == "^")) return;
+        std::optional<Written>& slot = is_numerator ? numerator : denominator;
+        if (slot) return;
+        slot = std::move(w);
+    }
+    if (numerator_read == numerator.has_value() || !denominator || denominator->coefficients.size() < 2 ||
+        denominator->coefficients[0] == 0.0)
+        return;
+    if (numerator) {
+        place(pair->symbol, InputValue::json(coefficient_list(numerator->coefficients)));
+        for (std::size_t m = numerator->begin; m < numerator->end; ++m) used_[m] = true;
+    }
+    place(partner(*pair)->symbol, InputValue::json(coefficient_list(denominator->coefficients)));
+    for (std::size_t m = denominator->begin; m < denominator->end; ++m) used_[m] = true;
 }
 
 // A numerator that is a constant, said by its name beside the denominator:

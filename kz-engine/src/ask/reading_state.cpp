@@ -290,9 +290,12 @@ std::optional<WrittenSystem> system_of(const std::vector<Equation>& equations) {
     s.order = plain ? 1 : highest;
     if (lists) {
         // "x' = [-1 1; 0 -3] x + [0; 1] u, y = [2 0] x": one equation each.
+        // A noise added as it stands ("+ w", "+ v") enters each state or
+        // the output with its own intensity and fills no matrix.
         if (!plain || states != 1) return std::nullopt;
         for (const Equation& e : equations)
             for (const Term& t : e.terms) {
+                if (t.signal == Term::Signal::noise && !t.list && t.coefficient == 1.0) continue;
                 if (!t.list) return std::nullopt;
                 if (e.output && t.signal == Term::Signal::state) {
                     auto row = flat_of(*t.list);
@@ -600,6 +603,21 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
         return std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
                            [&](const InputSpec& in) { return in.symbol == symbol; });
     };
+    // An estimator of the state (an observer or a Kalman filter gain) takes
+    // the output row and no input column: the known input moves the state
+    // and its estimate alike, so the gain and the error covariance do not
+    // depend on it. Only a system written with its measured output ("y =
+    // [1 0] x") is the plant such an estimator watches; one that also takes
+    // a state or a measurement to update would need the input's part of the
+    // prediction.
+    const bool estimator = system.output && !takes("B") && !takes("b") && (takes("C") || takes("c")) && !takes("x0") &&
+                           !takes("x") && !takes("z") && !takes("u");
+    // And the other way: a design of state feedback by its poles (a
+    // desired polynomial) feeds back the state, not the output, so the
+    // output row is no part of it. One given a gain, or weights that may be
+    // those of the output, reads every coefficient.
+    const bool pole_placement = system.output && takes("B") && !takes("C") && !takes("K") && !takes("Q") &&
+                                !takes("q") && !takes("x0") && !takes("u");
     if (const InputSpec* A = free_input("A", {"matrix"})) {
         if (!system.input && takes("B")) {
             ++reading_.unread;
@@ -622,8 +640,8 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
         const InputSpec* B = system.input ? free_input("B", {"vector"}) : nullptr;
         const InputSpec* C = system.output ? free_input("C", {"vector"}) : nullptr;
         const InputSpec* D = system.feedthrough ? free_number_input("D") : nullptr;
-        if ((system.input && !B && (takes("B") || !system_alone)) ||
-            (system.output && !C && (takes("C") || !system_alone)) || (system.feedthrough && !D)) {
+        if ((system.input && !B && (takes("B") || (!system_alone && !estimator))) ||
+            (system.output && !C && (takes("C") || (!system_alone && !pole_placement))) || (system.feedthrough && !D)) {
             ++reading_.unread;
             return;
         }
@@ -648,8 +666,8 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
     const bool transition = a && a->meaning.find("transition") != std::string::npos;
     const bool rate_for_transition = a && !system.discrete && transition;
     const bool transition_for_rate = a && system.discrete && !transition;
-    if (!a || rate_for_transition || transition_for_rate || (system.input && !b) || (!system.input && takes("b")) ||
-        (system.output && !c && !measured) || system.feedthrough) {
+    if (!a || rate_for_transition || transition_for_rate || (system.input && !b && !estimator) ||
+        (!system.input && takes("b")) || (system.output && !c && !measured) || system.feedthrough) {
         ++reading_.unread;
         return;
     }
@@ -674,6 +692,29 @@ bool writes_state_system(std::span<const Token> tokens) {
 
 namespace kz::reading_detail {
 
+// "E[v^2]", "E[v v']", "E[w w^T]", "E{v²}" at k: the expected square of
+// the noise w or v, as that letter.
+std::optional<char> CapabilityReader::expected_square(std::size_t k) const {
+    const std::size_t n = T_.size();
+    if (k + 1 >= n || T_[k].text != "E") return std::nullopt;
+    std::string inner;
+    if (T_[k + 1].kind == TokenKind::list && T_[k + 1].text.size() > 2) {
+        inner = T_[k + 1].text.substr(1, T_[k + 1].text.size() - 2);
+    } else if (T_[k + 1].text == "{") {
+        std::size_t close = k + 2;
+        while (close < n && close < k + 8 && T_[close].text != "}") inner += T_[close++].text;
+        if (close >= n || T_[close].text != "}") return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    std::string letters;
+    for (std::string_view mark : {"^2", "\u00b2", "^T", "\u1d40", "'", "(t)", "(k)", "[k]", " "})
+        for (std::size_t p; (p = inner.find(mark)) != std::string::npos;) inner.erase(p, mark.size());
+    if (inner == "w" || inner == "ww") return 'w';
+    if (inner == "v" || inner == "vv") return 'v';
+    return std::nullopt;
+}
+
 // "var w = 0.2", "var(v) = 1", "the variance of w is 0.5": the variance of
 // the process noise w of a state equation or of the measurement noise v of
 // an output equation, on the input that names that noise ("process noise
@@ -683,21 +724,33 @@ void CapabilityReader::noise_variances() {
     const std::size_t n = T_.size();
     for (std::size_t k = 0; k + 2 < n; ++k) {
         std::size_t letter = 0;
-        if (word_is(T_, k, "var") && text_is(T_, k + 1, "(") && text_is(T_, k + 3, ")"))
-            letter = k + 2;
-        else if (word_is(T_, k, "var"))
-            letter = k + 1;
-        else if (word_is(T_, k, "variance") && word_is(T_, k + 1, "of"))
-            letter = k + 2;
-        else
-            continue;
-        if (!word_is(T_, letter, "w") && !word_is(T_, letter, "v")) continue;
-        std::size_t at = letter + (T_[k + 1].text == "(" ? 2 : 1);
+        std::size_t at = 0;
+        char noise_letter = 0;
+        if (const std::optional<char> expected = expected_square(k)) {
+            // "E[v^2] = 0.05", "E{v²} = 0.05": the expected square of a
+            // zero-mean noise is its variance.
+            noise_letter = *expected;
+            at = k + 2;
+            if (T_[k + 1].kind != TokenKind::list)
+                while (at < n && T_[at - 1].text != "}") ++at;
+        } else {
+            if (word_is(T_, k, "var") && text_is(T_, k + 1, "(") && text_is(T_, k + 3, ")"))
+                letter = k + 2;
+            else if (word_is(T_, k, "var"))
+                letter = k + 1;
+            else if (word_is(T_, k, "variance") && word_is(T_, k + 1, "of"))
+                letter = k + 2;
+            else
+                continue;
+            if (!word_is(T_, letter, "w") && !word_is(T_, letter, "v")) continue;
+            noise_letter = T_[letter].lower[0];
+            at = letter + (T_[k + 1].text == "(" ? 2 : 1);
+        }
         if (text_is(T_, at, "=") || word_is(T_, at, "is")) ++at;
         if (at >= n || T_[at].kind != TokenKind::number || !std::isfinite(T_[at].value) || T_[at].value < 0.0 ||
             used_[at])
             continue;
-        const std::string_view noise = T_[letter].lower == "w" ? "process noise" : "measurement noise";
+        const std::string_view noise = noise_letter == 'w' ? "process noise" : "measurement noise";
         const InputSpec* target = nullptr;
         for (const InputSpec& in : proc_.inputs)
             if (in.meaning.find(noise) != std::string::npos && !placed_.contains(std::string_view(in.symbol)))
@@ -884,14 +937,22 @@ void CapabilityReader::initial_state() {
             !text_is(T_, k + 3, ")") || !text_is(T_, k + 4, "=") || T_[k + 5].kind != TokenKind::list || used_[k + 5])
             continue;
         const std::string key = symbol_key(T_[k].text) + "0";
+        bool takes = false;
         for (const InputSpec& in : proc_.inputs) {
-            if (in.type != "vector" || symbol_key(in.symbol) != key || placed_.contains(std::string_view(in.symbol)))
-                continue;
+            if (in.type != "vector" || symbol_key(in.symbol) != key) continue;
+            takes = true;
+            if (placed_.contains(std::string_view(in.symbol))) continue;
             auto list = list_token_value(T_[k + 5].text);
             if (!list.ok() || !fits_list(in, list.value())) break;
             place(in.symbol, InputValue::json(fitted_list(in, std::move(list).value())));
             for (std::size_t j = k; j <= k + 5; ++j) used_[j] = true;
             break;
+        }
+        // The initial state of the state x on a capability that takes
+        // none is no other list of it (a feedback gain): unread.
+        if (!takes && T_[k].lower == "x") {
+            for (std::size_t j = k; j <= k + 5; ++j) used_[j] = true;
+            ++reading_.unread;
         }
     }
 }

@@ -260,6 +260,14 @@ std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std
         if (in.type == "matrix" && (difference_equation_ || in.meaning.find("noise") != std::string::npos) &&
             placed_order() == 1 && !stated_unit_after(T_, v) && !percent_after(v))
             return InputValue::json(json::Value::array({json::Value::array({double_json(t.value)})}));
+        // "num = 10" beside "den = [1 4 3 0]": a constant numerator, the
+        // list of its one coefficient. The number must end the value ("num
+        // = 2s + 1" is an expression, read by its own step) and start no
+        // run of numbers ("num = 1, 2, 3").
+        if (is_list_type(in) && partner(in) && !stated_unit_after(T_, v) && !percent_after(v) &&
+            (v + 1 == n || ((is_symbol(T_[v + 1], ",;.?!") || T_[v + 1].lower == "and") &&
+                            (v + 2 >= n || T_[v + 2].kind != TokenKind::number))))
+            return InputValue::json(json::Value::array({double_json(t.value)}));
         if (!is_number_type(in)) return std::nullopt;
         const std::optional<UnitAfter> u = stated_unit_after(T_, v);
         if (const auto dim = kind_dimension(in)) {
@@ -595,20 +603,76 @@ bool CapabilityReader::real_of_pair(const Token& name, std::size_t v) {
 // poles of a disk-drive read-head positioner lie at s = ..."), so the
 // words are looked for back to the sentence's start, and a zero met first
 // makes the value no pole.
+//
+// A capability of the standard second-order system that takes its natural
+// frequency and damping ratio instead ("peak time for poles at -2 ± 3j")
+// gets wn = |p| and zeta = -Re p/|p| of the pair: the standard system's
+// poles are -zeta wn ± j wn sqrt(1 - zeta^2). Only for one pair written
+// with "±" in the left half-plane and no other complex value: poles of
+// another order or unstable ones fix no standard system.
 bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
     const InputSpec* sigma = free_number_input("sigma");
     const InputSpec* wd = free_number_input("wd");
-    if (!sigma || !wd || (!c.name.empty() && c.name != "s" && c.name != "p")) return false;
-    bool pole = false;
-    for (std::size_t k = c.begin, seen = 0; !pole && k-- > 0 && seen < 16;) {
+    const auto takes = [&](std::string_view symbol) {
+        return std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                           [&](const InputSpec& in) { return in.symbol == symbol; });
+    };
+    const InputSpec* wn = nullptr;
+    const InputSpec* zeta = nullptr;
+    if (!takes("sigma") && !takes("wd")) {
+        wn = free_number_input("wn");
+        zeta = free_number_input("zeta");
+        if (!zeta || (takes("wn") && !wn) || !c.pair || !(c.re < 0.0) || values_.complexes.size() != 1) return false;
+        // A gain said beside the poles without "DC" ("poles -1 ± 2j, gain
+        // 5") is that of a zero-pole-gain form, 5/(s^2 + 2s + 5), no DC
+        // gain of the standard system: not read so.
+        if (takes("K"))
+            for (std::size_t k = 0; k < T_.size(); ++k) {
+                if (normalize_word(T_[k].lower) != "gain") continue;
+                const auto before = [&](std::size_t back) {
+                    return k >= back ? normalize_word(T_[k - back].lower) : std::string();
+                };
+                const bool dc = before(1) == "dc" || before(1) == "static" || before(1) == "steady-state" ||
+                                (before(1) == "state" && before(2) == "steady");
+                if (!dc) return false;
+            }
+    } else if (!sigma || !wd) {
+        return false;
+    }
+    if (!c.name.empty() && c.name != "s" && c.name != "p") return false;
+    bool pole = false, closed = false, open = false;
+    for (std::size_t k = c.begin, seen = 0; k-- > 0 && seen < 16;) {
         if (is_symbol(T_[k], ".;?!")) break;
         if (T_[k].kind != TokenKind::word) continue;
         ++seen;
         const std::string w = normalize_word(T_[k].lower);
+        for (std::string_view piece : split_text(T_[k].lower, '-')) {
+            closed = closed || piece == "closed";
+            open = open || piece == "open" || piece == "plant" || piece == "process";
+        }
+        if (pole) continue;  // the words before the root word describe it
         if (w == "zero") break;
         if (w == "pole" || w == "root" || w == "eigenvalue") pole = true;
     }
     if (!pole || c.im == 0.0) return false;
+    if (zeta) {
+        // The poles of a plant or an open loop are not those of the loop
+        // the question closes around it: only poles called closed-loop
+        // ones, or poles of a question that speaks of no loop nor plant,
+        // are the system's.
+        const bool loop = std::any_of(T_.begin(), T_.end(), [](const Token& t) {
+            for (std::string_view piece : split_text(t.lower, '-'))
+                if (piece == "feedback" || piece == "loop" || piece == "controller" || piece == "compensator")
+                    return true;
+            return false;
+        });
+        if (!closed && (open || loop)) return false;
+        const double magnitude = std::hypot(c.re, c.im);
+        if (wn) place(wn->symbol, InputValue::number(magnitude));
+        place(zeta->symbol, InputValue::number(-c.re / magnitude));
+        soft_doubt(wn ? "wn and zeta are read from the poles" : "zeta is read from the poles");
+        return true;
+    }
     place(sigma->symbol, InputValue::number(-c.re));
     place(wd->symbol, InputValue::number(std::fabs(c.im)));
     soft_doubt("sigma and wd are read from the poles");
