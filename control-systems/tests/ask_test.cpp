@@ -4569,8 +4569,8 @@ TEST(ControlAsk, AValueNamedAsAResultIsNoInputTheWordAfterItNames) {
 // A capability whose inputs merely fit answers no question asked with a word
 // it does not hold, nor one that says a word of its name that a rival's name
 // holds too: "the crossover frequency" is no frequency of the sensitivity
-// peak, and "stable" of "a stable transfer function" is shared by
-// "closed-loop stability".
+// peak (it is the loop's gain crossover), and "stable" of "a stable transfer
+// function" is shared by "closed-loop stability".
 TEST(ControlAsk, AWordTheCapabilityLacksOrSharesChoosesNoCapability) {
     const struct {
         const char* question;
@@ -4578,8 +4578,9 @@ TEST(ControlAsk, AWordTheCapabilityLacksOrSharesChoosesNoCapability) {
         const char* capability;  // "" for a close call
         const char* output;      // "name=JSON", or ""
     } cases[] = {
-        {"what's the crossover frequency of L(s) = 10/(s(s+1))?", "NEEDS_INPUT", "ctrl_stability_margins", ""},
-        {"crossover frequency of the loop L(s) = 5/(s(s+2))", "NEEDS_INPUT", "ctrl_stability_margins", ""},
+        {"what's the crossover frequency of L(s) = 10/(s(s+1))?", "SOLVED", "ctrl_stability_margins",
+         "w_gc=3.08423283772"},
+        {"crossover frequency of the loop L(s) = 5/(s(s+2))", "SOLVED", "ctrl_stability_margins", "w_gc=1.83988173727"},
         {"up to what gain is 1/(s(s+1)(s+3)) stable in unity feedback?", "AMBIGUOUS", "", ""},
         // Where they must not fire: the words the capability holds.
         {"gain crossover frequency of L(s) = 10/(s(s+1))", "SOLVED", "ctrl_stability_margins", "w_gc=3.08423283772"},
@@ -4690,6 +4691,38 @@ TEST(ControlAsk, TheResetTimeIsTheIntegralTime) {
         }
         EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
+
+// A crossover said without its kind is the gain crossover, where the loop's
+// magnitude is 1; the phase crossover is called by its kind, and a filter's
+// crossover is the corner between its bands.
+TEST(ControlAsk, ABareCrossoverIsTheGainCrossover) {
+    const struct {
+        const char* question;
+        const char* output;  // "name=JSON", or "" where no crossover of a loop is answered
+    } cases[] = {
+        // |L(jw)| = 1: w^2 (w^2 + 1) = 100 and the like.
+        {"What is the crossover frequency of 10/(s(s+1))?", "w_gc=3.08423283772"},
+        {"Find the crossover of L(s) = 10/(s(s+1)).", "w_gc=3.08423283772"},
+        {"Where is the crossover of L(s) = 10/(s(s+1))?", "w_gc=3.08423283772"},
+        {"L(s) = 5/(s(s+1)(s+3)): crossover frequency?", "w_gc=1.07113572308"},
+        // Where it must not fire: the phase crossover said, a filter's corner.
+        {"What is the phase crossover frequency of 10/(s(s+1)(s+2))?", "w_pc=1.41421356237"},
+        {"phase-crossover of 10/(s(s+1)(s+2))", "w_pc=1.41421356237"},
+        {"crossover frequency of the filter 2/(s+2)", ""},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        if (!*c.output) {
+            EXPECT_NE(text(r, "outcome"), "SOLVED") << c.question;
+            continue;
+        }
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), "ctrl_stability_margins") << c.question;
         const std::string output(c.output);
         const std::size_t eq = output.find('=');
         EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;

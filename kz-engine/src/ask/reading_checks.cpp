@@ -582,10 +582,18 @@ void CapabilityReader::asked_output() {
     const auto controller_gain = [&](std::string_view piece) {
         return piece == "proportional" && tunes_controller() && asked_controller_gain(asked_terms());
     };
+    // "The crossover frequency" said without its kind is the gain crossover
+    // (the phase crossover is always called by its kind).
+    const auto bare_crossover = [&](std::string_view piece, std::string_view word) {
+        const std::vector<std::string>& asked = asked_terms();
+        return piece == "gain" && (word == "gain-crossover" || word == "gain") &&
+               std::find(asked.begin(), asked.end(), "crossover") != asked.end() &&
+               std::find(asked.begin(), asked.end(), "phase") == asked.end();
+    };
     for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
         for (const std::string& piece : hyphen_pieces(phrase[k]))
             if (is_label_word(piece) && !ordinary_word(piece) && !heard(piece) && !said_range_end(piece) &&
-                !controller_gain(piece) &&
+                !controller_gain(piece) && !bare_crossover(piece, phrase[k]) &&
                 !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
                 // The asked word is the whole the capability's name opens
                 // with ("range of K for stability" of "Range of gain for
