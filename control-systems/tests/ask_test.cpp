@@ -596,9 +596,10 @@ TEST(ControlAsk, ATimeUntilTheResponseLiesInAPercentBandIsItsSettlingTime) {
         {"A first-order lag with K = 1 and tau = 2 s: how long before it is within 3 percent of the final value?",
          "NEEDS_INPUT", "", "", ""},
         // A longer subject before the settling: the rise time never answers.
-        {"How long before the reading of a 1/(4s+1) thermometer is within 5 % of the final value?", "NEEDS_INPUT", "",
-         "", ""},
-        {"How long before the output of 1/(4s+1) settles within 5 % of the final value?", "NEEDS_INPUT", "", "", ""},
+        {"How long before the reading of a 1/(4s+1) thermometer is within 5 % of the final value?", "SOLVED",
+         "ctrl_first_order_specs", "settling_time_5", ""},
+        {"How long before the output of 1/(4s+1) settles within 5 % of the final value?", "SOLVED",
+         "ctrl_first_order_specs", "settling_time_5", ""},
         // No time asked: a band is no settling ("is it within 2 %?", an
         // error kept within 5 %), and a rise time asked stays asked.
         {"Is the output of 1/(s+1) within 2 % of the final value at t = 4 s?", "NEEDS_INPUT", "", "", ""},
@@ -4726,5 +4727,52 @@ TEST(ControlAsk, ABareCrossoverIsTheGainCrossover) {
         const std::string output(c.output);
         const std::size_t eq = output.find('=');
         EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
+
+// The time until a response settles, asked by its speed ("how quickly does
+// it settle", "how long does it take to settle within 5 %", "how long before
+// it settles"), is its settling time; a settling time asked with no band of
+// a capability that gives two is the 2 % one, the band a settling time takes
+// unless told.
+TEST(ControlAsk, HowSoonItSettlesIsItsSettlingTime) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // -tau ln(0.02) and -tau ln(0.05) of a first-order lag.
+        {"How quickly does 1/(2s+1) settle?", "ctrl_first_order_specs", "settling_time_2=7.82404601086"},
+        {"How fast does the output of 2/(4s+1) settle?", "ctrl_first_order_specs", "settling_time_2=15.6480920217"},
+        {"How long does 1/(2s+1) take to settle within 5 %?", "ctrl_first_order_specs",
+         "settling_time_5=5.99146454711"},
+        {"How long before the reading of 1/(4s+1) settles?", "ctrl_first_order_specs", "settling_time_2=15.6480920217"},
+        {"A sensor is modelled as 1/(0.2s+1). How fast does it settle?", "ctrl_first_order_specs",
+         "settling_time_2=0.782404601086"},
+        {"How soon will the thermometer, a first-order lag with tau = 8 s and unit gain, settle within 5% of its final "
+         "value?",
+         "ctrl_first_order_specs", "settling_time_5=23.9658581884"},
+        {"settling time of 3/(0.5s+1)", "ctrl_first_order_specs", "settling_time_2=1.95601150271"},
+        // A second-order system keeps its rule: 4/(zeta wn).
+        {"How quickly does 25/(s^2+4s+25) settle?", "ctrl_settling_time", "Ts=2.0"},
+        {"How fast does a second-order system with zeta 0.5 and wn 2 settle?", "ctrl_settling_time", "Ts=4.0"},
+        // A band said keeps its band; the rise time is still the rise time.
+        {"What is the 5% settling time of 4/(3s+1)?", "ctrl_first_order_specs", "settling_time_5=8.98719682066"},
+        {"what is the rise time of 1/(2s+1)?", "ctrl_first_order_specs", "rise_time=4.39444915467"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    // Where it must not fire: a settling that is no response's, a level to
+    // settle at.
+    for (const char* q : {"How long does it take to settle the account?",
+                          "How long does the output of 5/(s+5) take to settle to 2 V?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "capability"), "ctrl_first_order_specs") << q;
     }
 }

@@ -2440,6 +2440,89 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
     return out;
 }
 
+// "How quickly does 1/(2s+1) settle?", "how long does the loop take to
+// settle within 2 %?", "how fast will it settle down?", "how long before the
+// reading settles?": the time until the response settles is its settling
+// time, read as "what is the (2 %) settling time of ...". Only a sentence
+// that ends with the settling and its band: "how fast does it rise and
+// settle", "how long does it take to settle the account" keep their words.
+std::vector<Token> read_settling_speed_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    const auto settle_verb = [&](std::size_t i) { return at(i) == "settle" || at(i) == "settles"; };
+    for (std::size_t k = 0; k + 3 < n; ++k) {
+        if (at(k) != "how" || !among(at(k + 1), std::array<std::string_view, 4>{"long", "fast", "quickly", "soon"}))
+            continue;
+        const std::string_view aux = at(k + 2);
+        const bool until = aux == "before" || aux == "until" || aux == "till";
+        if (!until && !among(aux, std::array<std::string_view, 5>{"does", "do", "will", "would", "did"})) continue;
+        // The subject runs to the verb: "settle", or "take (for X) to settle".
+        std::size_t from = k + 3, to = from;
+        while (to < n && !is_sentence_end(tokens[to]) && !settle_verb(to) && at(to) != "take" && at(to) != "takes")
+            ++to;
+        if (to >= n || is_sentence_end(tokens[to])) continue;
+        std::size_t verb = to;
+        if (at(to) == "take" || at(to) == "takes") {
+            if (until) continue;
+            std::size_t j = to + 1;
+            // "does it take for 1/(2s+1) to settle", "does it take 1/(2s+1) to
+            // settle": the thing that settles comes after "take".
+            if (j < n && at(j) != "to") {
+                if (to != from + 1 || at(from) != "it") continue;
+                if (at(j) == "for") ++j;
+                from = j;
+                while (j < n && !is_sentence_end(tokens[j]) && at(j) != "to") ++j;
+                to = j;
+            }
+            if (at(j) != "to" || !settle_verb(j + 1)) continue;
+            verb = j + 1;
+        }
+        if (to <= from || at(to - 1) == "and" || at(to - 1) == "or") continue;
+        // After the verb: "down", a band ("(to) within ±2 %", "to 5 percent")
+        // and "of the final value", then the sentence's end.
+        std::size_t m = verb + 1;
+        if (at(m) == "down") ++m;
+        if (at(m) == "to") ++m;
+        if (at(m) == "within") ++m;
+        if (at(m) == "±" || at(m) == "+/-") ++m;
+        std::optional<std::size_t> band;
+        if (m + 1 < n && tokens[m].kind == TokenKind::number && (at(m + 1) == "%" || at(m + 1) == "percent")) {
+            band = m;
+            m += 2;
+            if (at(m) == "of") {
+                std::size_t j = m + 1;
+                bool final = false;
+                while (j < n && !is_sentence_end(tokens[j])) {
+                    final = final || at(j) == "final" || at(j) == "steady" || at(j) == "steady-state";
+                    ++j;
+                }
+                if (!final) continue;
+                m = j;
+            }
+        } else if (m != verb + 1 && at(m - 1) != "down") {
+            continue;  // "settle to 2 V", "settle within 3 s": no band of percent
+        }
+        if (m < n && !is_sentence_end(tokens[m])) continue;
+        std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+        const bool space = tokens[k].space_before;
+        const bool pronoun = to == from + 1 && (at(from) == "it" || at(from) == "they");
+        append_words(out, pronoun ? "what is its" : "what is the", space);
+        if (band) {
+            out.push_back(tokens[*band]);
+            out.back().space_before = true;
+            out.push_back(made_token("%", TokenKind::symbol, true));
+        }
+        append_words(out, pronoun ? "settling time" : "settling time of", true);
+        if (!pronoun)
+            for (std::size_t j = from; j < to; ++j) out.push_back(tokens[j]);
+        for (std::size_t j = m; j < n; ++j) out.push_back(tokens[j]);
+        return out;
+    }
+    return tokens;
+}
+
 // "output at step 2", "after step 3": a step counted by its number is a
 // sample of a discrete system ("at sample 2"), and of a continuous one no
 // time at all: the number is dropped there rather than read as t or as the
@@ -3634,9 +3717,9 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_settling_band_words(
+    const std::vector<Token> expanded = read_settling_speed_words(read_settling_band_words(
         read_times_around_point(read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(
-            read_function_notation(read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))));
+            read_function_notation(read_norm_notation(read_step_index_words(expand_abbreviations(index, given))))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no

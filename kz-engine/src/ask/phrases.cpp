@@ -1777,6 +1777,36 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         }
         if (gain && !others) return gain->symbol;
     }
+    // One quantity given for two bands ("2 % settling time", "5 % settling
+    // time") and asked with no band nor any percent said: the 2 % one, the
+    // band a settling time takes unless told (as the second-order rules
+    // take it).
+    const bool percent_said = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+        return t.text == "%" || t.lower == "percent" || t.lower == "per" || t.lower == "band";
+    });
+    if (!percent_said && leading_numbers(tokens).empty()) {
+        const OutputOverlap* two = nullptr;
+        std::string rest_of_all;
+        bool banded = true;
+        for (const OutputOverlap& r : ratings) {
+            if (r.matches != best) continue;
+            const OutputSpec* out = nullptr;
+            for (const OutputSpec& o : procedure.outputs)
+                if (o.symbol == r.symbol) out = &o;
+            const auto meaning = out ? text_tokens(out->meaning) : nullptr;
+            if (!meaning || meaning->size() < 3 || (*meaning)[0].kind != TokenKind::number ||
+                (*meaning)[1].text != "%") {
+                banded = false;
+                break;
+            }
+            std::string rest;
+            for (std::size_t k = 2; k < meaning->size(); ++k) rest += (*meaning)[k].lower + " ";
+            if (!rest_of_all.empty() && rest != rest_of_all) banded = false;
+            rest_of_all = rest;
+            if ((*meaning)[0].value == 2.0) two = &r;
+        }
+        if (banded && two) return two->symbol;
+    }
     // The primary output among those tied: the capability's own answer.
     for (const OutputOverlap& r : ratings)
         if (r.matches == best && r.symbol == procedure.primary) {
