@@ -4776,3 +4776,32 @@ TEST(ControlAsk, HowSoonItSettlesIsItsSettlingTime) {
         EXPECT_NE(text(r, "capability"), "ctrl_first_order_specs") << q;
     }
 }
+
+// How much or how far a response overshoots is its percent overshoot, the
+// "far" of "how far does it overshoot" no word of a quantity; a sentence that
+// goes on past the overshoot keeps its words.
+TEST(ControlAsk, HowFarItOvershootsIsItsPercentOvershoot) {
+    const struct {
+        const char* question;
+        const char* percent;  // PO, or "" where the rule must not answer
+    } cases[] = {
+        // 100 exp(-pi zeta / sqrt(1 - zeta^2)), zeta = a/(2 wn) of wn^2/(s^2 + a s + wn^2).
+        {"How much does 25/(s^2+4s+25) overshoot?", "25.382672198"},
+        {"How far does 25/(s^2+4s+25) overshoot?", "25.382672198"},
+        {"how far does the step response of 16/(s^2+3s+16) overshoot, in percent?", "28.0596719899"},
+        {"How far will the output of 9/(s^2 + 2s + 9) overshoot its final value, in percent?", "32.9321522125"},
+        {"A servo is 16/(s^2 + 2s + 16). How much does it overshoot?", "44.4344225088"},
+        {"How much will a second-order system with damping ratio 0.6 overshoot its final value?", "9.47802248422"},
+        {"How much does the output overshoot when K = 5 for 1/(s(s+1))?", ""},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        if (!*c.percent) {
+            EXPECT_NE(text(r, "outcome"), "SOLVED") << c.question;
+            continue;
+        }
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), "ctrl_percent_overshoot") << c.question;
+        EXPECT_EQ(answer_value(r, "PO"), c.percent) << c.question;
+    }
+}

@@ -2523,6 +2523,58 @@ std::vector<Token> read_settling_speed_words(std::vector<Token> tokens) {
     return tokens;
 }
 
+// "How much does 25/(s^2+4s+25) overshoot?", "how far will the output
+// overshoot its final value, in percent?": the amount a response overshoots
+// by is its percent overshoot, read as "what is the percent overshoot of
+// ...". Only a sentence that ends with the overshoot: "how much does it
+// overshoot when K = 5" keeps its words.
+std::vector<Token> read_overshoot_amount_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    for (std::size_t k = 0; k + 3 < n; ++k) {
+        if (at(k) != "how" || (at(k + 1) != "much" && at(k + 1) != "far") ||
+            !among(at(k + 2), std::array<std::string_view, 6>{"does", "do", "will", "would", "did", "can"}))
+            continue;
+        const std::size_t from = k + 3;
+        std::size_t to = from;
+        while (to < n && !is_sentence_end(tokens[to]) && at(to) != "overshoot" && at(to) != "overshoots") ++to;
+        if (to >= n || is_sentence_end(tokens[to]) || to == from || at(to - 1) == "and" || at(to - 1) == "or") continue;
+        // After the verb: "its final value", "the steady-state value", and
+        // ", in percent", then the sentence's end.
+        std::size_t m = to + 1;
+        if ((at(m) == "its" || at(m) == "the") &&
+            among(at(m + 1), std::array<std::string_view, 4>{"final", "steady-state", "steady", "setpoint"})) {
+            m += 2;
+            if (at(m) == "state") ++m;
+            if (at(m) == "value" || at(m) == "level" || at(m) == "reading") ++m;
+        }
+        if (at(m) == ",") ++m;
+        if (at(m) == "in" && (at(m + 1) == "percent" || at(m + 1) == "%")) m += 2;
+        if (m < n && !is_sentence_end(tokens[m])) continue;
+        std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+        const bool pronoun = to == from + 1 && (at(from) == "it" || at(from) == "they");
+        append_words(out, pronoun ? "what is its percent overshoot" : "what is the percent overshoot of",
+                     tokens[k].space_before);
+        // "the output of 9/(s^2 + 2s + 9)" overshoots as the function does.
+        std::size_t subject = from;
+        if (at(subject) == "the" && at(subject + 1) == "step" && at(subject + 2) == "response" &&
+            at(subject + 3) == "of")
+            subject += 4;
+        else if (at(subject) == "the" &&
+                 among(at(subject + 1), std::array<std::string_view, 3>{"output", "response", "reading"}) &&
+                 at(subject + 2) == "of")
+            subject += 3;
+        if (subject >= to) subject = from;
+        if (!pronoun)
+            for (std::size_t j = subject; j < to; ++j) out.push_back(tokens[j]);
+        for (std::size_t j = m; j < n; ++j) out.push_back(tokens[j]);
+        return out;
+    }
+    return tokens;
+}
+
 // "output at step 2", "after step 3": a step counted by its number is a
 // sample of a discrete system ("at sample 2"), and of a continuous one no
 // time at all: the number is dropped there rather than read as t or as the
@@ -3717,9 +3769,10 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_settling_speed_words(read_settling_band_words(
-        read_times_around_point(read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(
-            read_function_notation(read_norm_notation(read_step_index_words(expand_abbreviations(index, given))))))))));
+    const std::vector<Token> expanded =
+        read_overshoot_amount_words(read_settling_speed_words(read_settling_band_words(read_times_around_point(
+            read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(read_function_notation(
+                read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no

@@ -1730,6 +1730,12 @@ void CapabilityReader::asked_phrase_fit() {
             break;
         }
         if (known.contains(std::string_view(w)) || has_word_form(known, w)) continue;
+        // "How far does it overshoot": "far" says how the clause after it is
+        // asked, no quantity of its own.
+        if (w == "far" && h == 0 && std::adjacent_find(T_.begin(), T_.end(), [](const Token& a, const Token& b) {
+                                        return a.lower == "how" && b.lower == "far";
+                                    }) != T_.end())
+            continue;
         // The reset time is the integral time in the words of the process
         // trade.
         if (w == "reset" && known.contains(std::string_view("integral"))) continue;
