@@ -4805,3 +4805,47 @@ TEST(ControlAsk, HowFarItOvershootsIsItsPercentOvershoot) {
         EXPECT_EQ(answer_value(r, "PO"), c.percent) << c.question;
     }
 }
+
+// A verdict to be shown by a named method ("Verify using the Routh criterion
+// that ... is stable", "Show by the rank test that ... is controllable") asks
+// the verdict of that method's capability, never a figure of its working
+// (the Routh table's first column) nor a gain range the same name holds.
+TEST(ControlAsk, AVerdictShownByANamedMethodAsksTheVerdict) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // Roots -2 and -1 ± j.
+        {"Verify using the Routh criterion that s^3 + 4s^2 + 6s + 4 is stable.", "ctrl_routh_hurwitz", "stable=true"},
+        {"Using the Routh criterion, verify that s^3 + 4s^2 + 6s + 4 is stable.", "ctrl_routh_hurwitz", "stable=true"},
+        {"Verify that s^3 + 4s^2 + 6s + 4 is stable by the Routh criterion.", "ctrl_routh_hurwitz", "stable=true"},
+        // First column 1, 5, 5.6, 2.
+        {"Prove that the closed loop with characteristic equation s^3 + 5s^2 + 6s + 2 = 0 is stable using Routh's "
+         "criterion.",
+         "ctrl_routh_hurwitz", "stable=true"},
+        // First column 1, 2, 1, -6, 5: two sign changes.
+        {"Check via the Routh table that s^4 + 2s^3 + 3s^2 + 4s + 5 is unstable.", "ctrl_routh_hurwitz",
+         "stable=false"},
+        {"Check according to the Routh-Hurwitz criterion that s^4 + 2s^3 + 3s^2 + 4s + 5 is unstable.",
+         "ctrl_routh_hurwitz", "stable=false"},
+        // Roots 0.5 ± 0.5j inside the unit circle.
+        {"Verify with the Jury test that z^2 - z + 0.5 is stable.", "ctrl_jury_test", "stable=true"},
+        {"Show by the rank test that the pair A = [0 1; -2 -3], B = [0; 1] is controllable.", "ctrl_controllability",
+         "controllable=true"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    // A sentence that goes on past the verdict keeps its words: the count
+    // asked after "hence" is not the verdict.
+    const Value r =
+        ask("Show that s^3 + 2s^2 + 3s + 10 is unstable, and hence find the number of right-half-plane "
+            "poles.");
+    EXPECT_NE(text(r, "target"), "stable") << text(r, "message");
+}

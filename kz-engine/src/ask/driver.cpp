@@ -2575,6 +2575,85 @@ std::vector<Token> read_overshoot_amount_words(std::vector<Token> tokens) {
     return tokens;
 }
 
+// "Verify using the Routh criterion that s^3 + 4s^2 + 6s + 4 is stable.",
+// "Show that the pair is controllable by the rank test.": a verdict to be
+// shown by a named method asks that verdict, read as "using the Routh
+// criterion, is s^3 + 4s^2 + 6s + 4 stable?". Only a sentence that ends with
+// the verdict and the method: "show that it is unstable and hence find ..."
+// keeps its words, and so does a claim shown with no method named.
+std::vector<Token> read_shown_verdict_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    static constexpr std::array<std::string_view, 7> kShow = {"verify",  "show",        "prove",    "check",
+                                                              "confirm", "demonstrate", "establish"};
+    static constexpr std::array<std::string_view, 8> kVerdicts = {"stable",         "unstable",   "controllable",
+                                                                  "uncontrollable", "observable", "unobservable",
+                                                                  "stabilizable",   "detectable"};
+    static constexpr std::array<std::string_view, 5> kMethodOpeners = {"using", "by", "via", "with", "from"};
+    const auto method_opener = [&](std::size_t i) {
+        return among(at(i), kMethodOpeners) || (at(i) == "according" && at(i + 1) == "to");
+    };
+    for (std::size_t k = 0; k + 4 < n; ++k) {
+        if (!among(at(k), kShow)) continue;
+        // A method said first: "Using the Routh criterion, verify that ...".
+        std::size_t start = k;
+        std::optional<std::pair<std::size_t, std::size_t>> method;
+        if (k > 0 && tokens[k - 1].text == ",") {
+            std::size_t j = k - 1;
+            while (j > 0 && !is_sentence_end(tokens[j - 1])) --j;
+            if (!method_opener(j) || k - 1 > j + 6) continue;
+            method = std::make_pair(j, k - 1);
+            start = j;
+        } else if (k > 0 && !is_sentence_end(tokens[k - 1])) {
+            continue;
+        }
+        // A method before "that": "verify using the Routh criterion that".
+        std::size_t that = k + 1;
+        if (!method && method_opener(that)) {
+            std::size_t j = that;
+            while (j < n && !is_sentence_end(tokens[j]) && at(j) != "that") ++j;
+            if (at(j) != "that" || j > that + 6) continue;
+            method = std::make_pair(that, j);
+            that = j;
+        }
+        if (at(that) != "that") continue;
+        // The clause: the system up to "is" (or "are") and the verdict.
+        std::size_t verb = that + 1;
+        while (verb < n && !is_sentence_end(tokens[verb]) && at(verb) != "is" && at(verb) != "are") ++verb;
+        if (verb >= n || is_sentence_end(tokens[verb]) || verb == that + 1) continue;
+        std::size_t verdict = verb + 1;
+        if (at(verdict) == "asymptotically" || at(verdict) == "marginally" || at(verdict) == "not") ++verdict;
+        if (!among(at(verdict), kVerdicts)) continue;
+        std::size_t end = verdict + 1;
+        // Or a method after the verdict: "... is stable by the Routh test".
+        if (!method && method_opener(end)) {
+            std::size_t j = end;
+            while (j < n && !is_sentence_end(tokens[j])) ++j;
+            if (j > end + 6) continue;
+            method = std::make_pair(end, j);
+            end = j;
+        }
+        if (!method || (end < n && !is_sentence_end(tokens[end]))) continue;
+        std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(start));
+        append_words(out, "using", tokens[start].space_before);
+        // "according to the criterion", "by the test": the method's words
+        // after their opener.
+        std::size_t first = method->first + 1;
+        if (at(method->first) == "according") ++first;
+        for (std::size_t j = first; j < method->second; ++j) out.push_back(tokens[j]);
+        out.push_back(made_token(",", TokenKind::symbol, false));
+        append_words(out, at(verb) == "are" ? "are" : "is", true);
+        for (std::size_t j = that + 1; j < verb; ++j) out.push_back(tokens[j]);
+        for (std::size_t j = verb + 1; j <= verdict; ++j) out.push_back(tokens[j]);
+        out.push_back(made_token("?", TokenKind::symbol, false));
+        for (std::size_t j = end + 1; j < n; ++j) out.push_back(tokens[j]);
+        return out;
+    }
+    return tokens;
+}
+
 // "output at step 2", "after step 3": a step counted by its number is a
 // sample of a discrete system ("at sample 2"), and of a continuous one no
 // time at all: the number is dropped there rather than read as t or as the
@@ -3769,10 +3848,10 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded =
+    const std::vector<Token> expanded = read_shown_verdict_words(
         read_overshoot_amount_words(read_settling_speed_words(read_settling_band_words(read_times_around_point(
             read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(read_function_notation(
-                read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))))));
+                read_norm_notation(read_step_index_words(expand_abbreviations(index, given))))))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
