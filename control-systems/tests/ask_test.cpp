@@ -4849,3 +4849,33 @@ TEST(ControlAsk, AVerdictShownByANamedMethodAsksTheVerdict) {
             "poles.");
     EXPECT_NE(text(r, "target"), "stable") << text(r, "message");
 }
+
+// An amount asked with no result named and closed by its unit ("how much
+// does it attenuate ..., in dB?", "how far from instability ... in
+// degrees?") is the one result written in that unit; "what is it in
+// degrees?" asks of a thing named before, whose headline answers.
+TEST(ControlAsk, TheClosingUnitOfAnAmountNamesTheResult) {
+    const struct {
+        const char* question;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // 20 log10(1/sqrt(2)) at the corner of 1/(0.5s+1).
+        {"How much does 1/(0.5s+1) attenuate a 2 rad/s sine, in dB?", "magnitude_db=-3.01029995664"},
+        {"What is the frequency response of 1/(0.5s+1) at 2 rad/s, in dB?", "magnitude_db=-3.01029995664"},
+        // 10/(s(s+1)(s+5)): phase margin, and the gain margin 30/10 in dB.
+        {"How far from instability is 10/(s(s+1)(s+5)) in degrees?", "pm_deg=25.3898232634"},
+        {"How close to instability is L(s) = 10/(s(s+1)(s+5)), in degrees?", "pm_deg=25.3898232634"},
+        {"How far from instability is 10/(s(s+1)(s+5)) in dB?", "gm_db=9.54242509439"},
+        // 180 + 71.57 - 108.43 - 90 degrees from the pole -1 + 3j.
+        {"I'm sketching the root locus of G(s) = (s + 2)/(s(s^2 + 2s + 10)) and placed the asymptotes. I'm not sure "
+         "about the angle at which the locus leaves the complex pole. What is it in degrees?",
+         "departure_deg=53.1301023542"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}

@@ -409,6 +409,7 @@ void CapabilityReader::asked_output() {
     if (!reading_.target) reading_.target = right_half_plane_count();
     target_unsure_ = true;
     if (!reading_.target) reading_.target = part_of_named();
+    if (!reading_.target) reading_.target = closing_unit_output();
     if (!reading_.target) {
         // The primary result answers a question that names no result;
         // one that names other results of this capability and asks none
@@ -655,6 +656,41 @@ void CapabilityReader::asked_output() {
                 target_unsure_ = true;
                 return;
             }
+}
+
+// A question that asks an amount ("how much", "how far") naming no result,
+// and closes with the unit it wants the amount in ("how much does
+// 1/(0.5s+1) attenuate a 2 rad/s sine, in dB?", "how far from instability is
+// L(s) in degrees?"), asks the one result written in that unit. "What is it
+// in degrees?" asks of a thing named before, not an amount.
+std::optional<std::string> CapabilityReader::closing_unit_output() const {
+    std::size_t last = T_.size();
+    while (last > 0 && is_sentence_end(T_[last - 1])) --last;
+    if (last < 2 || T_[last - 2].lower != "in") return std::nullopt;
+    std::size_t begin = last - 2;
+    while (begin > 0 && !is_sentence_end(T_[begin - 1])) --begin;
+    bool amount = false, pronoun = false;
+    for (std::size_t k = begin; k < last; ++k) {
+        amount = amount || (T_[k].lower == "how" && k + 1 < last &&
+                            (T_[k + 1].lower == "much" || T_[k + 1].lower == "far" || T_[k + 1].lower == "close" ||
+                             T_[k + 1].lower == "many"));
+        pronoun = pronoun || T_[k].lower == "it" || T_[k].lower == "this" || T_[k].lower == "that" ||
+                  T_[k].lower == "they" || T_[k].lower == "them";
+    }
+    if (!amount && pronoun) return std::nullopt;
+    const std::string_view unit = T_[last - 1].lower;
+    const std::string_view suffix = unit == "db" || unit == "decibels"                  ? "_db"
+                                    : unit == "deg" || unit == "degrees" || unit == "°" ? "_deg"
+                                                                                        : "";
+    if (suffix.empty()) return std::nullopt;
+    const OutputSpec* found = nullptr;
+    for (const OutputSpec& out : proc_.outputs)
+        if (lower_case(out.symbol).ends_with(suffix)) {
+            if (found) return std::nullopt;
+            found = &out;
+        }
+    if (!found) return std::nullopt;
+    return found->symbol;
 }
 
 // Results named by the same last word of their meanings ("real part of z"
