@@ -4879,3 +4879,32 @@ TEST(ControlAsk, TheClosingUnitOfAnAmountNamesTheResult) {
         EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
     }
 }
+
+// The peak overshoot ("Mp") is the overshoot, measured at the peak: a
+// capability of the overshoot reads it. The peak itself, asked with no word
+// of a time, is a value the peak time does not answer.
+TEST(ControlAsk, ThePeakOvershootIsTheOvershootAndThePeakNoTime) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // -ln 0.2 / sqrt(pi^2 + ln^2 0.2).
+        {"What damping is needed for Mp = 20%?", "ctrl_damping_from_overshoot", "zeta=0.455949810769"},
+        {"Find zeta for a peak overshoot of 20 %.", "ctrl_damping_from_overshoot", "zeta=0.455949810769"},
+        {"What is the peak overshoot of 25/(s^2+4s+25)?", "ctrl_percent_overshoot", "PO=25.382672198"},
+        // The time of the peak asked keeps the peak time: pi / (wn sqrt(1 - zeta^2)).
+        {"What is the peak time for zeta 0.5 and wn 4?", "ctrl_peak_time", "Tp=0.906899682117"},
+        {"How long until the first peak for zeta 0.5, wn 4?", "ctrl_peak_time", "Tp=0.906899682117"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    const Value r = ask("What is the peak of the step response of 25/(s^2+4s+25)?");
+    EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "message");
+}

@@ -658,6 +658,25 @@ void CapabilityReader::asked_output() {
             }
 }
 
+// "The peak of the step response", "how high is the peak": the peak asked
+// with no word of a time is its value, which the peak time does not answer.
+void CapabilityReader::peak_not_its_time() {
+    const OutputSpec* out = target_output();
+    if (!out || lower_case(out->meaning) != "peak time") return;
+    static constexpr std::array<std::string_view, 20> kTimeWords = {
+        "time", "times",  "when", "long", "soon",  "quickly", "fast",  "instant", "moment", "tp",
+        "t_p",  "second", "sec",  "ms",   "reach", "reaches", "takes", "take",    "after",  "until"};
+    bool peak = false;
+    for (const Token& t : T_) {
+        const std::string w = normalize_word(t.lower);
+        if (std::find(kTimeWords.begin(), kTimeWords.end(), w) != kTimeWords.end() ||
+            std::find(kTimeWords.begin(), kTimeWords.end(), t.lower) != kTimeWords.end())
+            return;
+        peak = peak || t.lower == "peak" || t.lower == "peaks";
+    }
+    if (peak) doubt("the question asks the peak, not the time it comes at");
+}
+
 // A question that asks an amount ("how much", "how far") naming no result,
 // and closes with the unit it wants the amount in ("how much does
 // 1/(0.5s+1) attenuate a 2 rad/s sine, in dB?", "how far from instability is
@@ -1261,6 +1280,10 @@ void CapabilityReader::foreign_words() {
                 // measured from the final value, which a capability that
                 // takes peaks reads.
                 if (w == "overshoot" && takes_peaks()) continue;
+                // "the peak overshoot", "Mp": the overshoot is measured at
+                // the peak, so a capability of the overshoot reads it.
+                if (w == "peak" && k + 1 < T_.size() && T_[k + 1].lower.starts_with("overshoot") && !lacks("overshoot"))
+                    continue;
                 // "how much phase does it add?": an arithmetic verb after its
                 // subject says what the system does, not an operation asked.
                 // So does one after that subject and a modal ("how much
@@ -1766,6 +1789,10 @@ void CapabilityReader::asked_phrase_fit() {
             break;
         }
         if (known.contains(std::string_view(w)) || has_word_form(known, w)) continue;
+        // "the peak overshoot": the overshoot is measured at the peak.
+        if (w == "peak" && h + 1 < phrase.head.size() && normalize_word(phrase.head[h + 1]).starts_with("overshoot") &&
+            known.contains(std::string_view("overshoot")))
+            continue;
         // "How far does it overshoot": "far" says how the clause after it is
         // asked, no quantity of its own.
         if (w == "far" && h == 0 && std::adjacent_find(T_.begin(), T_.end(), [](const Token& a, const Token& b) {
