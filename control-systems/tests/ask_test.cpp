@@ -4770,7 +4770,7 @@ TEST(ControlAsk, HowSoonItSettlesIsItsSettlingTime) {
     }
     // Where it must not fire: a settling that is no response's, a level to
     // settle at.
-    for (const char* q : {"How long does it take to settle the account?",
+    for (const char* q : {"How long does it take to settle the account?", "How long will the lawsuit take to settle?",
                           "How long does the output of 5/(s+5) take to settle to 2 V?"}) {
         const Value r = ask(q);
         EXPECT_NE(text(r, "capability"), "ctrl_first_order_specs") << q;
@@ -4793,6 +4793,7 @@ TEST(ControlAsk, HowFarItOvershootsIsItsPercentOvershoot) {
         {"A servo is 16/(s^2 + 2s + 16). How much does it overshoot?", "44.4344225088"},
         {"How much will a second-order system with damping ratio 0.6 overshoot its final value?", "9.47802248422"},
         {"How much does the output overshoot when K = 5 for 1/(s(s+1))?", ""},
+        {"How much does the stock price overshoot?", ""},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);

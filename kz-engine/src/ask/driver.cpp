@@ -2440,6 +2440,14 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
     return out;
 }
 
+// The question states a value: a number or a list. A settling or an
+// overshoot asked of something with no value ("how long will the lawsuit
+// take to settle?") is no response's.
+bool states_a_value(std::span<const Token> tokens) {
+    return std::any_of(tokens.begin(), tokens.end(),
+                       [](const Token& t) { return t.kind == TokenKind::number || t.kind == TokenKind::list; });
+}
+
 // "How quickly does 1/(2s+1) settle?", "how long does the loop take to
 // settle within 2 %?", "how fast will it settle down?", "how long before the
 // reading settles?": the time until the response settles is its settling
@@ -2447,6 +2455,7 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
 // that ends with the settling and its band: "how fast does it rise and
 // settle", "how long does it take to settle the account" keep their words.
 std::vector<Token> read_settling_speed_words(std::vector<Token> tokens) {
+    if (!states_a_value(tokens)) return tokens;
     const std::size_t n = tokens.size();
     const auto at = [&](std::size_t i) -> std::string_view {
         return i < n ? std::string_view(tokens[i].lower) : std::string_view();
@@ -2529,6 +2538,7 @@ std::vector<Token> read_settling_speed_words(std::vector<Token> tokens) {
 // ...". Only a sentence that ends with the overshoot: "how much does it
 // overshoot when K = 5" keeps its words.
 std::vector<Token> read_overshoot_amount_words(std::vector<Token> tokens) {
+    if (!states_a_value(tokens)) return tokens;
     const std::size_t n = tokens.size();
     const auto at = [&](std::size_t i) -> std::string_view {
         return i < n ? std::string_view(tokens[i].lower) : std::string_view();
