@@ -4909,3 +4909,30 @@ TEST(ControlAsk, ThePeakOvershootIsTheOvershootAndThePeakNoTime) {
     const Value r = ask("What is the peak of the step response of 25/(s^2+4s+25)?");
     EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "message");
 }
+
+// Of the two Ziegler-Nichols capabilities a question calls by the method's
+// name, the one its values complete answers: an FOPDT "model" stated by its
+// gain, time constant and dead time is read by the reaction curve, a model
+// written as a transfer function by the tuning from the plant.
+TEST(ControlAsk, TheNamedMethodsCompleteReadingAnswers) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // 1.2 T / (K L) = 1.2 * 20 / (1.5 * 2).
+        {"With an FOPDT model K = 1.5, tau = 20 s, theta = 2 s, what Ziegler-Nichols PID Kp?", "ctrl_zn_reaction",
+         "Kp=8.0"},
+        {"Ziegler-Nichols PID for the process model K = 2, L = 1 s, T = 10 s: Kp?", "ctrl_zn_reaction", "Kp=6.0"},
+        // 0.45 Ku with Ku = 8 for (s+1)^-3.
+        {"ZN tuning of the model 1/(s+1)^3 for a PI controller", "ctrl_zn_from_plant", "Kp=3.6"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}

@@ -408,7 +408,10 @@ std::vector<std::string> said_method_names(const Model& model, const std::string
 // The best reading, other than `front` and within its share of `front`'s
 // score, of the one method the question calls by its proper name; none when
 // it calls several. The reaction-curve and ultimate-gain tables are both
-// Ziegler-Nichols's: one method of two capabilities.
+// Ziegler-Nichols's: one method of two capabilities, of which a complete
+// reading goes before a stronger one that lacks values ("an FOPDT model K =
+// 1.5, tau = 20 s, theta = 2 s" is read by the reaction curve, not by the
+// tuning from a transfer function it does not write).
 const Reading* reading_of_called_method(const Model& model, const std::vector<Reading>& readings, const Reading& front,
                                         const std::vector<std::string>& words) {
     const Reading* called = nullptr;
@@ -421,6 +424,8 @@ const Reading* reading_of_called_method(const Model& model, const std::vector<Re
         if (!called) {
             called = &r;
             name = said;
+        } else if (!called->clean() && r.clean()) {
+            called = &r;
         }
     }
     return called;
