@@ -4936,3 +4936,28 @@ TEST(ControlAsk, TheNamedMethodsCompleteReadingAnswers) {
         EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
     }
 }
+
+// The band written inside the asked phrase after its verb ("what is the
+// exact 2 % settling time") qualifies the asked result: it is the band the
+// capability takes, no value of another result.
+TEST(ControlAsk, ABandInsideTheAskedPhraseIsTheBand) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // The last time |y - 1| leaves the band, from the step response.
+        {"What is the exact 2% settling time for zeta 0.5, wn 2?", "ctrl_true_settling_time", "Ts=4.03817448696"},
+        {"What is the exact 5% settling time for zeta 0.5, wn 2?", "ctrl_true_settling_time", "Ts=2.64454661015"},
+        {"What is the 2% settling time for zeta 0.5, wn 2?", "ctrl_settling_time", "Ts=4.0"},
+        {"What is the 10-90% rise time for zeta 0.5 and wn 4?", "ctrl_rise_time_second", "Tr_10_90=0.409393236832"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
