@@ -4961,3 +4961,29 @@ TEST(ControlAsk, ABandInsideTheAskedPhraseIsTheBand) {
         EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
     }
 }
+
+// A question of when asks a time: "when does the response enter the 2 %
+// band for good" is the exact settling time, never the index of the last
+// extremum outside the band that the same words name.
+TEST(ControlAsk, AQuestionOfWhenAsksATime) {
+    const struct {
+        const char* question;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        {"Forget the 4/(zeta wn) estimate: when does the response of zeta 0.5, wn 2 really enter the 2 % band for "
+         "good?",
+         "Ts=4.03817448696"},
+        {"When is the 2% band entered for zeta = 0.5, wn = 2, exactly?", "Ts=4.03817448696"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), "ctrl_true_settling_time") << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    // The index is still there when it is asked.
+    const Value r = ask("exact 2 % settling time for zeta 0.5, wn 2: index of the last extremum outside the band?");
+    EXPECT_NE(text(r, "target"), "Ts") << text(r, "message");
+}

@@ -390,6 +390,19 @@ void CapabilityReader::asked_output() {
         reading_.target = find_asked_output(proc_, masked);
     }
     if (level_reached_) reading_.target.reset();
+    // "When does the response enter the 2 % band for good?": a question of
+    // when asks a time, which a count or an index the words of the band
+    // also name is not; the capability's one time answers.
+    if (const OutputSpec* out = target_output(); out && out->kind != "time" && asks_when()) {
+        const OutputSpec* time = nullptr;
+        std::size_t times = 0;
+        for (const OutputSpec& o : proc_.outputs)
+            if (o.kind == "time" && times++ == 0) time = &o;
+        if (times == 1)
+            reading_.target = time->symbol;
+        else
+            reading_.target.reset();
+    }
     // "PID gains", "the PI gains": the gains of a tuning rule, plural and
     // with no other word of a gain ("ultimate", "critical"), are the
     // controller's, which its proportional gain leads.
@@ -656,6 +669,20 @@ void CapabilityReader::asked_output() {
                 target_unsure_ = true;
                 return;
             }
+}
+
+// The question asks when: a sentence opening with "when", or "how long",
+// "how soon", "at what time", "after what time" in it.
+bool CapabilityReader::asks_when() const {
+    for (std::size_t k = 0; k < T_.size(); ++k) {
+        const std::string& w = T_[k].lower;
+        const std::string_view next = k + 1 < T_.size() ? std::string_view(T_[k + 1].lower) : std::string_view();
+        if (w == "when" && (k == 0 || is_sentence_end(T_[k - 1]) || T_[k - 1].text == ":")) return true;
+        if (w == "how" && (next == "long" || next == "soon")) return true;
+        if (w == "what" && next == "time" && k > 0 && (T_[k - 1].lower == "at" || T_[k - 1].lower == "after"))
+            return true;
+    }
+    return false;
 }
 
 // "The peak of the step response", "how high is the peak": the peak asked
