@@ -4987,3 +4987,33 @@ TEST(ControlAsk, AQuestionOfWhenAsksATime) {
     const Value r = ask("exact 2 % settling time for zeta 0.5, wn 2: index of the last extremum outside the band?");
     EXPECT_NE(text(r, "target"), "Ts") << text(r, "message");
 }
+
+// Two transfer functions summed are connected in parallel, two that follow
+// one another in series; a loop's feedback path keeps the loop.
+TEST(ControlAsk, SummedFunctionsAreInParallelAndFollowingOnesInSeries) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // 2(s + 5) + (s + 1) over (s + 1)(s + 5).
+        {"The outputs of 2/(s+1) and 1/(s+5) are added. What is the numerator of the sum?", "ctrl_parallel_connection",
+         "num=[3.0,11.0]"},
+        {"What is the transfer function of 2/(s+1) plus 1/(s+5)?", "ctrl_parallel_connection", "num=[3.0,11.0]"},
+        {"Sum of the transfer functions 2/(s+1) and 1/(s+5): numerator?", "ctrl_parallel_connection", "num=[3.0,11.0]"},
+        {"The blocks 2/(s+1) and 1/(s+5) are connected one after the other. What is the overall denominator?",
+         "ctrl_series_connection", "den=[1.0,6.0,5.0]"},
+        {"The product of 2/(s+1) and 1/(s+5): denominator?", "ctrl_series_connection", "den=[1.0,6.0,5.0]"},
+        // (s + 1)(s + 5) + 2 of the loop.
+        {"Unity feedback around 2/(s+1) with 1/(s+5) added in the feedback path: closed-loop denominator?",
+         "ctrl_feedback_connection", "den=[1.0,6.0,7.0]"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}

@@ -2669,6 +2669,75 @@ std::vector<Token> read_shown_verdict_words(std::vector<Token> tokens) {
     return tokens;
 }
 
+// Two transfer functions summed ("the outputs of 2/(s+1) and 1/(s+5) are
+// added", "the sum of ...", "2/(s+1) plus 1/(s+5)", "two paths feed the same
+// summing junction") are connected in parallel; two that follow one
+// another ("connected one after the other", "the product of ...",
+// "multiplied") are connected in series. Read as "in parallel" and "in
+// series". A question of a loop ("feedback", "closed") sums its signals at
+// the loop's junction, which these words do not say.
+std::vector<Token> read_connection_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    std::size_t ratios = 0;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const std::string_view w = at(k);
+        if (w == "feedback" || w == "loop" || w == "closed" || w == "closed-loop" || w == "fb") return tokens;
+        if (tokens[k].text == "/" && k > 0 && (tokens[k + 1].text == "(" || tokens[k + 1].kind == TokenKind::number))
+            ++ratios;
+    }
+    if (ratios < 2) return tokens;
+    std::vector<Token> out;
+    out.reserve(n + 4);
+    bool changed = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Token& t = tokens[k];
+        const std::string_view w = at(k);
+        if ((w == "added" || w == "summed") && k > 0 &&
+            (at(k - 1) == "are" || at(k - 1) == "is" || at(k - 1) == "be")) {
+            append_words(out, "connected in parallel", t.space_before);
+            changed = true;
+            continue;
+        }
+        if (w == "sum" && at(k + 1) == "of") {
+            append_words(out, "parallel connection", t.space_before);
+            changed = true;
+            continue;
+        }
+        if (w == "summing" && (at(k + 1) == "junction" || at(k + 1) == "point" || at(k + 1) == "node")) {
+            append_words(out, "parallel", t.space_before);
+            changed = true;
+            continue;
+        }
+        if (w == "plus" && k > 0 && tokens[k - 1].text == ")" &&
+            (tokens[k + 1 < n ? k + 1 : k].kind == TokenKind::number || at(k + 1) == "(")) {
+            append_words(out, "in parallel with", t.space_before);
+            changed = true;
+            continue;
+        }
+        if (w == "one" && at(k + 1) == "after" && at(k + 2) == "the" && at(k + 3) == "other") {
+            append_words(out, "in series", t.space_before);
+            k += 3;
+            changed = true;
+            continue;
+        }
+        if (w == "product" && at(k + 1) == "of") {
+            append_words(out, "series connection", t.space_before);
+            changed = true;
+            continue;
+        }
+        if (w == "multiplied" && k > 0 && (at(k - 1) == "are" || at(k - 1) == "is" || at(k - 1) == "be")) {
+            append_words(out, "connected in series", t.space_before);
+            changed = true;
+            continue;
+        }
+        out.push_back(t);
+    }
+    return changed ? out : tokens;
+}
+
 // "output at step 2", "after step 3": a step counted by its number is a
 // sample of a discrete system ("at sample 2"), and of a continuous one no
 // time at all: the number is dropped there rather than read as t or as the
@@ -3863,10 +3932,10 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_shown_verdict_words(
+    const std::vector<Token> expanded = read_connection_words(read_shown_verdict_words(
         read_overshoot_amount_words(read_settling_speed_words(read_settling_band_words(read_times_around_point(
             read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(read_function_notation(
-                read_norm_notation(read_step_index_words(expand_abbreviations(index, given))))))))))));
+                read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
