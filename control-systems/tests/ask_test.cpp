@@ -5017,3 +5017,26 @@ TEST(ControlAsk, SummedFunctionsAreInParallelAndFollowingOnesInSeries) {
         EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
     }
 }
+
+// How much a response lags a sine is its phase, never the magnitude the
+// capability leads with; how much it attenuates stays the magnitude.
+TEST(ControlAsk, HowMuchItLagsIsItsPhase) {
+    const struct {
+        const char* question;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // -atan(w tau) at the corner.
+        {"How much does 1/(2s+1) lag a 0.5 rad/s sinusoid?", "phase_deg=-45.0"},
+        {"How far does the output of 1/(0.5s+1) lag behind a 2 rad/s input?", "phase_deg=-45.0"},
+        {"How much does a first-order lag with K = 1 and tau = 2 s attenuate at 0.5 rad/s?",
+         "magnitude=0.707106781187"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), "ctrl_first_order_freq") << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}

@@ -423,6 +423,7 @@ void CapabilityReader::asked_output() {
     target_unsure_ = true;
     if (!reading_.target) reading_.target = part_of_named();
     if (!reading_.target) reading_.target = closing_unit_output();
+    if (!reading_.target) reading_.target = lag_amount_output();
     if (!reading_.target) {
         // The primary result answers a question that names no result;
         // one that names other results of this capability and asks none
@@ -669,6 +670,29 @@ void CapabilityReader::asked_output() {
                 target_unsure_ = true;
                 return;
             }
+}
+
+// "How much does 1/(2s+1) lag a 0.5 rad/s sine?", "how far does the
+// reading lag behind?": the amount a response lags by is its phase, the one
+// result in degrees whose meaning says the phase.
+std::optional<std::string> CapabilityReader::lag_amount_output() const {
+    bool asked = false;
+    for (std::size_t k = 0; k + 3 < T_.size() && !asked; ++k) {
+        if (T_[k].lower != "how" || (T_[k + 1].lower != "much" && T_[k + 1].lower != "far")) continue;
+        const std::string& aux = T_[k + 2].lower;
+        if (aux != "does" && aux != "do" && aux != "will" && aux != "would") continue;
+        for (std::size_t j = k + 3; j < T_.size() && !is_sentence_end(T_[j]); ++j)
+            if (T_[j].lower == "lag" || T_[j].lower == "lags") asked = true;
+    }
+    if (!asked) return std::nullopt;
+    const OutputSpec* found = nullptr;
+    for (const OutputSpec& out : proc_.outputs)
+        if (lower_case(out.symbol).ends_with("_deg") && lower_case(out.meaning).find("phase") != std::string::npos) {
+            if (found) return std::nullopt;
+            found = &out;
+        }
+    if (!found) return std::nullopt;
+    return found->symbol;
 }
 
 // The question asks when: a sentence opening with "when", or "how long",
