@@ -5040,3 +5040,26 @@ TEST(ControlAsk, HowMuchItLagsIsItsPhase) {
         EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
     }
 }
+
+// The unit an answer is wanted in ("the time constant in seconds") names no
+// input: the time constant asked is the result, not the tau given.
+TEST(ControlAsk, TheUnitOfTheAnswerNamesNoInput) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        {"A tank is modelled by 2/(10s + 1). What is the time constant in seconds?", "ctrl_first_order_specs",
+         "time_constant=10.0"},
+        {"What is the time constant of 3/(20s+1)?", "ctrl_first_order_specs", "time_constant=20.0"},
+        {"What is the natural frequency in rad/s of s^2 + 4s + 16?", "ctrl_second_order_params", "wn=4.0"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}

@@ -1747,7 +1747,10 @@ void CapabilityReader::asked_phrase_fit() {
 
     WordSet asked;
     for (const std::string& w : phrase.head) add_label_word(asked, w);
-    for (const std::string& w : phrase.complement) add_label_word(asked, w);
+    // "the time constant in seconds": the unit the answer is wanted in
+    // names no input ("time constant in seconds" of tau).
+    for (const std::string& w : phrase.complement)
+        if (!read_written_unit(w)) add_label_word(asked, w);
 
     const OutputSpec* out = target_output();
     if (reading_.target) {
