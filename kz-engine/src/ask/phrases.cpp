@@ -1750,11 +1750,13 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     // without its kind is the gain crossover, where the loop's magnitude is
     // 1; the phase crossover is always called by its kind. A filter's
     // crossover is the corner between its bands, no loop's.
-    const bool filter = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
-        return t.lower == "filter" || t.lower == "filters" || t.lower == "crossovers";
-    });
+    const auto filter = [&] {
+        return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+            return t.lower == "filter" || t.lower == "filters" || t.lower == "crossovers";
+        });
+    };
     if ((h == "crossover" || (h == "frequency" && std::find(terms.begin(), terms.end(), "crossover") != terms.end())) &&
-        std::find(terms.begin(), terms.end(), "phase") == terms.end() && !filter) {
+        std::find(terms.begin(), terms.end(), "phase") == terms.end() && !filter()) {
         const auto kind_of = [&](const OutputOverlap& r) -> std::string {
             for (const OutputSpec& o : procedure.outputs)
                 if (o.symbol == r.symbol) {
@@ -1781,10 +1783,12 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     // time") and asked with no band nor any percent said: the 2 % one, the
     // band a settling time takes unless told (as the second-order rules
     // take it).
-    const bool percent_said = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
-        return t.text == "%" || t.lower == "percent" || t.lower == "per" || t.lower == "band";
-    });
-    if (!percent_said && leading_numbers(tokens).empty()) {
+    const auto percent_said = [&] {
+        return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+            return t.text == "%" || t.lower == "percent" || t.lower == "per" || t.lower == "band";
+        });
+    };
+    {
         const OutputOverlap* two = nullptr;
         std::string rest_of_all;
         bool banded = true;
@@ -1805,7 +1809,7 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
             rest_of_all = rest;
             if ((*meaning)[0].value == 2.0) two = &r;
         }
-        if (banded && two) return two->symbol;
+        if (banded && two && !percent_said() && leading_numbers(tokens).empty()) return two->symbol;
     }
     // The primary output among those tied: the capability's own answer.
     for (const OutputOverlap& r : ratings)
