@@ -596,9 +596,10 @@ TEST(ControlAsk, ATimeUntilTheResponseLiesInAPercentBandIsItsSettlingTime) {
         {"A first-order lag with K = 1 and tau = 2 s: how long before it is within 3 percent of the final value?",
          "NEEDS_INPUT", "", "", ""},
         // A longer subject before the settling: the rise time never answers.
-        {"How long before the reading of a 1/(4s+1) thermometer is within 5 % of the final value?", "NEEDS_INPUT", "",
-         "", ""},
-        {"How long before the output of 1/(4s+1) settles within 5 % of the final value?", "NEEDS_INPUT", "", "", ""},
+        {"How long before the reading of a 1/(4s+1) thermometer is within 5 % of the final value?", "SOLVED",
+         "ctrl_first_order_specs", "settling_time_5", ""},
+        {"How long before the output of 1/(4s+1) settles within 5 % of the final value?", "SOLVED",
+         "ctrl_first_order_specs", "settling_time_5", ""},
         // No time asked: a band is no settling ("is it within 2 %?", an
         // error kept within 5 %), and a rise time asked stays asked.
         {"Is the output of 1/(s+1) within 2 % of the final value at t = 4 s?", "NEEDS_INPUT", "", "", ""},
@@ -4573,8 +4574,8 @@ TEST(ControlAsk, AValueNamedAsAResultIsNoInputTheWordAfterItNames) {
 // A capability whose inputs merely fit answers no question asked with a word
 // it does not hold, nor one that says a word of its name that a rival's name
 // holds too: "the crossover frequency" is no frequency of the sensitivity
-// peak, and "stable" of "a stable transfer function" is shared by
-// "closed-loop stability".
+// peak (it is the loop's gain crossover), and "stable" of "a stable transfer
+// function" is shared by "closed-loop stability".
 TEST(ControlAsk, AWordTheCapabilityLacksOrSharesChoosesNoCapability) {
     const struct {
         const char* question;
@@ -4582,8 +4583,9 @@ TEST(ControlAsk, AWordTheCapabilityLacksOrSharesChoosesNoCapability) {
         const char* capability;  // "" for a close call
         const char* output;      // "name=JSON", or ""
     } cases[] = {
-        {"what's the crossover frequency of L(s) = 10/(s(s+1))?", "NEEDS_INPUT", "ctrl_stability_margins", ""},
-        {"crossover frequency of the loop L(s) = 5/(s(s+2))", "NEEDS_INPUT", "ctrl_stability_margins", ""},
+        {"what's the crossover frequency of L(s) = 10/(s(s+1))?", "SOLVED", "ctrl_stability_margins",
+         "w_gc=3.08423283772"},
+        {"crossover frequency of the loop L(s) = 5/(s(s+2))", "SOLVED", "ctrl_stability_margins", "w_gc=1.83988173727"},
         {"up to what gain is 1/(s(s+1)(s+3)) stable in unity feedback?", "AMBIGUOUS", "", ""},
         // Where they must not fire: the words the capability holds.
         {"gain crossover frequency of L(s) = 10/(s(s+1))", "SOLVED", "ctrl_stability_margins", "w_gc=3.08423283772"},
@@ -4693,6 +4695,372 @@ TEST(ControlAsk, TheResetTimeIsTheIntegralTime) {
             continue;
         }
         EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
+
+// A crossover said without its kind is the gain crossover, where the loop's
+// magnitude is 1; the phase crossover is called by its kind, and a filter's
+// crossover is the corner between its bands.
+TEST(ControlAsk, ABareCrossoverIsTheGainCrossover) {
+    const struct {
+        const char* question;
+        const char* output;  // "name=JSON", or "" where no crossover of a loop is answered
+    } cases[] = {
+        // |L(jw)| = 1: w^2 (w^2 + 1) = 100 and the like.
+        {"What is the crossover frequency of 10/(s(s+1))?", "w_gc=3.08423283772"},
+        {"Find the crossover of L(s) = 10/(s(s+1)).", "w_gc=3.08423283772"},
+        {"Where is the crossover of L(s) = 10/(s(s+1))?", "w_gc=3.08423283772"},
+        {"L(s) = 5/(s(s+1)(s+3)): crossover frequency?", "w_gc=1.07113572308"},
+        // Where it must not fire: the phase crossover said, a filter's corner.
+        {"What is the phase crossover frequency of 10/(s(s+1)(s+2))?", "w_pc=1.41421356237"},
+        {"phase-crossover of 10/(s(s+1)(s+2))", "w_pc=1.41421356237"},
+        {"crossover frequency of the filter 2/(s+2)", ""},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        if (!*c.output) {
+            EXPECT_NE(text(r, "outcome"), "SOLVED") << c.question;
+            continue;
+        }
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), "ctrl_stability_margins") << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
+
+// The time until a response settles, asked by its speed ("how quickly does
+// it settle", "how long does it take to settle within 5 %", "how long before
+// it settles"), is its settling time; a settling time asked with no band of
+// a capability that gives two is the 2 % one, the band a settling time takes
+// unless told.
+TEST(ControlAsk, HowSoonItSettlesIsItsSettlingTime) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // -tau ln(0.02) and -tau ln(0.05) of a first-order lag.
+        {"How quickly does 1/(2s+1) settle?", "ctrl_first_order_specs", "settling_time_2=7.82404601086"},
+        {"How fast does the output of 2/(4s+1) settle?", "ctrl_first_order_specs", "settling_time_2=15.6480920217"},
+        {"How long does 1/(2s+1) take to settle within 5 %?", "ctrl_first_order_specs",
+         "settling_time_5=5.99146454711"},
+        {"How long before the reading of 1/(4s+1) settles?", "ctrl_first_order_specs", "settling_time_2=15.6480920217"},
+        {"A sensor is modelled as 1/(0.2s+1). How fast does it settle?", "ctrl_first_order_specs",
+         "settling_time_2=0.782404601086"},
+        {"How soon will the thermometer, a first-order lag with tau = 8 s and unit gain, settle within 5% of its final "
+         "value?",
+         "ctrl_first_order_specs", "settling_time_5=23.9658581884"},
+        {"settling time of 3/(0.5s+1)", "ctrl_first_order_specs", "settling_time_2=1.95601150271"},
+        // A second-order system keeps its rule: 4/(zeta wn).
+        {"How quickly does 25/(s^2+4s+25) settle?", "ctrl_settling_time", "Ts=2.0"},
+        {"How fast does a second-order system with zeta 0.5 and wn 2 settle?", "ctrl_settling_time", "Ts=4.0"},
+        // A band said keeps its band; the rise time is still the rise time.
+        {"What is the 5% settling time of 4/(3s+1)?", "ctrl_first_order_specs", "settling_time_5=8.98719682066"},
+        {"what is the rise time of 1/(2s+1)?", "ctrl_first_order_specs", "rise_time=4.39444915467"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    // Where it must not fire: a settling that is no response's, a level to
+    // settle at.
+    for (const char* q : {"How long does it take to settle the account?", "How long will the lawsuit take to settle?",
+                          "How long does the output of 5/(s+5) take to settle to 2 V?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "capability"), "ctrl_first_order_specs") << q;
+    }
+}
+
+// How much or how far a response overshoots is its percent overshoot, the
+// "far" of "how far does it overshoot" no word of a quantity; a sentence that
+// goes on past the overshoot keeps its words.
+TEST(ControlAsk, HowFarItOvershootsIsItsPercentOvershoot) {
+    const struct {
+        const char* question;
+        const char* percent;  // PO, or "" where the rule must not answer
+    } cases[] = {
+        // 100 exp(-pi zeta / sqrt(1 - zeta^2)), zeta = a/(2 wn) of wn^2/(s^2 + a s + wn^2).
+        {"How much does 25/(s^2+4s+25) overshoot?", "25.382672198"},
+        {"How far does 25/(s^2+4s+25) overshoot?", "25.382672198"},
+        {"how far does the step response of 16/(s^2+3s+16) overshoot, in percent?", "28.0596719899"},
+        {"How far will the output of 9/(s^2 + 2s + 9) overshoot its final value, in percent?", "32.9321522125"},
+        {"A servo is 16/(s^2 + 2s + 16). How much does it overshoot?", "44.4344225088"},
+        {"How much will a second-order system with damping ratio 0.6 overshoot its final value?", "9.47802248422"},
+        {"How much does the output overshoot when K = 5 for 1/(s(s+1))?", ""},
+        {"How much does the stock price overshoot?", ""},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        if (!*c.percent) {
+            EXPECT_NE(text(r, "outcome"), "SOLVED") << c.question;
+            continue;
+        }
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), "ctrl_percent_overshoot") << c.question;
+        EXPECT_EQ(answer_value(r, "PO"), c.percent) << c.question;
+    }
+}
+
+// A verdict to be shown by a named method ("Verify using the Routh criterion
+// that ... is stable", "Show by the rank test that ... is controllable") asks
+// the verdict of that method's capability, never a figure of its working
+// (the Routh table's first column) nor a gain range the same name holds.
+TEST(ControlAsk, AVerdictShownByANamedMethodAsksTheVerdict) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // Roots -2 and -1 ± j.
+        {"Verify using the Routh criterion that s^3 + 4s^2 + 6s + 4 is stable.", "ctrl_routh_hurwitz", "stable=true"},
+        {"Using the Routh criterion, verify that s^3 + 4s^2 + 6s + 4 is stable.", "ctrl_routh_hurwitz", "stable=true"},
+        {"Verify that s^3 + 4s^2 + 6s + 4 is stable by the Routh criterion.", "ctrl_routh_hurwitz", "stable=true"},
+        // First column 1, 5, 5.6, 2.
+        {"Prove that the closed loop with characteristic equation s^3 + 5s^2 + 6s + 2 = 0 is stable using Routh's "
+         "criterion.",
+         "ctrl_routh_hurwitz", "stable=true"},
+        // First column 1, 2, 1, -6, 5: two sign changes.
+        {"Check via the Routh table that s^4 + 2s^3 + 3s^2 + 4s + 5 is unstable.", "ctrl_routh_hurwitz",
+         "stable=false"},
+        {"Check according to the Routh-Hurwitz criterion that s^4 + 2s^3 + 3s^2 + 4s + 5 is unstable.",
+         "ctrl_routh_hurwitz", "stable=false"},
+        // Roots 0.5 ± 0.5j inside the unit circle.
+        {"Verify with the Jury test that z^2 - z + 0.5 is stable.", "ctrl_jury_test", "stable=true"},
+        {"Show by the rank test that the pair A = [0 1; -2 -3], B = [0; 1] is controllable.", "ctrl_controllability",
+         "controllable=true"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    // A sentence that goes on past the verdict keeps its words: the count
+    // asked after "hence" is not the verdict.
+    const Value r =
+        ask("Show that s^3 + 2s^2 + 3s + 10 is unstable, and hence find the number of right-half-plane "
+            "poles.");
+    EXPECT_NE(text(r, "target"), "stable") << text(r, "message");
+}
+
+// An amount asked with no result named and closed by its unit ("how much
+// does it attenuate ..., in dB?", "how far from instability ... in
+// degrees?") is the one result written in that unit; "what is it in
+// degrees?" asks of a thing named before, whose headline answers.
+TEST(ControlAsk, TheClosingUnitOfAnAmountNamesTheResult) {
+    const struct {
+        const char* question;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // 20 log10(1/sqrt(2)) at the corner of 1/(0.5s+1).
+        {"How much does 1/(0.5s+1) attenuate a 2 rad/s sine, in dB?", "magnitude_db=-3.01029995664"},
+        {"What is the frequency response of 1/(0.5s+1) at 2 rad/s, in dB?", "magnitude_db=-3.01029995664"},
+        // 10/(s(s+1)(s+5)): phase margin, and the gain margin 30/10 in dB.
+        {"How far from instability is 10/(s(s+1)(s+5)) in degrees?", "pm_deg=25.3898232634"},
+        {"How close to instability is L(s) = 10/(s(s+1)(s+5)), in degrees?", "pm_deg=25.3898232634"},
+        {"How far from instability is 10/(s(s+1)(s+5)) in dB?", "gm_db=9.54242509439"},
+        // 180 + 71.57 - 108.43 - 90 degrees from the pole -1 + 3j.
+        {"I'm sketching the root locus of G(s) = (s + 2)/(s(s^2 + 2s + 10)) and placed the asymptotes. I'm not sure "
+         "about the angle at which the locus leaves the complex pole. What is it in degrees?",
+         "departure_deg=53.1301023542"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
+
+// The peak overshoot ("Mp") is the overshoot, measured at the peak: a
+// capability of the overshoot reads it. The peak itself, asked with no word
+// of a time, is a value the peak time does not answer.
+TEST(ControlAsk, ThePeakOvershootIsTheOvershootAndThePeakNoTime) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // -ln 0.2 / sqrt(pi^2 + ln^2 0.2).
+        {"What damping is needed for Mp = 20%?", "ctrl_damping_from_overshoot", "zeta=0.455949810769"},
+        {"Find zeta for a peak overshoot of 20 %.", "ctrl_damping_from_overshoot", "zeta=0.455949810769"},
+        {"What is the peak overshoot of 25/(s^2+4s+25)?", "ctrl_percent_overshoot", "PO=25.382672198"},
+        // The time of the peak asked keeps the peak time: pi / (wn sqrt(1 - zeta^2)).
+        {"What is the peak time for zeta 0.5 and wn 4?", "ctrl_peak_time", "Tp=0.906899682117"},
+        {"How long until the first peak for zeta 0.5, wn 4?", "ctrl_peak_time", "Tp=0.906899682117"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    const Value r = ask("What is the peak of the step response of 25/(s^2+4s+25)?");
+    EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "message");
+}
+
+// Of the two Ziegler-Nichols capabilities a question calls by the method's
+// name, the one its values complete answers: an FOPDT "model" stated by its
+// gain, time constant and dead time is read by the reaction curve, a model
+// written as a transfer function by the tuning from the plant.
+TEST(ControlAsk, TheNamedMethodsCompleteReadingAnswers) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // 1.2 T / (K L) = 1.2 * 20 / (1.5 * 2).
+        {"With an FOPDT model K = 1.5, tau = 20 s, theta = 2 s, what Ziegler-Nichols PID Kp?", "ctrl_zn_reaction",
+         "Kp=8.0"},
+        {"Ziegler-Nichols PID for the process model K = 2, L = 1 s, T = 10 s: Kp?", "ctrl_zn_reaction", "Kp=6.0"},
+        // 0.45 Ku with Ku = 8 for (s+1)^-3.
+        {"ZN tuning of the model 1/(s+1)^3 for a PI controller", "ctrl_zn_from_plant", "Kp=3.6"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
+
+// The band written inside the asked phrase after its verb ("what is the
+// exact 2 % settling time") qualifies the asked result: it is the band the
+// capability takes, no value of another result.
+TEST(ControlAsk, ABandInsideTheAskedPhraseIsTheBand) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // The last time |y - 1| leaves the band, from the step response.
+        {"What is the exact 2% settling time for zeta 0.5, wn 2?", "ctrl_true_settling_time", "Ts=4.03817448696"},
+        {"What is the exact 5% settling time for zeta 0.5, wn 2?", "ctrl_true_settling_time", "Ts=2.64454661015"},
+        {"What is the 2% settling time for zeta 0.5, wn 2?", "ctrl_settling_time", "Ts=4.0"},
+        {"What is the 10-90% rise time for zeta 0.5 and wn 4?", "ctrl_rise_time_second", "Tr_10_90=0.409393236832"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
+
+// A question of when asks a time: "when does the response enter the 2 %
+// band for good" is the exact settling time, never the index of the last
+// extremum outside the band that the same words name.
+TEST(ControlAsk, AQuestionOfWhenAsksATime) {
+    const struct {
+        const char* question;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        {"Forget the 4/(zeta wn) estimate: when does the response of zeta 0.5, wn 2 really enter the 2 % band for "
+         "good?",
+         "Ts=4.03817448696"},
+        {"When is the 2% band entered for zeta = 0.5, wn = 2, exactly?", "Ts=4.03817448696"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), "ctrl_true_settling_time") << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    // The index is still there when it is asked.
+    const Value r = ask("exact 2 % settling time for zeta 0.5, wn 2: index of the last extremum outside the band?");
+    EXPECT_NE(text(r, "target"), "Ts") << text(r, "message");
+}
+
+// Two transfer functions summed are connected in parallel, two that follow
+// one another in series; a loop's feedback path keeps the loop.
+TEST(ControlAsk, SummedFunctionsAreInParallelAndFollowingOnesInSeries) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // 2(s + 5) + (s + 1) over (s + 1)(s + 5).
+        {"The outputs of 2/(s+1) and 1/(s+5) are added. What is the numerator of the sum?", "ctrl_parallel_connection",
+         "num=[3.0,11.0]"},
+        {"What is the transfer function of 2/(s+1) plus 1/(s+5)?", "ctrl_parallel_connection", "num=[3.0,11.0]"},
+        {"Sum of the transfer functions 2/(s+1) and 1/(s+5): numerator?", "ctrl_parallel_connection", "num=[3.0,11.0]"},
+        {"The blocks 2/(s+1) and 1/(s+5) are connected one after the other. What is the overall denominator?",
+         "ctrl_series_connection", "den=[1.0,6.0,5.0]"},
+        {"The product of 2/(s+1) and 1/(s+5): denominator?", "ctrl_series_connection", "den=[1.0,6.0,5.0]"},
+        // (s + 1)(s + 5) + 2 of the loop.
+        {"Unity feedback around 2/(s+1) with 1/(s+5) added in the feedback path: closed-loop denominator?",
+         "ctrl_feedback_connection", "den=[1.0,6.0,7.0]"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
+
+// How much a response lags a sine is its phase, never the magnitude the
+// capability leads with; how much it attenuates stays the magnitude.
+TEST(ControlAsk, HowMuchItLagsIsItsPhase) {
+    const struct {
+        const char* question;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // -atan(w tau) at the corner.
+        {"How much does 1/(2s+1) lag a 0.5 rad/s sinusoid?", "phase_deg=-45.0"},
+        {"How far does the output of 1/(0.5s+1) lag behind a 2 rad/s input?", "phase_deg=-45.0"},
+        {"How much does a first-order lag with K = 1 and tau = 2 s attenuate at 0.5 rad/s?",
+         "magnitude=0.707106781187"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), "ctrl_first_order_freq") << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
+
+// The unit an answer is wanted in ("the time constant in seconds") names no
+// input: the time constant asked is the result, not the tau given.
+TEST(ControlAsk, TheUnitOfTheAnswerNamesNoInput) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        {"A tank is modelled by 2/(10s + 1). What is the time constant in seconds?", "ctrl_first_order_specs",
+         "time_constant=10.0"},
+        {"What is the time constant of 3/(20s+1)?", "ctrl_first_order_specs", "time_constant=20.0"},
+        {"What is the natural frequency in rad/s of s^2 + 4s + 16?", "ctrl_second_order_params", "wn=4.0"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
         const std::string output(c.output);
         const std::size_t eq = output.find('=');

@@ -409,7 +409,10 @@ std::vector<std::string> said_method_names(const Model& model, const std::string
 // The best reading, other than `front` and within its share of `front`'s
 // score, of the one method the question calls by its proper name; none when
 // it calls several. The reaction-curve and ultimate-gain tables are both
-// Ziegler-Nichols's: one method of two capabilities.
+// Ziegler-Nichols's: one method of two capabilities, of which a complete
+// reading goes before a stronger one that lacks values ("an FOPDT model K =
+// 1.5, tau = 20 s, theta = 2 s" is read by the reaction curve, not by the
+// tuning from a transfer function it does not write).
 const Reading* reading_of_called_method(const Model& model, const std::vector<Reading>& readings, const Reading& front,
                                         const std::vector<std::string>& words) {
     const Reading* called = nullptr;
@@ -422,6 +425,8 @@ const Reading* reading_of_called_method(const Model& model, const std::vector<Re
         if (!called) {
             called = &r;
             name = said;
+        } else if (!called->clean() && r.clean()) {
+            called = &r;
         }
     }
     return called;
@@ -2467,6 +2472,299 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
     return out;
 }
 
+// The question states a value: a number or a list. A settling or an
+// overshoot asked of something with no value ("how long will the lawsuit
+// take to settle?") is no response's.
+bool states_a_value(std::span<const Token> tokens) {
+    return std::any_of(tokens.begin(), tokens.end(),
+                       [](const Token& t) { return t.kind == TokenKind::number || t.kind == TokenKind::list; });
+}
+
+// "How quickly does 1/(2s+1) settle?", "how long does the loop take to
+// settle within 2 %?", "how fast will it settle down?", "how long before the
+// reading settles?": the time until the response settles is its settling
+// time, read as "what is the (2 %) settling time of ...". Only a sentence
+// that ends with the settling and its band: "how fast does it rise and
+// settle", "how long does it take to settle the account" keep their words.
+std::vector<Token> read_settling_speed_words(std::vector<Token> tokens) {
+    if (!states_a_value(tokens)) return tokens;
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    const auto settle_verb = [&](std::size_t i) { return at(i) == "settle" || at(i) == "settles"; };
+    for (std::size_t k = 0; k + 3 < n; ++k) {
+        if (at(k) != "how" || !among(at(k + 1), std::array<std::string_view, 4>{"long", "fast", "quickly", "soon"}))
+            continue;
+        const std::string_view aux = at(k + 2);
+        const bool until = aux == "before" || aux == "until" || aux == "till";
+        if (!until && !among(aux, std::array<std::string_view, 5>{"does", "do", "will", "would", "did"})) continue;
+        // The subject runs to the verb: "settle", or "take (for X) to settle".
+        std::size_t from = k + 3, to = from;
+        while (to < n && !is_sentence_end(tokens[to]) && !settle_verb(to) && at(to) != "take" && at(to) != "takes")
+            ++to;
+        if (to >= n || is_sentence_end(tokens[to])) continue;
+        std::size_t verb = to;
+        if (at(to) == "take" || at(to) == "takes") {
+            if (until) continue;
+            std::size_t j = to + 1;
+            // "does it take for 1/(2s+1) to settle", "does it take 1/(2s+1) to
+            // settle": the thing that settles comes after "take".
+            if (j < n && at(j) != "to") {
+                if (to != from + 1 || at(from) != "it") continue;
+                if (at(j) == "for") ++j;
+                from = j;
+                while (j < n && !is_sentence_end(tokens[j]) && at(j) != "to") ++j;
+                to = j;
+            }
+            if (at(j) != "to" || !settle_verb(j + 1)) continue;
+            verb = j + 1;
+        }
+        if (to <= from || at(to - 1) == "and" || at(to - 1) == "or") continue;
+        // After the verb: "down", a band ("(to) within ±2 %", "to 5 percent")
+        // and "of the final value", then the sentence's end.
+        std::size_t m = verb + 1;
+        if (at(m) == "down") ++m;
+        if (at(m) == "to") ++m;
+        if (at(m) == "within") ++m;
+        if (at(m) == "±" || at(m) == "+/-") ++m;
+        std::optional<std::size_t> band;
+        if (m + 1 < n && tokens[m].kind == TokenKind::number && (at(m + 1) == "%" || at(m + 1) == "percent")) {
+            band = m;
+            m += 2;
+            if (at(m) == "of") {
+                std::size_t j = m + 1;
+                bool final = false;
+                while (j < n && !is_sentence_end(tokens[j])) {
+                    final = final || at(j) == "final" || at(j) == "steady" || at(j) == "steady-state";
+                    ++j;
+                }
+                if (!final) continue;
+                m = j;
+            }
+        } else if (m != verb + 1 && at(m - 1) != "down") {
+            continue;  // "settle to 2 V", "settle within 3 s": no band of percent
+        }
+        if (m < n && !is_sentence_end(tokens[m])) continue;
+        std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+        const bool space = tokens[k].space_before;
+        const bool pronoun = to == from + 1 && (at(from) == "it" || at(from) == "they");
+        append_words(out, pronoun ? "what is its" : "what is the", space);
+        if (band) {
+            out.push_back(tokens[*band]);
+            out.back().space_before = true;
+            out.push_back(made_token("%", TokenKind::symbol, true));
+        }
+        append_words(out, pronoun ? "settling time" : "settling time of", true);
+        if (!pronoun)
+            for (std::size_t j = from; j < to; ++j) out.push_back(tokens[j]);
+        for (std::size_t j = m; j < n; ++j) out.push_back(tokens[j]);
+        return out;
+    }
+    return tokens;
+}
+
+// "How much does 25/(s^2+4s+25) overshoot?", "how far will the output
+// overshoot its final value, in percent?": the amount a response overshoots
+// by is its percent overshoot, read as "what is the percent overshoot of
+// ...". Only a sentence that ends with the overshoot: "how much does it
+// overshoot when K = 5" keeps its words.
+std::vector<Token> read_overshoot_amount_words(std::vector<Token> tokens) {
+    if (!states_a_value(tokens)) return tokens;
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    for (std::size_t k = 0; k + 3 < n; ++k) {
+        if (at(k) != "how" || (at(k + 1) != "much" && at(k + 1) != "far") ||
+            !among(at(k + 2), std::array<std::string_view, 6>{"does", "do", "will", "would", "did", "can"}))
+            continue;
+        const std::size_t from = k + 3;
+        std::size_t to = from;
+        while (to < n && !is_sentence_end(tokens[to]) && at(to) != "overshoot" && at(to) != "overshoots") ++to;
+        if (to >= n || is_sentence_end(tokens[to]) || to == from || at(to - 1) == "and" || at(to - 1) == "or") continue;
+        // After the verb: "its final value", "the steady-state value", and
+        // ", in percent", then the sentence's end.
+        std::size_t m = to + 1;
+        if ((at(m) == "its" || at(m) == "the") &&
+            among(at(m + 1), std::array<std::string_view, 4>{"final", "steady-state", "steady", "setpoint"})) {
+            m += 2;
+            if (at(m) == "state") ++m;
+            if (at(m) == "value" || at(m) == "level" || at(m) == "reading") ++m;
+        }
+        if (at(m) == ",") ++m;
+        if (at(m) == "in" && (at(m + 1) == "percent" || at(m + 1) == "%")) m += 2;
+        if (m < n && !is_sentence_end(tokens[m])) continue;
+        std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+        const bool pronoun = to == from + 1 && (at(from) == "it" || at(from) == "they");
+        append_words(out, pronoun ? "what is its percent overshoot" : "what is the percent overshoot of",
+                     tokens[k].space_before);
+        // "the output of 9/(s^2 + 2s + 9)" overshoots as the function does.
+        std::size_t subject = from;
+        if (at(subject) == "the" && at(subject + 1) == "step" && at(subject + 2) == "response" &&
+            at(subject + 3) == "of")
+            subject += 4;
+        else if (at(subject) == "the" &&
+                 among(at(subject + 1), std::array<std::string_view, 3>{"output", "response", "reading"}) &&
+                 at(subject + 2) == "of")
+            subject += 3;
+        if (subject >= to) subject = from;
+        if (!pronoun)
+            for (std::size_t j = subject; j < to; ++j) out.push_back(tokens[j]);
+        for (std::size_t j = m; j < n; ++j) out.push_back(tokens[j]);
+        return out;
+    }
+    return tokens;
+}
+
+// "Verify using the Routh criterion that s^3 + 4s^2 + 6s + 4 is stable.",
+// "Show that the pair is controllable by the rank test.": a verdict to be
+// shown by a named method asks that verdict, read as "using the Routh
+// criterion, is s^3 + 4s^2 + 6s + 4 stable?". Only a sentence that ends with
+// the verdict and the method: "show that it is unstable and hence find ..."
+// keeps its words, and so does a claim shown with no method named.
+std::vector<Token> read_shown_verdict_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    static constexpr std::array<std::string_view, 7> kShow = {"verify",  "show",        "prove",    "check",
+                                                              "confirm", "demonstrate", "establish"};
+    static constexpr std::array<std::string_view, 8> kVerdicts = {"stable",         "unstable",   "controllable",
+                                                                  "uncontrollable", "observable", "unobservable",
+                                                                  "stabilizable",   "detectable"};
+    static constexpr std::array<std::string_view, 5> kMethodOpeners = {"using", "by", "via", "with", "from"};
+    const auto method_opener = [&](std::size_t i) {
+        return among(at(i), kMethodOpeners) || (at(i) == "according" && at(i + 1) == "to");
+    };
+    for (std::size_t k = 0; k + 4 < n; ++k) {
+        if (!among(at(k), kShow)) continue;
+        // A method said first: "Using the Routh criterion, verify that ...".
+        std::size_t start = k;
+        std::optional<std::pair<std::size_t, std::size_t>> method;
+        if (k > 0 && tokens[k - 1].text == ",") {
+            std::size_t j = k - 1;
+            while (j > 0 && !is_sentence_end(tokens[j - 1])) --j;
+            if (!method_opener(j) || k - 1 > j + 6) continue;
+            method = std::make_pair(j, k - 1);
+            start = j;
+        } else if (k > 0 && !is_sentence_end(tokens[k - 1])) {
+            continue;
+        }
+        // A method before "that": "verify using the Routh criterion that".
+        std::size_t that = k + 1;
+        if (!method && method_opener(that)) {
+            std::size_t j = that;
+            while (j < n && !is_sentence_end(tokens[j]) && at(j) != "that") ++j;
+            if (at(j) != "that" || j > that + 6) continue;
+            method = std::make_pair(that, j);
+            that = j;
+        }
+        if (at(that) != "that") continue;
+        // The clause: the system up to "is" (or "are") and the verdict.
+        std::size_t verb = that + 1;
+        while (verb < n && !is_sentence_end(tokens[verb]) && at(verb) != "is" && at(verb) != "are") ++verb;
+        if (verb >= n || is_sentence_end(tokens[verb]) || verb == that + 1) continue;
+        std::size_t verdict = verb + 1;
+        if (at(verdict) == "asymptotically" || at(verdict) == "marginally" || at(verdict) == "not") ++verdict;
+        if (!among(at(verdict), kVerdicts)) continue;
+        std::size_t end = verdict + 1;
+        // Or a method after the verdict: "... is stable by the Routh test".
+        if (!method && method_opener(end)) {
+            std::size_t j = end;
+            while (j < n && !is_sentence_end(tokens[j])) ++j;
+            if (j > end + 6) continue;
+            method = std::make_pair(end, j);
+            end = j;
+        }
+        if (!method || (end < n && !is_sentence_end(tokens[end]))) continue;
+        std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(start));
+        append_words(out, "using", tokens[start].space_before);
+        // "according to the criterion", "by the test": the method's words
+        // after their opener.
+        std::size_t first = method->first + 1;
+        if (at(method->first) == "according") ++first;
+        for (std::size_t j = first; j < method->second; ++j) out.push_back(tokens[j]);
+        out.push_back(made_token(",", TokenKind::symbol, false));
+        append_words(out, at(verb) == "are" ? "are" : "is", true);
+        for (std::size_t j = that + 1; j < verb; ++j) out.push_back(tokens[j]);
+        for (std::size_t j = verb + 1; j <= verdict; ++j) out.push_back(tokens[j]);
+        out.push_back(made_token("?", TokenKind::symbol, false));
+        for (std::size_t j = end + 1; j < n; ++j) out.push_back(tokens[j]);
+        return out;
+    }
+    return tokens;
+}
+
+// Two transfer functions summed ("the outputs of 2/(s+1) and 1/(s+5) are
+// added", "the sum of ...", "2/(s+1) plus 1/(s+5)", "two paths feed the same
+// summing junction") are connected in parallel; two that follow one
+// another ("connected one after the other", "the product of ...",
+// "multiplied") are connected in series. Read as "in parallel" and "in
+// series". A question of a loop ("feedback", "closed") sums its signals at
+// the loop's junction, which these words do not say.
+std::vector<Token> read_connection_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    std::size_t ratios = 0;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const std::string_view w = at(k);
+        if (w == "feedback" || w == "loop" || w == "closed" || w == "closed-loop" || w == "fb") return tokens;
+        if (tokens[k].text == "/" && k > 0 && (tokens[k + 1].text == "(" || tokens[k + 1].kind == TokenKind::number))
+            ++ratios;
+    }
+    if (ratios < 2) return tokens;
+    std::vector<Token> out;
+    out.reserve(n + 4);
+    bool changed = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Token& t = tokens[k];
+        const std::string_view w = at(k);
+        if ((w == "added" || w == "summed") && k > 0 &&
+            (at(k - 1) == "are" || at(k - 1) == "is" || at(k - 1) == "be")) {
+            append_words(out, "connected in parallel", t.space_before);
+            changed = true;
+            continue;
+        }
+        if (w == "sum" && at(k + 1) == "of") {
+            append_words(out, "parallel connection", t.space_before);
+            changed = true;
+            continue;
+        }
+        if (w == "summing" && (at(k + 1) == "junction" || at(k + 1) == "point" || at(k + 1) == "node")) {
+            append_words(out, "parallel", t.space_before);
+            changed = true;
+            continue;
+        }
+        if (w == "plus" && k > 0 && tokens[k - 1].text == ")" &&
+            (tokens[k + 1 < n ? k + 1 : k].kind == TokenKind::number || at(k + 1) == "(")) {
+            append_words(out, "in parallel with", t.space_before);
+            changed = true;
+            continue;
+        }
+        if (w == "one" && at(k + 1) == "after" && at(k + 2) == "the" && at(k + 3) == "other") {
+            append_words(out, "in series", t.space_before);
+            k += 3;
+            changed = true;
+            continue;
+        }
+        if (w == "product" && at(k + 1) == "of") {
+            append_words(out, "series connection", t.space_before);
+            changed = true;
+            continue;
+        }
+        if (w == "multiplied" && k > 0 && (at(k - 1) == "are" || at(k - 1) == "is" || at(k - 1) == "be")) {
+            append_words(out, "connected in series", t.space_before);
+            changed = true;
+            continue;
+        }
+        out.push_back(t);
+    }
+    return changed ? out : tokens;
+}
+
 // "output at step 2", "after step 3": a step counted by its number is a
 // sample of a discrete system ("at sample 2"), and of a continuous one no
 // time at all: the number is dropped there rather than read as t or as the
@@ -3661,9 +3959,10 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_settling_band_words(
-        read_times_around_point(read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(
-            read_function_notation(read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))));
+    const std::vector<Token> expanded = read_connection_words(read_shown_verdict_words(
+        read_overshoot_amount_words(read_settling_speed_words(read_settling_band_words(read_times_around_point(
+            read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(read_function_notation(
+                read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no

@@ -1757,6 +1757,71 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     for (const OutputOverlap& r : ratings)
         if (r.matches == best && r.labels == 0 && plain_count++ == 0) plain = &r;
     if (plain_count == 1) return plain->symbol;
+    // "The crossover frequency", "where is the crossover": a crossover said
+    // without its kind is the gain crossover, where the loop's magnitude is
+    // 1; the phase crossover is always called by its kind. A filter's
+    // crossover is the corner between its bands, no loop's.
+    const auto filter = [&] {
+        return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+            return t.lower == "filter" || t.lower == "filters" || t.lower == "crossovers";
+        });
+    };
+    if ((h == "crossover" || (h == "frequency" && std::find(terms.begin(), terms.end(), "crossover") != terms.end())) &&
+        std::find(terms.begin(), terms.end(), "phase") == terms.end() && !filter()) {
+        const auto kind_of = [&](const OutputOverlap& r) -> std::string {
+            for (const OutputSpec& o : procedure.outputs)
+                if (o.symbol == r.symbol) {
+                    const std::string meaning = lower_case(o.meaning);
+                    if (meaning.starts_with("gain-crossover") || meaning.starts_with("gain crossover")) return "gain";
+                    if (meaning.starts_with("phase-crossover") || meaning.starts_with("phase crossover"))
+                        return "phase";
+                }
+            return "";
+        };
+        const OutputOverlap* gain = nullptr;
+        bool others = false;
+        for (const OutputOverlap& r : ratings) {
+            if (r.matches != best) continue;
+            const std::string kind = kind_of(r);
+            if (kind == "gain" && !gain)
+                gain = &r;
+            else if (kind != "phase")
+                others = true;
+        }
+        if (gain && !others) return gain->symbol;
+    }
+    // One quantity given for two bands ("2 % settling time", "5 % settling
+    // time") and asked with no band nor any percent said: the 2 % one, the
+    // band a settling time takes unless told (as the second-order rules
+    // take it).
+    const auto percent_said = [&] {
+        return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+            return t.text == "%" || t.lower == "percent" || t.lower == "per" || t.lower == "band";
+        });
+    };
+    {
+        const OutputOverlap* two = nullptr;
+        std::string rest_of_all;
+        bool banded = true;
+        for (const OutputOverlap& r : ratings) {
+            if (r.matches != best) continue;
+            const OutputSpec* out = nullptr;
+            for (const OutputSpec& o : procedure.outputs)
+                if (o.symbol == r.symbol) out = &o;
+            const auto meaning = out ? text_tokens(out->meaning) : nullptr;
+            if (!meaning || meaning->size() < 3 || (*meaning)[0].kind != TokenKind::number ||
+                (*meaning)[1].text != "%") {
+                banded = false;
+                break;
+            }
+            std::string rest;
+            for (std::size_t k = 2; k < meaning->size(); ++k) rest += (*meaning)[k].lower + " ";
+            if (!rest_of_all.empty() && rest != rest_of_all) banded = false;
+            rest_of_all = rest;
+            if ((*meaning)[0].value == 2.0) two = &r;
+        }
+        if (banded && two && !percent_said() && leading_numbers(tokens).empty()) return two->symbol;
+    }
     // The primary output among those tied: the capability's own answer.
     for (const OutputOverlap& r : ratings)
         if (r.matches == best && r.symbol == procedure.primary) {

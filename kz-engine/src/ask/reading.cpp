@@ -418,6 +418,7 @@ Reading CapabilityReader::read() && {
     loop_gain_valued();
     placed_and_needs();
     asked_output();
+    peak_not_its_time();
     foreign_words();
     scaled_values();
     same_inputs();

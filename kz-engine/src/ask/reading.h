@@ -448,6 +448,10 @@ private:
     const std::vector<std::string>& asked_terms();
     std::optional<std::string> extreme_word_of_other();
     std::optional<std::string> part_of_named();
+    std::optional<std::string> closing_unit_output() const;
+    void peak_not_its_time();
+    bool asks_when() const;
+    std::optional<std::string> lag_amount_output() const;
     std::optional<std::string> right_half_plane_count() const;
     std::optional<std::string> word_of_other_result();
     std::optional<std::string> number_for_yes_or_no() const;

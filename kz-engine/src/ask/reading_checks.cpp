@@ -403,6 +403,19 @@ void CapabilityReader::asked_output() {
         reading_.target = find_asked_output(proc_, masked);
     }
     if (level_reached_) reading_.target.reset();
+    // "When does the response enter the 2 % band for good?": a question of
+    // when asks a time, which a count or an index the words of the band
+    // also name is not; the capability's one time answers.
+    if (const OutputSpec* out = target_output(); out && out->kind != "time" && asks_when()) {
+        const OutputSpec* time = nullptr;
+        std::size_t times = 0;
+        for (const OutputSpec& o : proc_.outputs)
+            if (o.kind == "time" && times++ == 0) time = &o;
+        if (times == 1)
+            reading_.target = time->symbol;
+        else
+            reading_.target.reset();
+    }
     // "PID gains", "the PI gains": the gains of a tuning rule, plural and
     // with no other word of a gain ("ultimate", "critical"), are the
     // controller's, which its proportional gain leads.
@@ -422,6 +435,8 @@ void CapabilityReader::asked_output() {
     if (!reading_.target) reading_.target = right_half_plane_count();
     target_unsure_ = true;
     if (!reading_.target) reading_.target = part_of_named();
+    if (!reading_.target) reading_.target = closing_unit_output();
+    if (!reading_.target) reading_.target = lag_amount_output();
     if (!reading_.target) {
         // The primary result answers a question that names no result;
         // one that names other results of this capability and asks none
@@ -595,10 +610,18 @@ void CapabilityReader::asked_output() {
     const auto controller_gain = [&](std::string_view piece) {
         return piece == "proportional" && tunes_controller() && asked_controller_gain(asked_terms());
     };
+    // "The crossover frequency" said without its kind is the gain crossover
+    // (the phase crossover is always called by its kind).
+    const auto bare_crossover = [&](std::string_view piece, std::string_view word) {
+        const std::vector<std::string>& asked = asked_terms();
+        return piece == "gain" && (word == "gain-crossover" || word == "gain") &&
+               std::find(asked.begin(), asked.end(), "crossover") != asked.end() &&
+               std::find(asked.begin(), asked.end(), "phase") == asked.end();
+    };
     for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
         for (const std::string& piece : hyphen_pieces(phrase[k]))
             if (is_label_word(piece) && !ordinary_word(piece) && !heard(piece) && !said_range_end(piece) &&
-                !controller_gain(piece) &&
+                !controller_gain(piece) && !bare_crossover(piece, phrase[k]) &&
                 !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
                 // The asked word is the whole the capability's name opens
                 // with ("range of K for stability" of "Range of gain for
@@ -660,6 +683,97 @@ void CapabilityReader::asked_output() {
                 target_unsure_ = true;
                 return;
             }
+}
+
+// "How much does 1/(2s+1) lag a 0.5 rad/s sine?", "how far does the
+// reading lag behind?": the amount a response lags by is its phase, the one
+// result in degrees whose meaning says the phase.
+std::optional<std::string> CapabilityReader::lag_amount_output() const {
+    bool asked = false;
+    for (std::size_t k = 0; k + 3 < T_.size() && !asked; ++k) {
+        if (T_[k].lower != "how" || (T_[k + 1].lower != "much" && T_[k + 1].lower != "far")) continue;
+        const std::string& aux = T_[k + 2].lower;
+        if (aux != "does" && aux != "do" && aux != "will" && aux != "would") continue;
+        for (std::size_t j = k + 3; j < T_.size() && !is_sentence_end(T_[j]); ++j)
+            if (T_[j].lower == "lag" || T_[j].lower == "lags") asked = true;
+    }
+    if (!asked) return std::nullopt;
+    const OutputSpec* found = nullptr;
+    for (const OutputSpec& out : proc_.outputs)
+        if (lower_case(out.symbol).ends_with("_deg") && lower_case(out.meaning).find("phase") != std::string::npos) {
+            if (found) return std::nullopt;
+            found = &out;
+        }
+    if (!found) return std::nullopt;
+    return found->symbol;
+}
+
+// The question asks when: a sentence opening with "when", or "how long",
+// "how soon", "at what time", "after what time" in it.
+bool CapabilityReader::asks_when() const {
+    for (std::size_t k = 0; k < T_.size(); ++k) {
+        const std::string& w = T_[k].lower;
+        const std::string_view next = k + 1 < T_.size() ? std::string_view(T_[k + 1].lower) : std::string_view();
+        if (w == "when" && (k == 0 || is_sentence_end(T_[k - 1]) || T_[k - 1].text == ":")) return true;
+        if (w == "how" && (next == "long" || next == "soon")) return true;
+        if (w == "what" && next == "time" && k > 0 && (T_[k - 1].lower == "at" || T_[k - 1].lower == "after"))
+            return true;
+    }
+    return false;
+}
+
+// "The peak of the step response", "how high is the peak": the peak asked
+// with no word of a time is its value, which the peak time does not answer.
+void CapabilityReader::peak_not_its_time() {
+    const OutputSpec* out = target_output();
+    if (!out || lower_case(out->meaning) != "peak time") return;
+    static constexpr std::array<std::string_view, 20> kTimeWords = {
+        "time", "times",  "when", "long", "soon",  "quickly", "fast",  "instant", "moment", "tp",
+        "t_p",  "second", "sec",  "ms",   "reach", "reaches", "takes", "take",    "after",  "until"};
+    bool peak = false;
+    for (const Token& t : T_) {
+        const std::string w = normalize_word(t.lower);
+        if (std::find(kTimeWords.begin(), kTimeWords.end(), w) != kTimeWords.end() ||
+            std::find(kTimeWords.begin(), kTimeWords.end(), t.lower) != kTimeWords.end())
+            return;
+        peak = peak || t.lower == "peak" || t.lower == "peaks";
+    }
+    if (peak) doubt("the question asks the peak, not the time it comes at");
+}
+
+// A question that asks an amount ("how much", "how far") naming no result,
+// and closes with the unit it wants the amount in ("how much does
+// 1/(0.5s+1) attenuate a 2 rad/s sine, in dB?", "how far from instability is
+// L(s) in degrees?"), asks the one result written in that unit. "What is it
+// in degrees?" asks of a thing named before, not an amount.
+std::optional<std::string> CapabilityReader::closing_unit_output() const {
+    std::size_t last = T_.size();
+    while (last > 0 && is_sentence_end(T_[last - 1])) --last;
+    if (last < 2 || T_[last - 2].lower != "in") return std::nullopt;
+    std::size_t begin = last - 2;
+    while (begin > 0 && !is_sentence_end(T_[begin - 1])) --begin;
+    bool amount = false, pronoun = false;
+    for (std::size_t k = begin; k < last; ++k) {
+        amount = amount || (T_[k].lower == "how" && k + 1 < last &&
+                            (T_[k + 1].lower == "much" || T_[k + 1].lower == "far" || T_[k + 1].lower == "close" ||
+                             T_[k + 1].lower == "many"));
+        pronoun = pronoun || T_[k].lower == "it" || T_[k].lower == "this" || T_[k].lower == "that" ||
+                  T_[k].lower == "they" || T_[k].lower == "them";
+    }
+    if (!amount && pronoun) return std::nullopt;
+    const std::string_view unit = T_[last - 1].lower;
+    const std::string_view suffix = unit == "db" || unit == "decibels"                  ? "_db"
+                                    : unit == "deg" || unit == "degrees" || unit == "°" ? "_deg"
+                                                                                        : "";
+    if (suffix.empty()) return std::nullopt;
+    const OutputSpec* found = nullptr;
+    for (const OutputSpec& out : proc_.outputs)
+        if (lower_case(out.symbol).ends_with(suffix)) {
+            if (found) return std::nullopt;
+            found = &out;
+        }
+    if (!found) return std::nullopt;
+    return found->symbol;
 }
 
 // Results named by the same last word of their meanings ("real part of z"
@@ -1234,6 +1348,10 @@ void CapabilityReader::foreign_words() {
                 // measured from the final value, which a capability that
                 // takes peaks reads.
                 if (w == "overshoot" && takes_peaks()) continue;
+                // "the peak overshoot", "Mp": the overshoot is measured at
+                // the peak, so a capability of the overshoot reads it.
+                if (w == "peak" && k + 1 < T_.size() && T_[k + 1].lower.starts_with("overshoot") && !lacks("overshoot"))
+                    continue;
                 // "how much phase does it add?": an arithmetic verb after its
                 // subject says what the system does, not an operation asked.
                 // So does one after that subject and a modal ("how much
@@ -1671,7 +1789,10 @@ void CapabilityReader::asked_phrase_fit() {
 
     WordSet asked;
     for (const std::string& w : phrase.head) add_label_word(asked, w);
-    for (const std::string& w : phrase.complement) add_label_word(asked, w);
+    // "the time constant in seconds": the unit the answer is wanted in
+    // names no input ("time constant in seconds" of tau).
+    for (const std::string& w : phrase.complement)
+        if (!read_written_unit(w)) add_label_word(asked, w);
 
     const OutputSpec* out = target_output();
     if (reading_.target) {
@@ -1768,6 +1889,16 @@ void CapabilityReader::asked_phrase_fit() {
             break;
         }
         if (known.contains(std::string_view(w)) || has_word_form(known, w)) continue;
+        // "the peak overshoot": the overshoot is measured at the peak.
+        if (w == "peak" && h + 1 < phrase.head.size() && normalize_word(phrase.head[h + 1]).starts_with("overshoot") &&
+            known.contains(std::string_view("overshoot")))
+            continue;
+        // "How far does it overshoot": "far" says how the clause after it is
+        // asked, no quantity of its own.
+        if (w == "far" && h == 0 && std::adjacent_find(T_.begin(), T_.end(), [](const Token& a, const Token& b) {
+                                        return a.lower == "how" && b.lower == "far";
+                                    }) != T_.end())
+            continue;
         // The reset time is the integral time in the words of the process
         // trade.
         if (w == "reset" && known.contains(std::string_view("integral"))) continue;

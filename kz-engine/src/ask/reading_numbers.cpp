@@ -1973,7 +1973,14 @@ void CapabilityReader::tangent_times() {
 // last asked word.
 std::vector<std::size_t> CapabilityReader::numbers_in_asked_phrase() const {
     std::vector<std::size_t> out;
-    const auto [from, to] = asked_range(T_);
+    const auto [asked_from, to] = asked_range(T_);
+    // The verb after the request word opens the phrase, ends none: "what is
+    // the exact 2 % settling time".
+    std::size_t from = asked_from;
+    while (from < to && from < T_.size() && T_[from].kind == TokenKind::word &&
+           (T_[from].lower == "is" || T_[from].lower == "are" || T_[from].lower == "was" || T_[from].lower == "were" ||
+            T_[from].lower == "will" || T_[from].lower == "would"))
+        ++from;
     std::size_t last_word = from;
     for (std::size_t k = from; k < to && k < T_.size(); ++k) {
         if (T_[k].kind == TokenKind::word && is_connector_word(T_[k].lower)) break;
