@@ -4695,3 +4695,126 @@ TEST(ControlAsk, TheResetTimeIsTheIntegralTime) {
         EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
     }
 }
+
+// A greeting that opens the question ("Hi,", "Hey all -", "Good morning
+// everyone,"), with a short remark after it ("quick one:"), asks nothing: the
+// question reads as it does without it. A question outside the field stays
+// unanswered with or without one.
+TEST(ControlAsk, AGreetingBeforeTheQuestionAsksNothing) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;  // the output's value in the answer, as JSON
+    } answered[] = {
+        {"Hi quick one, gain margin of G(s) = 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
+        {"Hi, H2 norm of 1/(s+2)?", "ctrl_h2_norm", "h2", "0.5"},
+        {"Yo, overshoot for zeta = 0.5?", "ctrl_percent_overshoot", "PO", "16.3033534822"},
+        {"Hello team - phase margin of 4/(s(s+2))", "ctrl_stability_margins", "pm_deg", "51.827292373"},
+        {"Hi, quick one: bandwidth of 1/(0.5s+1)", "ctrl_bandwidth", "wb", "2.0"},
+        {"Good morning everyone, the DC gain of (s+3)/(s^2+4s+3)", "ctrl_dc_gain", "dc_gain", "1.0"},
+    };
+    for (const Case& c : answered) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+    // A result named with nothing to compute it from still asks for it.
+    const Value plant = ask("Hey, phase margin of my plant?");
+    EXPECT_EQ(text(plant, "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(text(plant, "capability"), "ctrl_stability_margins");
+    for (const char* q : {"Hello, boiling point of water at sea level?", "Hi all, best pizza place near the lab?"}) {
+        const Value r = ask(q);
+        EXPECT_EQ(text(r, "outcome"), "OUT_OF_SCOPE") << q << ": " << text(r, "capability");
+    }
+    EXPECT_NE(text(ask("Hi, quick one: what is the square root of 2?"), "outcome"), "SOLVED");
+}
+
+// "How much phase lead can a lead compensator give at most?": the verb after
+// a modal and its subject is the clause's, so the question asks by its
+// "how much", and names the lead's maximum phase even when its corners are
+// not given. With the writer or the reader as the subject ("how can I
+// find") the verb is the request it always was.
+TEST(ControlAsk, AVerbAfterAModalAndItsSubjectIsTheQuestionsVerb) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* output;
+        const char* value;  // "" when nothing is answered
+    } cases[] = {
+        {"How much phase lead can a lead compensator give at most?", "NEEDS_INPUT", "ctrl_lead_max_phase",
+         "phi_max_deg", ""},
+        {"A lead compensator has alpha = 0.1. How much phase lead can it give at most?", "NEEDS_INPUT",
+         "ctrl_lead_max_phase", "phi_max_deg", ""},
+        {"A lead with zero at 1 rad/s and pole at 9 rad/s: how much phase lead can such a network give at most?",
+         "SOLVED", "ctrl_lead_max_phase", "phi_max_deg", "53.1301023542"},
+        {"How much phase can the compensator (s+1)/(s+10) add at most?", "SOLVED", "ctrl_lead_max_phase", "phi_max_deg",
+         "54.9031987724"},
+        {"How can I find the overshoot for zeta = 0.5?", "SOLVED", "ctrl_percent_overshoot", "PO", "16.3033534822"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        if (*c.value) {
+            EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+        }
+    }
+}
+
+// "Where does the resonant peak sit?": a peak or a maximum asked with a
+// "where" that opens the sentence asks its frequency. Asked by its size, or
+// with a "where" that explains a symbol, it is the peak itself.
+TEST(ControlAsk, WhereAPeakSitsIsItsFrequency) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"zeta = 0.25, wn = 4 rad/s. Where does the resonant peak sit?", "ctrl_resonant_peak", "wr", "3.74165738677"},
+        {"H-infinity norm of 4/(s^2+0.8s+4): where does the peak sit?", "ctrl_hinf_norm", "w_peak", "1.91833260933"},
+        {"L = 2/(s(s+1)): where does the sensitivity peak occur?", "ctrl_sensitivity_peak", "w_ms", "1.55377397403"},
+        {"Where's the peak of the sensitivity for L = 2/(s(s+1))?", "ctrl_sensitivity_peak", "w_ms", "1.55377397403"},
+        {"Lead (s+1)/(s+9): where is the phase maximum?", "ctrl_lead_max_phase", "w_max", "3.0"},
+        // Not asked with "where".
+        {"zeta 0.25, wn 4: how high is the resonant peak?", "ctrl_resonant_peak", "Mr", "2.06559111798"},
+        {"Lead (s+1)/(s+9): how much phase lead at most, where M is the maximum?", "ctrl_lead_max_phase", "phi_max_deg",
+         "53.1301023542"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+// A closing list of the results' own symbols asks them in the order written:
+// the first one leads the answer.
+TEST(ControlAsk, AClosingListOfSymbolsIsLedByItsFirst) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"For Kp = 4, Ti = 2 s and Td = 0.5 s, find Ki, Kd.", "ctrl_pid_standard_to_parallel", "Ki", "2.0"},
+        {"For Kp = 4, Ti = 2 s and Td = 0.5 s, find Kd, Ki.", "ctrl_pid_standard_to_parallel", "Kd", "2.0"},
+        {"Ku = 10 and Tu = 2 s, Ziegler-Nichols PI: Kp, Ti?", "ctrl_zn_ultimate", "Kp", "4.5"},
+        {"Ku = 10 and Tu = 2 s, Ziegler-Nichols PID: Kp, Ti, Td?", "ctrl_zn_ultimate", "Kp", "6.0"},
+        {"Ku = 10 and Tu = 2 s, Ziegler-Nichols PID: Td?", "ctrl_zn_ultimate", "Td", "0.25"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
