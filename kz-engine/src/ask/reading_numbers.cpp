@@ -2158,6 +2158,9 @@ bool CapabilityReader::gain_units(const InputSpec& in, const UnitAfter& u) {
     const std::optional<WrittenUnit> over = read_written_unit(trim_unicode_space(u.text.substr(0, slash)));
     const std::optional<WrittenUnit> under = read_written_unit(trim_unicode_space(u.text.substr(slash + 1)));
     if (!over || !under) return false;
+    // A time per unit ("5 s/m^2" of a tank's outflow resistance, "2 min/%")
+    // is no signal's level over another's.
+    if (time_alone(over->unit.dim)) return false;
     Dimension time_only = under->unit.dim;
     time_only.exps[kDimTime] = Exponent{};
     if (zero_dimension(time_only) && under->unit.dim.exps[kDimTime] != Exponent{}) return false;
