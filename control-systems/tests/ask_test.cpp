@@ -4818,3 +4818,32 @@ TEST(ControlAsk, AClosingListOfSymbolsIsLedByItsFirst) {
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
 }
+
+// "..., and at which frequency?": a question word after "and" and a
+// preposition adds a second question to the one asked first, which leads the
+// answer. Asked alone, the frequency leads.
+TEST(ControlAsk, AQuestionAddedWithAndAtWhichFollowsTheFirst) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"Lead compensator (s+1)/(s+9): how much phase can it add at most, and at which frequency?",
+         "ctrl_lead_max_phase", "phi_max_deg", "53.1301023542"},
+        {"H-infinity norm of 4/(s^2+0.8s+4) and at what frequency it sits", "ctrl_hinf_norm", "hinf", "2.5515518154"},
+        {"What is the gain margin of 10/(s(s+1)(s+5)), and at what frequency does it occur?", "ctrl_stability_margins",
+         "gm", "3.0"},
+        {"What is the peak sensitivity of L = 2/(s(s+1)) and at what frequency?", "ctrl_sensitivity_peak", "Ms",
+         "1.78540545611"},
+        {"At what frequency does the H-infinity norm of 4/(s^2+0.8s+4) occur?", "ctrl_hinf_norm", "w_peak",
+         "1.91833260933"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}

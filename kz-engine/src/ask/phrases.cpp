@@ -328,6 +328,13 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
         return true;
     }
     if (k >= tokens.size() || tokens[k].kind != TokenKind::word || !is_request_word(tokens[k].lower)) return false;
+    // "..., and at which frequency?", "the H-infinity norm and at what
+    // frequency it sits": a question word after "and" and a preposition
+    // adds a second question to the one asked first, which leads.
+    if ((tokens[k].lower == "what" || tokens[k].lower == "which") && k >= 2 && tokens[k - 2].lower == "and" &&
+        (tokens[k - 1].lower == "at" || tokens[k - 1].lower == "in" || tokens[k - 1].lower == "by" ||
+         tokens[k - 1].lower == "on" || tokens[k - 1].lower == "to"))
+        return false;
     // "where's" asks as "where is" does: after a request of its sentence
     // ("What's the PM, and where's the gain crossover?") the first request
     // leads.
