@@ -4847,3 +4847,32 @@ TEST(ControlAsk, AQuestionAddedWithAndAtWhichFollowsTheFirst) {
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
 }
+
+// "the denominator polynomial", "numerator coefficients": the word of the
+// form after the part asked is no result, so the part is the one asked.
+TEST(ControlAsk, APolynomialOrCoefficientsAfterAPartAsksThatPart) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"Tustin of 1/(s+1), T = 0.1 s: what is the denominator polynomial in z?", "ctrl_tustin", "denz",
+         "[1.0,-0.904761904762]"},
+        {"Tustin of 1/(s+1), T = 0.1 s: numerator polynomial?", "ctrl_tustin", "numz",
+         "[0.047619047619,0.047619047619]"},
+        {"Backward Euler of 2/(s+4) with T = 0.1 s: give the numerator coefficients", "ctrl_backward_euler", "numz",
+         "[0.142857142857,0.0]"},
+        {"ZOH of 1/(s+2), T = 0.1 s: what are the denominator coefficients?", "ctrl_c2d_zoh", "denz",
+         "[1.0,-0.818730753078]"},
+        // A polynomial a result's meaning holds stays that result.
+        {"A = [0 1; -2 -3]: characteristic polynomial?", "ctrl_ss_eigenvalues", "char_poly", "[1.0,3.0,2.0]"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}

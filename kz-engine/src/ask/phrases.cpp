@@ -1767,6 +1767,14 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         if (head && (*head == "shift" || *head == "lag") && terms.size() >= 2 && terms.end()[-2] == "phase" &&
             !output_for_word(procedure.outputs, *head, cursor))
             head = "phase";
+        // "the denominator polynomial", "numerator coefficients": a word
+        // of the form written after the part asked, when no result's
+        // meaning holds it, leaves the part as the head.
+        cursor = 0;
+        if (head && (*head == "polynomial" || *head == "coefficient" || *head == "coefficients") && terms.size() >= 2 &&
+            terms.end()[-1] == *head && char_count(terms.end()[-2]) >= 3 &&
+            !output_for_word(procedure.outputs, *head, cursor))
+            head = terms.end()[-2];
         // "How much does it lag?": the verb after "does" is the phase lag.
         cursor = 0;
         if (head && *head == "lag" && terms.size() >= 2 && terms.end()[-2] == normalize_word("does") &&
