@@ -4876,3 +4876,27 @@ TEST(ControlAsk, APolynomialOrCoefficientsAfterAPartAsksThatPart) {
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
 }
+
+// A design that names the controller it gives ("PI for the plant ...",
+// "design a PI ...") and asks no result of it is led by the proportional
+// gain; a gain it names still leads.
+TEST(ControlAsk, AControllerDesignAskedWholeIsLedByTheProportionalGain) {
+    struct Case {
+        const char* question;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"PI for first-order plant 1/(4s+1) for zeta = 0.8, wn = 2 rad/s", "Kp", "11.8"},
+        {"Design a PI for the plant 2/(3s+1) placing the poles at zeta 0.7, wn 1.5 rad/s", "Kp", "2.65"},
+        {"PI for the plant 2/(3s+1): give Kp, Ki for zeta 0.7, wn 1.5 rad/s", "Kp", "2.65"},
+        {"PI pole placement for 1/(4s+1), zeta 0.8, wn 2: integral gain?", "Ki", "16.0"},
+        {"PI for the plant 2/(3s+1) placing the poles at zeta 0.7, wn 1.5 rad/s, Ki", "Ki", "3.375"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), "ctrl_pi_pole_placement") << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}

@@ -534,8 +534,24 @@ void CapabilityReader::asked_output() {
         // A tuning rule asked whole ("Ziegler-Nichols PID gains for ...",
         // "ZN tuning ... for a PI controller") is asked the controller's
         // settings: its proportional gain leads, not a figure of the plant
-        // (the ultimate gain) the rule goes through.
-        if (!verdict && tunes_controller() && *reading_.target != "Kp" &&
+        // (the ultimate gain) the rule goes through. So is a design that
+        // names the controller it gives ("PI for the plant 1/(4s+1) with
+        // zeta = 0.8 ..."), whose gains its proportional one leads, unless
+        // another gain is written by its symbol before Kp is ("..., Ki"
+        // asks Ki; "choose Kp, Ki" leads with Kp).
+        const auto first_written = std::find_if(T_.begin(), T_.end(), [&](const Token& t) {
+            if (t.kind != TokenKind::word) return false;
+            const std::string w = normalize_word(t.lower);
+            return names_symbol(w, "Kp") || names_symbol(w, *reading_.target);
+        });
+        const bool controller_named =
+            std::any_of(T_.begin(), T_.end(),
+                        [](const Token& t) {
+                            return t.kind == TokenKind::word &&
+                                   (t.lower == "pi" || t.lower == "pid" || t.lower == "pd");
+                        }) &&
+            (first_written == T_.end() || names_symbol(normalize_word(first_written->lower), "Kp"));
+        if (!verdict && (tunes_controller() || controller_named) && *reading_.target != "Kp" &&
             std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
                         [](const OutputSpec& o) { return o.symbol == "Kp"; }))
             reading_.target = "Kp";
