@@ -4900,3 +4900,31 @@ TEST(ControlAsk, AControllerDesignAskedWholeIsLedByTheProportionalGain) {
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
 }
+
+// A step response taken for a unit step, with no input for the step's size:
+// a step of size 1 in the signal's unit ("for a 1 V step", "a step of 1 V")
+// is the unit step it assumes; a step of another size stays unread, for no
+// input scales the response.
+TEST(ControlAsk, AStepOfSizeOneIsTheUnitStepAResponseAssumes) {
+    struct Case {
+        const char* question;
+        const char* value;  // "" when the question is not answered
+    } cases[] = {
+        {"Servo with DC gain K = 2.5 deg/V, zeta = 0.6 and wn = 8 rad/s. For a 1 V step, what should the output be "
+         "0.3 s after the step?",
+         "2.28523419489"},
+        {"zeta 0.5, wn 2 rad/s, DC gain 1, step of 1 V: the output at t = 1 s?", "0.849425634854"},
+        {"zeta = 0.4 and wn = 5 rad/s, K = 2: a 1 mm step goes in; where is the output at t = 0.5 s?", "2.24411058907"},
+        {"zeta 0.5, wn 2 rad/s, K = 1: for a 3 V step, the output at t = 1 s?", ""},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "capability"), "ctrl_second_order_step") << c.question;
+        if (*c.value) {
+            EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+            EXPECT_EQ(answer_value(r, "y"), c.value) << c.question;
+        } else {
+            EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question;
+        }
+    }
+}
