@@ -4928,3 +4928,35 @@ TEST(ControlAsk, AStepOfSizeOneIsTheUnitStepAResponseAssumes) {
         }
     }
 }
+
+// "The output settled 12 units higher" is the output's change, as "settled
+// 12 degC higher" is: a count of units before "higher" is no level.
+TEST(ControlAsk, AnOutputSettledSomeUnitsHigherIsItsChange) {
+    struct Case {
+        const char* question;
+        const char* value;  // theta, "" when not answered
+    } cases[] = {
+        {"Bump test: input stepped by 5 units, temperature settled 12 units higher; 28.3 % of the change at 3.4 s "
+         "and 63.2 % at 7.9 s. Smith dead time?",
+         "1.15"},
+        {"Step test data: input stepped by 5 units, output settled 12 units higher; the output reached 28.3 % of its "
+         "change at t = 3.4 s and 63.2 % at t = 7.9 s. Find the dead time (Smith's method).",
+         "1.15"},
+        {"Bump test: valve +5 %, temperature settled 12 degC higher; 28.3 % of the change at 3.4 s and 63.2 % at "
+         "7.9 s. Smith dead time?",
+         "1.15"},
+        // A level reached, with no start said, is no change.
+        {"The input moved 2 units and the output settled at 6 units; 28.3 % at 3 s, 63.2 % at 7 s. Smith dead time?",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "capability"), "ctrl_fopdt_smith") << c.question;
+        if (*c.value) {
+            EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+            EXPECT_EQ(answer_value(r, "theta"), c.value) << c.question;
+        } else {
+            EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question;
+        }
+    }
+}

@@ -1254,9 +1254,11 @@ void CapabilityReader::measured_response() {
         if (!value_at(v)) continue;
         const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
         if (unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) continue;  // "peaks at 2 s" is a time
-        // "settled 60 °C higher" is a change, no level.
-        if (const std::size_t past = v + 1 + (unit ? unit->count : 0);
-            past < n && (T_[past].lower == "higher" || T_[past].lower == "lower" || T_[past].lower == "up" ||
+        // "settled 60 °C higher", "settled 12 units higher" is a change, no
+        // level.
+        std::size_t past = v + 1 + (unit ? unit->count : 0);
+        if (!unit && past < n && (T_[past].lower == "unit" || T_[past].lower == "units")) ++past;
+        if (past < n && (T_[past].lower == "higher" || T_[past].lower == "lower" || T_[past].lower == "up" ||
                          T_[past].lower == "down"))
             continue;
         // The verb of a value placed says what the value is, no word the
