@@ -4960,3 +4960,29 @@ TEST(ControlAsk, AnOutputSettledSomeUnitsHigherIsItsChange) {
         }
     }
 }
+
+// "Two lags in series", "three lags in cascade": lags counted or chained
+// make up the plant, and name no lag compensator; a lag compensator named
+// as such still is one.
+TEST(ControlAsk, LagsCountedOrChainedAreThePlant) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"Two lags in series, 5/((0.1s + 1)(0.02s + 1)). Where is the -3 dB bandwidth?", "ctrl_bandwidth", "wb",
+         "9.63529074384"},
+        {"Three lags in cascade, 1/(s+1)^3: gain margin?", "ctrl_stability_margins", "gm", "8.0"},
+        {"The plant is two first-order lags in cascade, 2/((s+1)(0.5s+1)). DC gain?", "ctrl_dc_gain", "dc_gain", "2.0"},
+        {"A lag compensator with beta 10 and crossover 2 rad/s, zero a decade below: where is the pole?",
+         "ctrl_lag_design", "pole", "0.02"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}

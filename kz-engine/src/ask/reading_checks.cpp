@@ -1229,6 +1229,17 @@ void CapabilityReader::foreign_words() {
                     ((k > 0 && (T_[k - 1].lower.ends_with("order") || T_[k - 1].lower.starts_with("transport"))) ||
                      (k + 1 < T_.size() && (T_[k + 1].kind == TokenKind::number || T_[k + 1].text == "("))))
                     continue;
+                // "two lags in series", "three first-order lags in cascade":
+                // lags counted or chained make up the plant, no compensator.
+                if (w == "lag" && t.lower == "lags" &&
+                    ((k > 0 && (T_[k - 1].lower == "two" || T_[k - 1].lower == "three" || T_[k - 1].lower == "both" ||
+                                T_[k - 1].lower == "identical")) ||
+                     (k + 2 < T_.size() && T_[k + 1].lower == "in" &&
+                      (T_[k + 2].lower == "series" || T_[k + 2].lower == "cascade"))))
+                    continue;
+                if ((t.lower == "series" || t.lower == "cascade") && k >= 2 && T_[k - 1].lower == "in" &&
+                    T_[k - 2].lower == "lags")
+                    continue;
                 // "the first overshoot was 12 mm": an overshoot is a peak
                 // measured from the final value, which a capability that
                 // takes peaks reads.
