@@ -1421,9 +1421,10 @@ TEST(ControlAsk, BlanksArrowsAndLabelsOfNotebooksAndExams) {
 // A question that names no result by its full meaning but asks a word only
 // another result than the headline holds ("what steady error remains" of a
 // loop whose headline is its time constant) is not answered by the
-// headline: it asks which result is meant. "Phase shift" and "phase lag"
-// name the phase itself. The headline's own words, and a choice among
-// words, keep their reading.
+// headline: it asks which result is meant, here the steady-state error its
+// words name before the verb. "Phase shift" and "phase lag" name the phase
+// itself. The headline's own words, and a choice among words, keep their
+// reading.
 TEST(ControlAsk, AWordOfAnotherResultThanTheHeadlineIsNotAnsweredByTheHeadline) {
     const Answered cases[] = {
         // "Phase shift" and "phase lag" ask the phase, never the headline gain.
@@ -1433,7 +1434,7 @@ TEST(ControlAsk, AWordOfAnotherResultThanTheHeadlineIsNotAnsweredByTheHeadline) 
          "SOLVED", "ctrl_first_order_freq", "phase_deg", ""},
         {"The plant gain is 2 and its time constant is 8 s. With a proportional gain of 3 around it, what steady "
          "error remains after a unit step?",
-         "NEEDS_INPUT", "ctrl_closed_loop_first_order_p", "", ""},
+         "SOLVED", "ctrl_closed_loop_first_order_p", "ess", ""},
         {"first-order lag K = 3, tau = 0.2 s at w = 5 rad/s: gain?", "SOLVED", "ctrl_first_order_freq", "magnitude",
          ""},
         {"first-order lag K = 3, tau = 0.2 s at w = 5 rad/s: phase in degrees?", "SOLVED", "ctrl_first_order_freq",
@@ -4984,5 +4985,30 @@ TEST(ControlAsk, LagsCountedOrChainedAreThePlant) {
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
         EXPECT_EQ(text(r, "target"), c.output) << c.question;
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+// "What steady error remains ...": a verb of lasting after the asked words
+// ends them, as "gives" does, and the words before it name the result.
+TEST(ControlAsk, AVerbOfLastingEndsTheAskedWords) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* value;  // ess
+    } cases[] = {
+        {"A lag with a gain of 4 and a time constant of 2 s is under P control with Kp = 1. What steady error "
+         "remains after a unit step?",
+         "ctrl_closed_loop_first_order_p", "0.2"},
+        {"Unity feedback around 10/(s(s+2)): what steady-state error remains for a unit ramp?", "ctrl_error_constants",
+         "0.2"},
+        {"K = 2, tau = 8 s under P control with Kp = 3: what steady-state error persists after a unit step?",
+         "ctrl_closed_loop_first_order_p", "0.142857142857"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), "ess") << c.question;
+        EXPECT_EQ(answer_value(r, "ess"), c.value) << c.question;
     }
 }

@@ -265,10 +265,12 @@ bool framing_word(std::string_view w) {
 // Verbs that end the words naming a quantity, as connectors do: "what
 // damping ratio gives 5 % overshoot", "what gain makes the loop stable".
 bool is_phrase_verb(std::string_view w) {
-    static constexpr std::array<std::string_view, 21> kVerbs = {
-        "gives",   "give",   "yields",  "yield",    "makes",  "make",   "produces",
-        "leads",   "causes", "ensures", "achieves", "places", "brings", "keeps",
-        "results", "occurs", "follows", "go",       "lie",    "comes",  "come"};
+    // "what steady error remains", "what offset persists": a verb of
+    // lasting ends the words naming the quantity as well.
+    static constexpr std::array<std::string_view, 25> kVerbs = {
+        "gives",   "give",     "yields", "yield",   "makes",  "make",     "produces", "leads",   "causes",
+        "ensures", "achieves", "places", "brings",  "keeps",  "results",  "occurs",   "follows", "go",
+        "lie",     "comes",    "come",   "remains", "remain", "persists", "persist"};
     return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
 }
 
