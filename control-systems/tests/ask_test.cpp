@@ -5012,3 +5012,28 @@ TEST(ControlAsk, AVerbOfLastingEndsTheAskedWords) {
         EXPECT_EQ(answer_value(r, "ess"), c.value) << c.question;
     }
 }
+
+// The operating point a model was linearised at ("linearised at 40 % level",
+// "linearized around 1500 rpm") says where the model holds and is no value
+// of it.
+TEST(ControlAsk, TheOperatingPointOfALinearisedModelIsNoValue) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"Two-tank model linearised at 40 % level, time in minutes: A = [-0.5 0.2; 0.5 -0.4]. Where are the "
+         "eigenvalues of this state matrix?",
+         "ctrl_ss_eigenvalues", "eigenvalues", "[-0.770156211872,-0.129843788128]"},
+        {"Model linearized around 1500 rpm: G(s) = 3/(2s+1). DC gain?", "ctrl_dc_gain", "dc_gain", "3.0"},
+        {"Linearized model A = [0 1; -2 -3]: eigenvalues?", "ctrl_ss_eigenvalues", "eigenvalues", "[-2.0,-1.0]"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
