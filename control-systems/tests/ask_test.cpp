@@ -5037,3 +5037,28 @@ TEST(ControlAsk, TheOperatingPointOfALinearisedModelIsNoValue) {
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
 }
+
+// "Could someone tell me the damping ratio?", "can you please tell me the
+// peak time?": a polite request to be told opens the asked words.
+TEST(ControlAsk, APoliteRequestToBeToldOpensTheAskedWords) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"Our sampled loop runs at 100 Hz and the closed-loop pole pair sits at z = 0.9 ± 0.15i. Could someone tell "
+         "me the equivalent continuous-time damping ratio?",
+         "ctrl_z_to_s_pole", "zeta", "0.485285912888"},
+        {"zeta = 0.4 and wn = 5 rad/s. Could you tell me the peak time?", "ctrl_peak_time", "Tp", "0.685551720847"},
+        {"zeta = 0.5: can someone please tell me the percent overshoot?", "ctrl_percent_overshoot", "PO",
+         "16.3033534822"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}

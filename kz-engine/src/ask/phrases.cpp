@@ -999,6 +999,20 @@ std::vector<std::string> worked_out_asked_words(std::span<const Token> tokens) {
         if (k < tokens.size() && level_word(tokens[k])) ++k;
         if (k > from + 1 || (k < tokens.size() && tokens[k].text == "%")) from = k;
     }
+    // "Could someone tell me the damping ratio?", "can you please tell us
+    // the peak time": a polite request to be told opens the asked words.
+    {
+        const std::size_t range_end = to;
+        const auto word_at = [&tokens, range_end](std::size_t j, std::initializer_list<std::string_view> words) {
+            return j < range_end && std::find(words.begin(), words.end(), tokens[j].lower) != words.end();
+        };
+        std::size_t k = from;
+        if (word_at(k, {"could", "can", "would", "will"}) && word_at(k + 1, {"you", "someone", "somebody", "anyone"})) {
+            k += 2;
+            if (word_at(k, {"please"})) ++k;
+            if (word_at(k, {"tell"}) && word_at(k + 1, {"me", "us"})) from = k + 2;
+        }
+    }
     if (from >= tokens.size() || tokens[from].kind != TokenKind::word || is_statement_opener(tokens[from].lower))
         return {};
     return asked_phrase(tokens, from, to).head;
