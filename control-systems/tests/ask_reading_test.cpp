@@ -815,6 +815,29 @@ TEST(ControlReading, AGainPerUnitOfTheInputIsTheProcessGain) {
     }
 }
 
+// A gain is a signal's unit over another's: a time over a unit ("4 s/m^2"
+// of an outflow resistance, "2 min/%") is none, and stays unplaced, while a
+// level over a level ("0.8 mm/V") is still the gain.
+TEST(ControlReading, ATimePerUnitIsNoGain) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"A first-order lag with time constant 3 s and a valve resistance of 4 s/m^2: unit step response at 3 s?",
+         "tau=3.0 t=3.0 A=1.0"},
+        {"First-order lag, tau 3 s, the pipe has resistance 4 s/m^2, output at 3 s after a unit step?",
+         "tau=3.0 t=3.0 A=1.0"},
+        {"A first-order lag with gain 2 min/% and time constant 3 s: unit step response at 3 s?",
+         "tau=3.0 t=3.0 A=1.0"},
+        {"A first order plant of 0.8 mm/V with tau = 2 s: step response at 2 s for a unit step?",
+         "K=0.8 tau=2.0 t=2.0 A=1.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_first_order_step", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 // A rise of the input said by its verb or noun ("raised the gas by 5 %",
 // "an 8 % increase in fuel") is the step put in; a fall ("lowered by 5 %")
 // is left unread, its sign being the writer's. A whole number after a

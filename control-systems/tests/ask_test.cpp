@@ -1422,9 +1422,10 @@ TEST(ControlAsk, BlanksArrowsAndLabelsOfNotebooksAndExams) {
 // A question that names no result by its full meaning but asks a word only
 // another result than the headline holds ("what steady error remains" of a
 // loop whose headline is its time constant) is not answered by the
-// headline: it asks which result is meant. "Phase shift" and "phase lag"
-// name the phase itself. The headline's own words, and a choice among
-// words, keep their reading.
+// headline: it asks which result is meant, here the steady-state error its
+// words name before the verb. "Phase shift" and "phase lag" name the phase
+// itself. The headline's own words, and a choice among words, keep their
+// reading.
 TEST(ControlAsk, AWordOfAnotherResultThanTheHeadlineIsNotAnsweredByTheHeadline) {
     const Answered cases[] = {
         // "Phase shift" and "phase lag" ask the phase, never the headline gain.
@@ -1434,7 +1435,7 @@ TEST(ControlAsk, AWordOfAnotherResultThanTheHeadlineIsNotAnsweredByTheHeadline) 
          "SOLVED", "ctrl_first_order_freq", "phase_deg", ""},
         {"The plant gain is 2 and its time constant is 8 s. With a proportional gain of 3 around it, what steady "
          "error remains after a unit step?",
-         "NEEDS_INPUT", "ctrl_closed_loop_first_order_p", "", ""},
+         "SOLVED", "ctrl_closed_loop_first_order_p", "ess", ""},
         {"first-order lag K = 3, tau = 0.2 s at w = 5 rad/s: gain?", "SOLVED", "ctrl_first_order_freq", "magnitude",
          ""},
         {"first-order lag K = 3, tau = 0.2 s at w = 5 rad/s: phase in degrees?", "SOLVED", "ctrl_first_order_freq",
@@ -5065,5 +5066,371 @@ TEST(ControlAsk, TheUnitOfTheAnswerNamesNoInput) {
         const std::string output(c.output);
         const std::size_t eq = output.find('=');
         EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
+
+// A greeting that opens the question ("Hi,", "Hey all -", "Good morning
+// everyone,"), with a short remark after it ("quick one:"), asks nothing: the
+// question reads as it does without it. A question outside the field stays
+// unanswered with or without one.
+TEST(ControlAsk, AGreetingBeforeTheQuestionAsksNothing) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;  // the output's value in the answer, as JSON
+    } answered[] = {
+        {"Hi quick one, gain margin of G(s) = 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
+        {"Hi, H2 norm of 1/(s+2)?", "ctrl_h2_norm", "h2", "0.5"},
+        {"Yo, overshoot for zeta = 0.5?", "ctrl_percent_overshoot", "PO", "16.3033534822"},
+        {"Hello team - phase margin of 4/(s(s+2))", "ctrl_stability_margins", "pm_deg", "51.827292373"},
+        {"Hi, quick one: bandwidth of 1/(0.5s+1)", "ctrl_bandwidth", "wb", "2.0"},
+        {"Good morning everyone, the DC gain of (s+3)/(s^2+4s+3)", "ctrl_dc_gain", "dc_gain", "1.0"},
+    };
+    for (const Case& c : answered) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+    // A result named with nothing to compute it from still asks for it.
+    const Value plant = ask("Hey, phase margin of my plant?");
+    EXPECT_EQ(text(plant, "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(text(plant, "capability"), "ctrl_stability_margins");
+    for (const char* q : {"Hello, boiling point of water at sea level?", "Hi all, best pizza place near the lab?"}) {
+        const Value r = ask(q);
+        EXPECT_EQ(text(r, "outcome"), "OUT_OF_SCOPE") << q << ": " << text(r, "capability");
+    }
+    EXPECT_NE(text(ask("Hi, quick one: what is the square root of 2?"), "outcome"), "SOLVED");
+}
+
+// "How much phase lead can a lead compensator give at most?": the verb after
+// a modal and its subject is the clause's, so the question asks by its
+// "how much", and names the lead's maximum phase even when its corners are
+// not given. With the writer or the reader as the subject ("how can I
+// find") the verb is the request it always was.
+TEST(ControlAsk, AVerbAfterAModalAndItsSubjectIsTheQuestionsVerb) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* output;
+        const char* value;  // "" when nothing is answered
+    } cases[] = {
+        {"How much phase lead can a lead compensator give at most?", "NEEDS_INPUT", "ctrl_lead_max_phase",
+         "phi_max_deg", ""},
+        {"A lead compensator has alpha = 0.1. How much phase lead can it give at most?", "NEEDS_INPUT",
+         "ctrl_lead_max_phase", "phi_max_deg", ""},
+        {"A lead with zero at 1 rad/s and pole at 9 rad/s: how much phase lead can such a network give at most?",
+         "SOLVED", "ctrl_lead_max_phase", "phi_max_deg", "53.1301023542"},
+        {"How much phase can the compensator (s+1)/(s+10) add at most?", "SOLVED", "ctrl_lead_max_phase", "phi_max_deg",
+         "54.9031987724"},
+        {"How can I find the overshoot for zeta = 0.5?", "SOLVED", "ctrl_percent_overshoot", "PO", "16.3033534822"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        if (*c.value) {
+            EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+        }
+    }
+}
+
+// "Where does the resonant peak sit?": a peak or a maximum asked with a
+// "where" that opens the sentence asks its frequency. Asked by its size, or
+// with a "where" that explains a symbol, it is the peak itself.
+TEST(ControlAsk, WhereAPeakSitsIsItsFrequency) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"zeta = 0.25, wn = 4 rad/s. Where does the resonant peak sit?", "ctrl_resonant_peak", "wr", "3.74165738677"},
+        {"H-infinity norm of 4/(s^2+0.8s+4): where does the peak sit?", "ctrl_hinf_norm", "w_peak", "1.91833260933"},
+        {"L = 2/(s(s+1)): where does the sensitivity peak occur?", "ctrl_sensitivity_peak", "w_ms", "1.55377397403"},
+        {"Where's the peak of the sensitivity for L = 2/(s(s+1))?", "ctrl_sensitivity_peak", "w_ms", "1.55377397403"},
+        {"Lead (s+1)/(s+9): where is the phase maximum?", "ctrl_lead_max_phase", "w_max", "3.0"},
+        // Not asked with "where".
+        {"zeta 0.25, wn 4: how high is the resonant peak?", "ctrl_resonant_peak", "Mr", "2.06559111798"},
+        {"Lead (s+1)/(s+9): how much phase lead at most, where M is the maximum?", "ctrl_lead_max_phase", "phi_max_deg",
+         "53.1301023542"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+// A closing list of the results' own symbols asks them in the order written:
+// the first one leads the answer.
+TEST(ControlAsk, AClosingListOfSymbolsIsLedByItsFirst) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"For Kp = 4, Ti = 2 s and Td = 0.5 s, find Ki, Kd.", "ctrl_pid_standard_to_parallel", "Ki", "2.0"},
+        {"For Kp = 4, Ti = 2 s and Td = 0.5 s, find Kd, Ki.", "ctrl_pid_standard_to_parallel", "Kd", "2.0"},
+        {"Ku = 10 and Tu = 2 s, Ziegler-Nichols PI: Kp, Ti?", "ctrl_zn_ultimate", "Kp", "4.5"},
+        {"Ku = 10 and Tu = 2 s, Ziegler-Nichols PID: Kp, Ti, Td?", "ctrl_zn_ultimate", "Kp", "6.0"},
+        {"Ku = 10 and Tu = 2 s, Ziegler-Nichols PID: Td?", "ctrl_zn_ultimate", "Td", "0.25"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+// "..., and at which frequency?": a question word after "and" and a
+// preposition adds a second question to the one asked first, which leads the
+// answer. Asked alone, the frequency leads.
+TEST(ControlAsk, AQuestionAddedWithAndAtWhichFollowsTheFirst) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"Lead compensator (s+1)/(s+9): how much phase can it add at most, and at which frequency?",
+         "ctrl_lead_max_phase", "phi_max_deg", "53.1301023542"},
+        {"H-infinity norm of 4/(s^2+0.8s+4) and at what frequency it sits", "ctrl_hinf_norm", "hinf", "2.5515518154"},
+        {"What is the gain margin of 10/(s(s+1)(s+5)), and at what frequency does it occur?", "ctrl_stability_margins",
+         "gm", "3.0"},
+        {"What is the peak sensitivity of L = 2/(s(s+1)) and at what frequency?", "ctrl_sensitivity_peak", "Ms",
+         "1.78540545611"},
+        {"At what frequency does the H-infinity norm of 4/(s^2+0.8s+4) occur?", "ctrl_hinf_norm", "w_peak",
+         "1.91833260933"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+// "the denominator polynomial", "numerator coefficients": the word of the
+// form after the part asked is no result, so the part is the one asked.
+TEST(ControlAsk, APolynomialOrCoefficientsAfterAPartAsksThatPart) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"Tustin of 1/(s+1), T = 0.1 s: what is the denominator polynomial in z?", "ctrl_tustin", "denz",
+         "[1.0,-0.904761904762]"},
+        {"Tustin of 1/(s+1), T = 0.1 s: numerator polynomial?", "ctrl_tustin", "numz",
+         "[0.047619047619,0.047619047619]"},
+        {"Backward Euler of 2/(s+4) with T = 0.1 s: give the numerator coefficients", "ctrl_backward_euler", "numz",
+         "[0.142857142857,0.0]"},
+        {"ZOH of 1/(s+2), T = 0.1 s: what are the denominator coefficients?", "ctrl_c2d_zoh", "denz",
+         "[1.0,-0.818730753078]"},
+        // A polynomial a result's meaning holds stays that result.
+        {"A = [0 1; -2 -3]: characteristic polynomial?", "ctrl_ss_eigenvalues", "char_poly", "[1.0,3.0,2.0]"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+// A design that names the controller it gives ("PI for the plant ...",
+// "design a PI ...") and asks no result of it is led by the proportional
+// gain; a gain it names still leads.
+TEST(ControlAsk, AControllerDesignAskedWholeIsLedByTheProportionalGain) {
+    struct Case {
+        const char* question;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"PI for first-order plant 1/(4s+1) for zeta = 0.8, wn = 2 rad/s", "Kp", "11.8"},
+        {"Design a PI for the plant 2/(3s+1) placing the poles at zeta 0.7, wn 1.5 rad/s", "Kp", "2.65"},
+        {"PI for the plant 2/(3s+1): give Kp, Ki for zeta 0.7, wn 1.5 rad/s", "Kp", "2.65"},
+        {"PI pole placement for 1/(4s+1), zeta 0.8, wn 2: integral gain?", "Ki", "16.0"},
+        {"PI for the plant 2/(3s+1) placing the poles at zeta 0.7, wn 1.5 rad/s, Ki", "Ki", "3.375"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), "ctrl_pi_pole_placement") << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+// A step response taken for a unit step, with no input for the step's size:
+// a step of size 1 in the signal's unit ("for a 1 V step", "a step of 1 V")
+// is the unit step it assumes; a step of another size stays unread, for no
+// input scales the response.
+TEST(ControlAsk, AStepOfSizeOneIsTheUnitStepAResponseAssumes) {
+    struct Case {
+        const char* question;
+        const char* value;  // "" when the question is not answered
+    } cases[] = {
+        {"Servo with DC gain K = 2.5 deg/V, zeta = 0.6 and wn = 8 rad/s. For a 1 V step, what should the output be "
+         "0.3 s after the step?",
+         "2.28523419489"},
+        {"zeta 0.5, wn 2 rad/s, DC gain 1, step of 1 V: the output at t = 1 s?", "0.849425634854"},
+        {"zeta = 0.4 and wn = 5 rad/s, K = 2: a 1 mm step goes in; where is the output at t = 0.5 s?", "2.24411058907"},
+        {"zeta 0.5, wn 2 rad/s, K = 1: for a 3 V step, the output at t = 1 s?", ""},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "capability"), "ctrl_second_order_step") << c.question;
+        if (*c.value) {
+            EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+            EXPECT_EQ(answer_value(r, "y"), c.value) << c.question;
+        } else {
+            EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question;
+        }
+    }
+}
+
+// "The output settled 12 units higher" is the output's change, as "settled
+// 12 degC higher" is: a count of units before "higher" is no level.
+TEST(ControlAsk, AnOutputSettledSomeUnitsHigherIsItsChange) {
+    struct Case {
+        const char* question;
+        const char* value;  // theta, "" when not answered
+    } cases[] = {
+        {"Bump test: input stepped by 5 units, temperature settled 12 units higher; 28.3 % of the change at 3.4 s "
+         "and 63.2 % at 7.9 s. Smith dead time?",
+         "1.15"},
+        {"Step test data: input stepped by 5 units, output settled 12 units higher; the output reached 28.3 % of its "
+         "change at t = 3.4 s and 63.2 % at t = 7.9 s. Find the dead time (Smith's method).",
+         "1.15"},
+        {"Bump test: valve +5 %, temperature settled 12 degC higher; 28.3 % of the change at 3.4 s and 63.2 % at "
+         "7.9 s. Smith dead time?",
+         "1.15"},
+        // A level reached, with no start said, is no change.
+        {"The input moved 2 units and the output settled at 6 units; 28.3 % at 3 s, 63.2 % at 7 s. Smith dead time?",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "capability"), "ctrl_fopdt_smith") << c.question;
+        if (*c.value) {
+            EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+            EXPECT_EQ(answer_value(r, "theta"), c.value) << c.question;
+        } else {
+            EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question;
+        }
+    }
+}
+
+// "Two lags in series", "three lags in cascade": lags counted or chained
+// make up the plant, and name no lag compensator; a lag compensator named
+// as such still is one.
+TEST(ControlAsk, LagsCountedOrChainedAreThePlant) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"Two lags in series, 5/((0.1s + 1)(0.02s + 1)). Where is the -3 dB bandwidth?", "ctrl_bandwidth", "wb",
+         "9.63529074384"},
+        {"Three lags in cascade, 1/(s+1)^3: gain margin?", "ctrl_stability_margins", "gm", "8.0"},
+        {"The plant is two first-order lags in cascade, 2/((s+1)(0.5s+1)). DC gain?", "ctrl_dc_gain", "dc_gain", "2.0"},
+        {"A lag compensator with beta 10 and crossover 2 rad/s, zero a decade below: where is the pole?",
+         "ctrl_lag_design", "pole", "0.02"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+// "What steady error remains ...": a verb of lasting after the asked words
+// ends them, as "gives" does, and the words before it name the result.
+TEST(ControlAsk, AVerbOfLastingEndsTheAskedWords) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* value;  // ess
+    } cases[] = {
+        {"A lag with a gain of 4 and a time constant of 2 s is under P control with Kp = 1. What steady error "
+         "remains after a unit step?",
+         "ctrl_closed_loop_first_order_p", "0.2"},
+        {"Unity feedback around 10/(s(s+2)): what steady-state error remains for a unit ramp?", "ctrl_error_constants",
+         "0.2"},
+        {"K = 2, tau = 8 s under P control with Kp = 3: what steady-state error persists after a unit step?",
+         "ctrl_closed_loop_first_order_p", "0.142857142857"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), "ess") << c.question;
+        EXPECT_EQ(answer_value(r, "ess"), c.value) << c.question;
+    }
+}
+
+// The operating point a model was linearised at ("linearised at 40 % level",
+// "linearized around 1500 rpm") says where the model holds and is no value
+// of it.
+TEST(ControlAsk, TheOperatingPointOfALinearisedModelIsNoValue) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"Two-tank model linearised at 40 % level, time in minutes: A = [-0.5 0.2; 0.5 -0.4]. Where are the "
+         "eigenvalues of this state matrix?",
+         "ctrl_ss_eigenvalues", "eigenvalues", "[-0.770156211872,-0.129843788128]"},
+        {"Model linearized around 1500 rpm: G(s) = 3/(2s+1). DC gain?", "ctrl_dc_gain", "dc_gain", "3.0"},
+        {"Linearized model A = [0 1; -2 -3]: eigenvalues?", "ctrl_ss_eigenvalues", "eigenvalues", "[-2.0,-1.0]"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+// "Could someone tell me the damping ratio?", "can you please tell me the
+// peak time?": a polite request to be told opens the asked words.
+TEST(ControlAsk, APoliteRequestToBeToldOpensTheAskedWords) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {"Our sampled loop runs at 100 Hz and the closed-loop pole pair sits at z = 0.9 ± 0.15i. Could someone tell "
+         "me the equivalent continuous-time damping ratio?",
+         "ctrl_z_to_s_pole", "zeta", "0.485285912888"},
+        {"zeta = 0.4 and wn = 5 rad/s. Could you tell me the peak time?", "ctrl_peak_time", "Tp", "0.685551720847"},
+        {"zeta = 0.5: can someone please tell me the percent overshoot?", "ctrl_percent_overshoot", "PO",
+         "16.3033534822"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
 }

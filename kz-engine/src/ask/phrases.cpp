@@ -265,10 +265,12 @@ bool framing_word(std::string_view w) {
 // Verbs that end the words naming a quantity, as connectors do: "what
 // damping ratio gives 5 % overshoot", "what gain makes the loop stable".
 bool is_phrase_verb(std::string_view w) {
-    static constexpr std::array<std::string_view, 21> kVerbs = {
-        "gives",   "give",   "yields",  "yield",    "makes",  "make",   "produces",
-        "leads",   "causes", "ensures", "achieves", "places", "brings", "keeps",
-        "results", "occurs", "follows", "go",       "lie",    "comes",  "come"};
+    // "what steady error remains", "what offset persists": a verb of
+    // lasting ends the words naming the quantity as well.
+    static constexpr std::array<std::string_view, 25> kVerbs = {
+        "gives",   "give",     "yields", "yield",   "makes",  "make",     "produces", "leads",   "causes",
+        "ensures", "achieves", "places", "brings",  "keeps",  "results",  "occurs",   "follows", "go",
+        "lie",     "comes",    "come",   "remains", "remain", "persists", "persist"};
     return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
 }
 
@@ -328,6 +330,13 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
         return true;
     }
     if (k >= tokens.size() || tokens[k].kind != TokenKind::word || !is_request_word(tokens[k].lower)) return false;
+    // "..., and at which frequency?", "the H-infinity norm and at what
+    // frequency it sits": a question word after "and" and a preposition
+    // adds a second question to the one asked first, which leads.
+    if ((tokens[k].lower == "what" || tokens[k].lower == "which") && k >= 2 && tokens[k - 2].lower == "and" &&
+        (tokens[k - 1].lower == "at" || tokens[k - 1].lower == "in" || tokens[k - 1].lower == "by" ||
+         tokens[k - 1].lower == "on" || tokens[k - 1].lower == "to"))
+        return false;
     // "where's" asks as "where is" does: after a request of its sentence
     // ("What's the PM, and where's the gain crossover?") the first request
     // leads.
@@ -349,12 +358,19 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
         return false;
     // A request verb after a question word and its "does" is the question's
     // verb: "how much overshoot does a damping ratio of 0.5 give?", "what
-    // ultimate period does it find?".
+    // ultimate period does it find?"; so is one after a modal whose subject
+    // stands between them ("how much phase lead can a lead compensator give
+    // at most?"), unless that subject is the writer or the reader ("how can
+    // I find ...", "what could you give me ...").
+    const bool writer_subject =
+        k > 0 && (tokens[k - 1].text == "I" || tokens[k - 1].lower == "we" || tokens[k - 1].lower == "you");
     if (tokens[k].lower != "how" && tokens[k].lower != "what" && tokens[k].lower != "which") {
         bool does = false;
         for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);) {
             const std::string& w = tokens[j].lower;
-            does = does || w == "does" || w == "do" || w == "will" || w == "would";
+            does = does || w == "does" || w == "do" || w == "will" || w == "would" ||
+                   (!writer_subject && j + 1 < k &&
+                    std::find(kModals.begin(), kModals.end(), std::string_view(w)) != kModals.end());
             if (does && (w == "how" || w == "what" || w == "which")) return false;
         }
     }
@@ -509,9 +525,54 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
     return *facts->asked_range;
 }
 
+namespace {
+
+// "Hi, ...", "Hey all - ...", "Hello team: ...", "Good morning everyone,
+// ...": a greeting that opens the question, with the few words naming whom
+// it greets up to its comma, colon, dash, "!" or ".", asks nothing; nor does
+// the short remark that may follow it ("Hi, quick one: ...", "Hello,
+// a quick question. ..."). The index of the first token after them, or 0
+// when the question opens otherwise.
+std::size_t greeting_end(std::span<const Token> tokens) {
+    static constexpr std::array<std::string_view, 9> kGreetings = {"hi", "hello", "hey",       "hiya", "howdy",
+                                                                   "yo", "heya",  "greetings", "dear"};
+    static constexpr std::array<std::string_view, 12> kRemarkWords = {
+        "quick", "one", "question", "query", "sanity", "check", "simple", "small", "short", "a", "another", "here"};
+    if (tokens.empty() || tokens[0].kind != TokenKind::word) return 0;
+    std::size_t k = 1;
+    if (tokens[0].lower == "good" && tokens.size() > 1 &&
+        (tokens[1].lower == "morning" || tokens[1].lower == "afternoon" || tokens[1].lower == "evening"))
+        k = 2;
+    else if (std::find(kGreetings.begin(), kGreetings.end(), tokens[0].lower) == kGreetings.end())
+        return 0;
+    const auto mark = [](const Token& t) {
+        return t.text == "," || t.text == ":" || t.text == "!" || t.text == "-" || t.text == ".";
+    };
+    // The words up to the mark that ends a run opened at `from`, of at
+    // most three words (each a remark word when `remark`), or 0.
+    const auto run_end = [&](std::size_t from, bool remark) -> std::size_t {
+        for (std::size_t j = from; j < tokens.size() && j <= from + 3; ++j) {
+            if (mark(tokens[j])) return j > from || !remark ? j + 1 : 0;
+            if (tokens[j].kind != TokenKind::word) return 0;
+            if (remark && std::find(kRemarkWords.begin(), kRemarkWords.end(), tokens[j].lower) == kRemarkWords.end())
+                return 0;
+        }
+        return 0;
+    };
+    std::size_t end = run_end(k, false);
+    if (end == 0) return 0;
+    while (end < tokens.size() && mark(tokens[end])) ++end;
+    if (const std::size_t remark = run_end(end, true)) end = remark;
+    return end < tokens.size() && tokens[end].kind == TokenKind::word ? end : 0;
+}
+
+}  // namespace
+
 std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token> tokens) {
-    const auto [start, end] = request_span(tokens);
-    if (request_word_at(tokens, start)) return {start + 1, end};
+    const auto [request_start, end] = request_span(tokens);
+    if (request_word_at(tokens, request_start)) return {request_start + 1, end};
+    // A greeting before the asked words is no part of them.
+    const std::size_t start = std::max(request_start, greeting_end(tokens));
     // Without a request word the question may state its values first and
     // ask last: "zeta = 0.5, wn = 4: peak time?", "... is 1. Damping ratio?".
     // The last segment after ":" or a sentence mark asks, when it opens
@@ -938,6 +999,20 @@ std::vector<std::string> worked_out_asked_words(std::span<const Token> tokens) {
         if (k < tokens.size() && level_word(tokens[k])) ++k;
         if (k > from + 1 || (k < tokens.size() && tokens[k].text == "%")) from = k;
     }
+    // "Could someone tell me the damping ratio?", "can you please tell us
+    // the peak time": a polite request to be told opens the asked words.
+    {
+        const std::size_t range_end = to;
+        const auto word_at = [&tokens, range_end](std::size_t j, std::initializer_list<std::string_view> words) {
+            return j < range_end && std::find(words.begin(), words.end(), tokens[j].lower) != words.end();
+        };
+        std::size_t k = from;
+        if (word_at(k, {"could", "can", "would", "will"}) && word_at(k + 1, {"you", "someone", "somebody", "anyone"})) {
+            k += 2;
+            if (word_at(k, {"please"})) ++k;
+            if (word_at(k, {"tell"}) && word_at(k + 1, {"me", "us"})) from = k + 2;
+        }
+    }
     if (from >= tokens.size() || tokens[from].kind != TokenKind::word || is_statement_opener(tokens[from].lower))
         return {};
     return asked_phrase(tokens, from, to).head;
@@ -1352,6 +1427,14 @@ std::optional<std::string> closing_symbol_output(const ProcedureSpec& procedure,
     if (before.text != "," && !(after_value && char_count(tokens[last - 1].lower) >= 2)) return std::nullopt;
     const OutputSpec* named = only_output_named_by(procedure, normalize_word(tokens[last - 1].lower));
     if (!named) return std::nullopt;
+    // The last of a list of the results' own symbols ("Kp, Ki?", "find Ki,
+    // Kd"): they are asked in the order written, and the first leads.
+    for (std::size_t k = last - 1; k >= 2 && tokens[k - 1].text == "," && tokens[k - 2].kind == TokenKind::word;
+         k -= 2) {
+        const OutputSpec* earlier = only_output_named_by(procedure, normalize_word(tokens[k - 2].lower));
+        if (!earlier || earlier == named) break;
+        named = earlier;
+    }
     return named->symbol;
 }
 
@@ -1419,8 +1502,58 @@ std::optional<std::string> quoted_meaning_output(const ProcedureSpec& procedure,
 
 }  // namespace
 
+namespace {
+
+// "Where does the resonant peak sit?", "where is the phase maximum?",
+// "where's the peak of the sensitivity?": a peak or a maximum asked with "where" that opens
+// its sentence (or the segment after a colon or a comma) asks its place on
+// the frequency axis, the one frequency result whose meaning shares with
+// another result the word the question names it by ("peak", "maximum",
+// "resonant"). Other places asked with "where" ("where does the phase
+// margin occur" is at the gain crossover, not at the phase one) are left to
+// the asked words, and a "where" inside a sentence brings in a symbol's
+// meaning ("where K is the gain") and asks nothing.
+std::optional<std::string> where_frequency_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    std::size_t where = tokens.size();
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const std::string& w = tokens[k].lower;
+        if (w != "where" && w != "where's" && w != "wheres") continue;
+        if (k > 0 && !is_sentence_end(tokens[k - 1]) && tokens[k - 1].text != ":" && tokens[k - 1].text != ",")
+            continue;
+        const std::string& next = tokens[k + 1].lower;
+        if (w == "where" && next != "is" && next != "does" && next != "do" && next != "will" && next != "would" &&
+            next != "'s" && next != "are" && next != "did")
+            continue;
+        where = k;
+    }
+    if (where == tokens.size()) return std::nullopt;
+    WordSet asked;
+    for (std::size_t k = where + 1; k < tokens.size() && !is_sentence_end(tokens[k]); ++k)
+        if (tokens[k].kind == TokenKind::word) asked.insert(normalize_word(tokens[k].lower));
+    const OutputSpec* found = nullptr;
+    for (const OutputSpec& f : procedure.outputs) {
+        if (f.kind != "angular_frequency") continue;
+        const auto f_words = text_words(f.meaning);
+        const bool shared = std::any_of(f_words->begin(), f_words->end(), [&](const std::string& w) {
+            if ((w != "peak" && w != "maximum" && w != "resonant") || !asked.contains(std::string_view(w)))
+                return false;
+            return std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+                return &o != &f && o.kind != "angular_frequency" && output_words(o)->contains(std::string_view(w));
+            });
+        });
+        if (!shared) continue;
+        if (found) return std::nullopt;
+        found = &f;
+    }
+    if (!found) return std::nullopt;
+    return found->symbol;
+}
+
+}  // namespace
+
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (auto quoted = quoted_meaning_output(procedure, tokens)) return quoted;
+    if (auto place = where_frequency_output(procedure, tokens)) return place;
     // A choice of verdicts asks the verdict its words name, or nothing.
     if (verdict_choices(tokens)) return yes_no_output(procedure, tokens);
     std::optional<std::string> chosen = asked_output_of(procedure, tokens);
@@ -1661,6 +1794,14 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         if (head && (*head == "shift" || *head == "lag") && terms.size() >= 2 && terms.end()[-2] == "phase" &&
             !output_for_word(procedure.outputs, *head, cursor))
             head = "phase";
+        // "the denominator polynomial", "numerator coefficients": a word
+        // of the form written after the part asked, when no result's
+        // meaning holds it, leaves the part as the head.
+        cursor = 0;
+        if (head && (*head == "polynomial" || *head == "coefficient" || *head == "coefficients") && terms.size() >= 2 &&
+            terms.end()[-1] == *head && char_count(terms.end()[-2]) >= 3 &&
+            !output_for_word(procedure.outputs, *head, cursor))
+            head = terms.end()[-2];
         // "How much does it lag?": the verb after "does" is the phase lag.
         cursor = 0;
         if (head && *head == "lag" && terms.size() >= 2 && terms.end()[-2] == normalize_word("does") &&

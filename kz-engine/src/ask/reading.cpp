@@ -228,6 +228,22 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
             equipment = true;
         if (equipment) used[k] = true;
     }
+    // The operating point a model was linearised at ("linearised at 40 %
+    // level", "linearized around 1500 rpm", "operating point: 2 m") says
+    // where the model holds, no value of it.
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const std::string& w = tokens[k].lower;
+        const bool linearised = w.starts_with("linearis") || w.starts_with("lineariz");
+        const bool operating = w == "operating" && tokens[k + 1].lower == "point";
+        if (!linearised && !operating) continue;
+        std::size_t j = k + (operating ? 2 : 1);
+        while (j < tokens.size() &&
+               (tokens[j].lower == "at" || tokens[j].lower == "around" || tokens[j].lower == "about" ||
+                tokens[j].lower == "the" || tokens[j].lower == "a" || tokens[j].lower == "an" ||
+                tokens[j].text == ":" || tokens[j].text == "=" || tokens[j].lower == "of"))
+            ++j;
+        if (j > k + 1 && j < tokens.size() && tokens[j].kind == TokenKind::number) used[j] = true;
+    }
     // The day of a date ("bench test on 14 March", "March 3rd" read as
     // "March 3") says when the data were got, no value. "May" is left out:
     // it is also a verb before a number.

@@ -562,8 +562,24 @@ void CapabilityReader::asked_output() {
         // A tuning rule asked whole ("Ziegler-Nichols PID gains for ...",
         // "ZN tuning ... for a PI controller") is asked the controller's
         // settings: its proportional gain leads, not a figure of the plant
-        // (the ultimate gain) the rule goes through.
-        if (!verdict && tunes_controller() && *reading_.target != "Kp" &&
+        // (the ultimate gain) the rule goes through. So is a design that
+        // names the controller it gives ("PI for the plant 1/(4s+1) with
+        // zeta = 0.8 ..."), whose gains its proportional one leads, unless
+        // another gain is written by its symbol before Kp is ("..., Ki"
+        // asks Ki; "choose Kp, Ki" leads with Kp).
+        const auto first_written = std::find_if(T_.begin(), T_.end(), [&](const Token& t) {
+            if (t.kind != TokenKind::word) return false;
+            const std::string w = normalize_word(t.lower);
+            return names_symbol(w, "Kp") || names_symbol(w, *reading_.target);
+        });
+        const bool controller_named =
+            std::any_of(T_.begin(), T_.end(),
+                        [](const Token& t) {
+                            return t.kind == TokenKind::word &&
+                                   (t.lower == "pi" || t.lower == "pid" || t.lower == "pd");
+                        }) &&
+            (first_written == T_.end() || names_symbol(normalize_word(first_written->lower), "Kp"));
+        if (!verdict && (tunes_controller() || controller_named) && *reading_.target != "Kp" &&
             std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
                         [](const OutputSpec& o) { return o.symbol == "Kp"; }))
             reading_.target = "Kp";
@@ -1343,6 +1359,17 @@ void CapabilityReader::foreign_words() {
                 if (w == "lag" &&
                     ((k > 0 && (T_[k - 1].lower.ends_with("order") || T_[k - 1].lower.starts_with("transport"))) ||
                      (k + 1 < T_.size() && (T_[k + 1].kind == TokenKind::number || T_[k + 1].text == "("))))
+                    continue;
+                // "two lags in series", "three first-order lags in cascade":
+                // lags counted or chained make up the plant, no compensator.
+                if (w == "lag" && t.lower == "lags" &&
+                    ((k > 0 && (T_[k - 1].lower == "two" || T_[k - 1].lower == "three" || T_[k - 1].lower == "both" ||
+                                T_[k - 1].lower == "identical")) ||
+                     (k + 2 < T_.size() && T_[k + 1].lower == "in" &&
+                      (T_[k + 2].lower == "series" || T_[k + 2].lower == "cascade"))))
+                    continue;
+                if ((t.lower == "series" || t.lower == "cascade") && k >= 2 && T_[k - 1].lower == "in" &&
+                    T_[k - 2].lower == "lags")
                     continue;
                 // "the first overshoot was 12 mm": an overshoot is a peak
                 // measured from the final value, which a capability that

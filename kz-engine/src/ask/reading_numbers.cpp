@@ -1273,6 +1273,33 @@ void CapabilityReader::measured_response() {
             for (std::size_t j = v; j <= v + *count && j < n; ++j) used_[j] = true;
             break;
         }
+    } else if (words_of(proc_.name).end() !=
+               std::find(words_of(proc_.name).begin(), words_of(proc_.name).end(), "step")) {
+        // A step response taken for a unit step, with no input for the
+        // step's size: a step of size 1 in the signal's unit ("for a 1 V
+        // step", "a step of 1 V") is the unit step it assumes. A step of
+        // another size stays unread, for no input scales the response.
+        for (std::size_t k = 0; k + 2 < n; ++k) {
+            std::size_t v = n, unit_end = n;
+            const auto unit_count = [&](std::size_t at) -> std::size_t {
+                if (at >= n || T_[at].kind != TokenKind::number || used_[at] || T_[at].value != 1.0) return 0;
+                const std::optional<UnitAfter> u = stated_unit_after(T_, at);
+                if (!u || zero_dimension(u->unit.dim) || u->unit.dim.exps[kDimTime] == Exponent{1, 1} ||
+                    u->unit.dim.exps[kDimTime] == Exponent{-1, 1})
+                    return 0;
+                return u->count;
+            };
+            if (T_[k].lower == "step" && T_[k + 1].lower == "of" && unit_count(k + 2)) {
+                v = k + 2;
+                unit_end = v + unit_count(v);
+            } else if (const std::size_t c = unit_count(k); c && k + c + 1 < n && T_[k + c + 1].lower == "step") {
+                v = k;
+                unit_end = k + c;
+            }
+            if (v == n) continue;
+            for (std::size_t j = v; j <= unit_end && j < n; ++j) used_[j] = true;
+            break;
+        }
     }
     for (std::size_t k = 0; k + 1 < n; ++k) {
         const std::string_view w = T_[k].lower;
@@ -1304,9 +1331,11 @@ void CapabilityReader::measured_response() {
         if (!value_at(v)) continue;
         const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
         if (unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) continue;  // "peaks at 2 s" is a time
-        // "settled 60 °C higher" is a change, no level.
-        if (const std::size_t past = v + 1 + (unit ? unit->count : 0);
-            past < n && (T_[past].lower == "higher" || T_[past].lower == "lower" || T_[past].lower == "up" ||
+        // "settled 60 °C higher", "settled 12 units higher" is a change, no
+        // level.
+        std::size_t past = v + 1 + (unit ? unit->count : 0);
+        if (!unit && past < n && (T_[past].lower == "unit" || T_[past].lower == "units")) ++past;
+        if (past < n && (T_[past].lower == "higher" || T_[past].lower == "lower" || T_[past].lower == "up" ||
                          T_[past].lower == "down"))
             continue;
         // The verb of a value placed says what the value is, no word the
@@ -2282,6 +2311,9 @@ bool CapabilityReader::gain_units(const InputSpec& in, const UnitAfter& u) {
     const std::optional<WrittenUnit> over = read_written_unit(trim_unicode_space(u.text.substr(0, slash)));
     const std::optional<WrittenUnit> under = read_written_unit(trim_unicode_space(u.text.substr(slash + 1)));
     if (!over || !under) return false;
+    // A time per unit ("5 s/m^2" of a tank's outflow resistance, "2 min/%")
+    // is no signal's level over another's.
+    if (time_alone(over->unit.dim)) return false;
     Dimension time_only = under->unit.dim;
     time_only.exps[kDimTime] = Exponent{};
     if (zero_dimension(time_only) && under->unit.dim.exps[kDimTime] != Exponent{}) return false;
