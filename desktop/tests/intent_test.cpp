@@ -4124,6 +4124,34 @@ TEST(SpokenCommands, FillersClippedFigureWordsAndSpokenParts) {
     EXPECT_EQ(split_clauses(command_words("set R to one and Q to 2")).size(), 2u);
 }
 
+// More spoken openings ("well,", "you know what,", "ah", "let's say") and a
+// hedge said before a number ("like 0.4", "about 4", "something like"): the
+// number is the value meant. A hedge with no number after it, or "like"
+// said as a wish, is left as it was.
+TEST(SpokenCommands, OpeningFillersAndHedgedValues) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "uh, can you make zeta like 0.4", {"set zeta 0.4"}},
+        {"ctrl_second_order_step", "set zeta to like 0.4", {"set zeta 0.4"}},
+        {"ctrl_second_order_step", "well, make wn about 4", {"set wn 4"}},
+        {"ctrl_second_order_step", "you know what, set zeta to 0.9", {"set zeta 0.9"}},
+        {"ctrl_second_order_step", "ah, set t to 2 seconds", {"set t 2"}},
+        {"ctrl_second_order_step", "so yeah set zeta to 0.2", {"set zeta 0.2"}},
+        {"ctrl_second_order_step", "basically just set wn to 3", {"set wn 3"}},
+        {"ctrl_second_order_step", "let's say zeta is 0.4", {"set zeta 0.4"}},
+        {"ctrl_lqr", "oh, and make R roughly 3", {"set R 3"}},
+        {"ctrl_lqr", "yeah, R about 0.5 then compute", {"set R 0.5", "compute"}},
+        {"ctrl_lqr", "set R to something like 0.25", {"set R 0.25"}},
+        {"ctrl_pade", "a delay of approximately 300 ms", {"set theta 0.3"}},
+        {"ctrl_first_order_freq", "set the frequency to around a quarter hertz", {"set w 1.5707963267948966"}},
+        {"ctrl_bode_point", "evaluate the response at roughly 2 Hz", {"set w 12.566370614359172"}},
+        {"ctrl_second_order_step", "I'd like 0.4 for zeta", {"set zeta 0.4"}},
+    });
+    for (const char* command : {"set zeta to about", "like", "well", "what about 0.3"}) {
+        const CommandPlan got = interpret_command(command, computed_report("ctrl_second_order_step"));
+        EXPECT_TRUE(got.refused()) << command;
+    }
+}
+
 // A transfer function said in words as "N over D" sets the page's numerator
 // and denominator; both sides must read as polynomials and one must hold
 // the variable, so "three over two" is no transfer function.

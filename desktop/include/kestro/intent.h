@@ -117,7 +117,9 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and =
 // ---- Politeness and refusals ---------------------------------------------------------
 
 // The words without their politeness and filler ("please", "can you", a
-// leading "ok ,", a final "for me", trailing "thanks"), pass after pass.
+// leading "ok ,", a final "for me", trailing "thanks"), pass after pass, and
+// without a hedge said before a number ("make zeta like 0.4", "set wn to
+// about 4").
 std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words);
 // A failure naming the first word the program refuses to act on ("delete",
 // "install", ...), with the help for the view, else not this step.
