@@ -3221,6 +3221,35 @@ TEST(SetClauses, AValueSaidAsFoundByTheUser) {
     EXPECT_TRUE(interpret_command("the ultimate gain we want is 8", computed_report("ctrl_zn_ultimate")).refused());
 }
 
+// A complex point typed as an assignment of the letter the two parts'
+// symbols share ("s = -2 + j" for s_re and s_im), a point on the imaginary
+// axis ("s = 2j" has real part 0), and a name followed by the number with no
+// word between ("test point -2 + 1j"). A letter no pair of inputs shares,
+// and a number input, take no complex value.
+TEST(SetClauses, ComplexPointsBySharedSymbolAndOnTheAxis) {
+    expect_page_plans({
+        {"ctrl_locus_gain_at_point", "s = -2 + 1j", {"set s_re -2", "set s_im 1"}},
+        {"ctrl_locus_gain_at_point", "s = -2+j", {"set s_re -2", "set s_im 1"}},
+        {"ctrl_locus_gain_at_point", "set s to -3 + 2j", {"set s_re -3", "set s_im 2"}},
+        {"ctrl_locus_gain_at_point", "s is -1 - 2j", {"set s_re -1", "set s_im -2"}},
+        {"ctrl_locus_gain_at_point", "test point -2 + 1j", {"set s_re -2", "set s_im 1"}},
+        {"ctrl_locus_gain_at_point", "point -1+2j", {"set s_re -1", "set s_im 2"}},
+        {"ctrl_tf_evaluate", "s = 2j", {"set s_re 0", "set s_im 2"}},
+        {"ctrl_tf_evaluate", "s = j", {"set s_re 0", "set s_im 1"}},
+        {"ctrl_tf_evaluate", "s0 = 3j", {"set s_re 0", "set s_im 3"}},
+        {"ctrl_z_to_s_pole", "z = 0.5 + 0.5j", {"set z_re 0.5", "set z_im 0.5"}},
+        {"ctrl_z_to_s_pole", "z = 0.5j", {"set z_re 0", "set z_im 0.5"}},
+        {"ctrl_s_to_z_pole", "the pole is at 2j", {"set s_re 0", "set s_im 2"}},
+    });
+    for (const auto& [key, command] : {std::pair{"ctrl_bode_point", "s = -2 + 1j"}, std::pair{"ctrl_lqr", "R = 2j"},
+                                       std::pair{"ctrl_locus_gain_at_point", "num = 2j"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("set ")) << key << ": " << command << ": " << line;
+    }
+}
+
 TEST(SetClauses, StatementsGiveAnInputsValue) {
     expect_page_plans({
         {"ctrl_feedback_connection", "the forward path is 4/(s(s+1))", {"set num_g 4", "set den_g 1, 1, 0"}},
