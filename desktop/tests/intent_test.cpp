@@ -2736,6 +2736,44 @@ TEST(OpenClauses, ShortFormsOfNameWords) {
     }
 }
 
+// The tools' command names and the books' letters for a page ("ss2tf",
+// "dlyap", "FVT", "log dec", "2nd order"), with or without a verb: each
+// opens the page its words written out name, or the search when several
+// pages fit ("ctrb": the controllability matrix and Gramian). "c2d" is a
+// discretization, by the hold a page's key names or the method after it. On
+// a page whose own words the short form names, it keeps that meaning.
+TEST(OpenClauses, ToolCommandNamesAndBookLetters) {
+    expect_page_plans({
+        {"", "ss2tf", {"open control_systems/ctrl_ss_to_tf"}},
+        {"", "tf2ss", {"open control_systems/ctrl_tf_to_ss"}},
+        {"", "open dlyap", {"open control_systems/ctrl_discrete_lyapunov"}},
+        {"", "eig", {"open control_systems/ctrl_ss_eigenvalues"}},
+        {"", "pzmap", {"open control_systems/ctrl_poles_zeros"}},
+        {"", "expm", {"open control_systems/ctrl_state_transition"}},
+        {"", "open the matrix exponential", {"open control_systems/ctrl_state_transition"}},
+        {"", "fvt", {"open control_systems/ctrl_final_value_theorem"}},
+        {"", "open ivt", {"open control_systems/ctrl_initial_value_theorem"}},
+        {"", "msd", {"open control_systems/ctrl_mass_spring_damper"}},
+        {"", "log dec", {"open control_systems/ctrl_log_decrement"}},
+        {"", "open lqr 1st order", {"open control_systems/ctrl_scalar_lqr"}},
+        {"", "rlocus", {"search root locus"}},
+        {"", "open kf", {"search kalman filter"}},
+        {"", "ctrb", {"search controllability"}},
+        {"", "open the ctrb gramian", {"open control_systems/ctrl_ctrb_gramian"}},
+        {"", "c2d zoh", {"open control_systems/ctrl_c2d_zoh"}},
+        {"", "c2d bilinear", {"open control_systems/ctrl_tustin"}},
+        {"ctrl_pade", "msd", {"open control_systems/ctrl_mass_spring_damper"}},
+    });
+    const CommandPlan on_page = interpret_command("eig", computed_report("ctrl_ss_eigenvalues"));
+    if (!on_page.refused()) {
+        for (const std::string& line : plan_texts(on_page.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << line;
+    }
+    std::vector<std::string> written;
+    for (const CommandWord& w : written_out_short_names(command_words("2nd order 3rd"))) written.push_back(w.lower);
+    EXPECT_EQ(written, (std::vector<std::string>{"second", "order", "third"}));
+}
+
 // A name said first, without a verb, before clauses that each name an
 // input of the one page it opens, by its symbol, opens that page for them;
 // a name of several pages, a later clause naming no input of the page, or
