@@ -2324,6 +2324,26 @@ TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
     });
 }
 
+// A ratio typed with an "x" after its number ("10x smaller", "5x bigger",
+// "reduce R 10x") is a ratio, as "ten times" is, never an amount added; an
+// "x" between two numbers is still a size.
+TEST(ChangeClauses, RatiosTypedWithAnX) {
+    const char* lqr = "ctrl_lqr";  // R is 1
+    expect_page_plans({
+        {lqr, "make R 10x smaller", {"set R 0.1"}},
+        {lqr, "make R 10 x smaller", {"set R 0.1"}},
+        {lqr, "make R 5x bigger", {"set R 5"}},
+        {lqr, "R 3x higher", {"set R 3"}},
+        {lqr, "reduce R 10x", {"set R 0.1"}},
+        {lqr, "increase R by 3x", {"set R 3"}},
+        {"ctrl_tustin", "make T 4x shorter", {"set T 0.025"}},
+        {"ctrl_mass_spring_damper", "make the spring 2x stiffer", {"set k 8"}},
+        {lqr, "R x10", {"set R 10"}},
+        {lqr, "increase R by 2", {"set R 3"}},
+        {lqr, "resize the window to 1600 x 1000", {"resize 1600x1000"}},
+    });
+}
+
 TEST(ChangeClauses, BoundsStatedByMeanings) {
     struct Case {
         const char* meaning;
