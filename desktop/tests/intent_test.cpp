@@ -3308,6 +3308,38 @@ TEST(SetClauses, ComplexPointsBySharedSymbolAndOnTheAxis) {
     }
 }
 
+// A value typed as arithmetic ("1/10", "10^-2", "2*pi", "pi/4", "2 pi",
+// "2π") sets its value, in a list or a matrix too. "pi" alone and "PI" are
+// words (the PI controller), a fraction before "of" is a share of a value,
+// and a quotient with the variable is a transfer function, none of them
+// read so.
+TEST(SetClauses, ValuesTypedAsArithmetic) {
+    expect_page_plans({
+        {"ctrl_lqr", "R = 1/10", {"set R 0.1"}},
+        {"ctrl_lqr", "R = 10^-2", {"set R 0.01"}},
+        {"ctrl_lqr", "set R to 1/3", {"set R 0.3333333333333333"}},
+        {"ctrl_bode_point", "w = 2*pi", {"set w 6.283185307179586"}},
+        {"ctrl_bode_point", "set w to 2pi", {"set w 6.283185307179586"}},
+        {"ctrl_bode_point", "w = 2 pi rad/s", {"set w 6.283185307179586"}},
+        {"ctrl_bode_point", "w = pi/4", {"set w 0.7853981633974483"}},
+        {"ctrl_bode_point", "set w to 2*pi*5 rad/s", {"set w 31.41592653589793"}},
+        {"ctrl_bode_point", "set w to 10^2", {"set w 100"}},
+        {"ctrl_tustin", "T = 1/100 s", {"set T 0.01"}},
+        {"ctrl_lqr", "A = [0 1; -1/2 -3]", {"set A 0 1; -0.5 -3"}},
+        {"ctrl_lqr", "double R then R = 2^3", {"set R 2", "set R 8"}},
+        {"ctrl_zn_ultimate", "switch to PI", {"set controller PI"}},
+        {"ctrl_zn_ultimate", "switch to pi", {"set controller PI"}},
+    });
+    for (const auto& [key, command] :
+         {std::pair{"ctrl_bode_point", "set w to pi"}, std::pair{"ctrl_lqr", "set R to 3/4 of that"},
+          std::pair{"ctrl_lqr", "R = 1/0"}, std::pair{"ctrl_bode_point", "num = 10/(s+1)"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("set ")) << key << ": " << command << ": " << line;
+    }
+}
+
 TEST(SetClauses, StatementsGiveAnInputsValue) {
     expect_page_plans({
         {"ctrl_feedback_connection", "the forward path is 4/(s(s+1))", {"set num_g 4", "set den_g 1, 1, 0"}},

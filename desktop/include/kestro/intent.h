@@ -145,6 +145,10 @@ std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos);
 // minutes", "3 newtons per meter"), when they end before `end`; the longest
 // such unit is taken.
 void take_written_unit(WordSpan words, std::size_t pos, NumberRead& number, std::size_t end);
+// The words with each number typed as arithmetic ("1/10", "10^-2", "2*pi",
+// "pi/4", "2 pi") written as its value; a fraction before "of" ("3/4 of
+// that") and "PI" stay as typed.
+std::vector<CommandWord> evaluated_arithmetic(std::vector<CommandWord> words);
 // A decimal as typed with the zero it leaves out before its point (".3",
 // "-.3") and without a point it ends in ("5."); other texts as they are.
 std::string full_decimal(std::string_view typed);
