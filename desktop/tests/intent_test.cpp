@@ -3340,6 +3340,27 @@ TEST(SetClauses, ValuesTypedAsArithmetic) {
     }
 }
 
+// A one-row vector typed with a transpose mark ("[0, 1]^T", "[0 1].'")
+// sets the vector input; a matrix with the mark is refused, never set
+// untransposed. The identity said in words after a joining word is "I", of
+// the order of the matrix on screen.
+TEST(SetClauses, TransposedVectorsAndTheIdentityInWords) {
+    expect_page_plans({
+        {"ctrl_lqr", "B = [0, 1]^T", {"set B 0, 1"}},
+        {"ctrl_lqr", "B = [0 1].'", {"set B 0, 1"}},
+        {"ctrl_lqr", "set B to [0, 2]^T then compute", {"set B 0, 2", "compute"}},
+        {"ctrl_ss_dc_gain", "C = [1 0]^T", {"set C 1, 0"}},
+        {"ctrl_lqr", "Q = identity", {"set Q 1 0; 0 1"}},
+        {"ctrl_lqr", "set Q to the identity matrix", {"set Q 1 0; 0 1"}},
+        {"ctrl_lqr", "set Q to an identity matrix and compute", {"set Q 1 0; 0 1", "compute"}},
+        {"ctrl_discrete_kalman_gain", "Q = identity", {"set Q 1"}},
+    });
+    for (const char* command : {"A = [[0,1],[-2,-3]]^T", "A = [0 1; -2 -3]^T", "set R to the identity"}) {
+        const CommandPlan got = interpret_command(command, computed_report("ctrl_lqr"));
+        EXPECT_TRUE(got.refused()) << command;
+    }
+}
+
 TEST(SetClauses, StatementsGiveAnInputsValue) {
     expect_page_plans({
         {"ctrl_feedback_connection", "the forward path is 4/(s(s+1))", {"set num_g 4", "set den_g 1, 1, 0"}},

@@ -149,6 +149,15 @@ void take_written_unit(WordSpan words, std::size_t pos, NumberRead& number, std:
 // "pi/4", "2 pi") written as its value; a fraction before "of" ("3/4 of
 // that") and "PI" stay as typed.
 std::vector<CommandWord> evaluated_arithmetic(std::vector<CommandWord> words);
+// The words without the transpose mark typed after a one-row vector ("[0,
+// 1]^T", "[0 1].'"): a vector input takes its entries either way. A mark
+// after a matrix stays, which no reader takes.
+std::vector<CommandWord> without_transpose_marks(std::vector<CommandWord> words);
+// The words with the identity said in words after a joining word ("set Q
+// to the identity", "Q = identity matrix") as the "I" the matrix reader
+// takes, of the order of the matrix on screen; on a page with no square
+// matrix among its inputs the words stay.
+std::vector<CommandWord> with_identity_as_i(std::vector<CommandWord> words, const ScreenView& view);
 // A decimal as typed with the zero it leaves out before its point (".3",
 // "-.3") and without a point it ends in ("5."); other texts as they are.
 std::string full_decimal(std::string_view typed);
