@@ -4292,6 +4292,33 @@ TEST(SpokenCommands, OpeningFillersAndHedgedValues) {
     }
 }
 
+// Steps put in order as people write them: sentences cut by full stops
+// before a verb, "first", "finally", "once that's done", "followed by", and
+// a button pressed by name ("hit compute"). A short form's stop ("fig. 1",
+// "approx. 2") cuts nothing, and "first figure" is still the first figure.
+TEST(SpokenCommands, StepsPutInOrder) {
+    const char* margins = "ctrl_stability_margins";
+    expect_page_plans({
+        {margins, "set num to 4. compute. show figures.", {"set num 4", "compute", "tab figures"}},
+        {"ctrl_pade", "set theta to 2 s. Compute.", {"set theta 2", "compute"}},
+        {"ctrl_lqr", "set A to [0 1; -2 -3]. compute", {"set A 0 1; -2 -3", "compute"}},
+        {margins, "first set num to 4, then compute", {"set num 4", "compute"}},
+        {margins, "first, set num to 4, then compute", {"set num 4", "compute"}},
+        {margins, "finally, compute", {"compute"}},
+        {margins, "once that's done, show the figures", {"tab figures"}},
+        {margins, "set num to 4 followed by compute", {"set num 4", "compute"}},
+        {margins, "set num to 4 and hit compute", {"set num 4", "compute"}},
+        {margins, "press the compute button", {"compute"}},
+        {margins, "click on compute", {"compute"}},
+        {margins, "I was hoping you could set num to 3", {"set num 3"}},
+        {margins, "first figure", {"figure 1"}},
+        {"ctrl_pade", "enlarge fig. 1", {"enlarge 1"}},
+        {"ctrl_pade", "set theta to approx. 2 s", {"set theta 2"}},
+    });
+    EXPECT_EQ(split_clauses(command_words("set R to 2. compute")).size(), 2u);
+    EXPECT_EQ(split_clauses(command_words("set R to 2. it is fine")).size(), 1u);
+}
+
 // A transfer function said in words as "N over D" sets the page's numerator
 // and denominator; both sides must read as polynomials and one must hold
 // the variable, so "three over two" is no transfer function.

@@ -18,6 +18,10 @@ constexpr auto kLeadingPhrases = std::to_array<std::string_view>(
      // Spoken fillers: "um, set ...", "alright, ...".
      "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually", "well", "ah", "oh", "yeah", "basically",
      "like", "you know what", "you know", "i mean",
+     // Words that order the steps: "finally, compute", "once that's done,
+     // show the figures" ("first" is read apart: "first figure" is one).
+     "finally", "lastly", "last of all", "once that's done", "once that is done", "once done", "when that's done",
+     "when that is done", "when done", "i was hoping you could", "i'm hoping you could", "i am hoping you could",
      // Longer requests: "would you be so kind as to set ...", "could you
      // possibly ...", "would it be possible to ...", "I was wondering if you
      // could ...", "do me a favour and ...".
@@ -85,6 +89,12 @@ constexpr std::array<std::string_view, 26> kRefused = {
     "share",   "print",   "tweet",   "delete",   "upload",   "e-mail",   "reboot",   "format",   "remove",
     "install", "publish", "restart", "download", "purchase", "shutdown", "password", "uninstall"};
 
+constexpr std::array<std::string_view, 14> kStepVerbs = {"set",    "make",   "change",   "open",   "compute",
+                                                         "double", "halve",  "increase", "reduce", "use",
+                                                         "put",    "switch", "go",       "show"};
+constexpr std::array<std::string_view, 4> kPressing = {"hit", "press", "click", "push"};
+constexpr std::array<std::string_view, 4> kButtons = {"compute", "calculate", "solve", "reset"};
+
 // A hedge said before a number: "make zeta like 0.4", "set wn to about 4",
 // "something like 0.3". The number is the value meant.
 constexpr std::array<std::string_view, 9> kValueHedges = {
@@ -133,6 +143,24 @@ void strip_leading_phrase(std::vector<CommandWord>& words) {
         if (!is_one_of(kQuestionWords, words.front().lower))
             words.insert(words.begin(), {CommandWord{"tell", "tell"}, CommandWord{"me", "me"}});
         return;
+    }
+    // "first, set ...", "first set T to 1, then compute": "first" before a
+    // comma or a verb orders the steps; "first figure" keeps it.
+    if (words.size() > 1 && words[0].lower == "first" &&
+        (words[1].lower == "," || is_one_of(kStepVerbs, words[1].lower))) {
+        words.erase(words.begin());
+        return;
+    }
+    // "hit compute", "press the compute button": the button is the command.
+    if (words.size() > 1 && is_one_of(kPressing, words[0].lower)) {
+        std::size_t next = 1;
+        if (words[next].lower == "on" && next + 1 < words.size()) ++next;
+        if (words[next].lower == "the" && next + 1 < words.size()) ++next;
+        if (is_one_of(kButtons, words[next].lower)) {
+            words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(next));
+            if (words.size() == 2 && words[1].lower == "button") words.pop_back();
+            return;
+        }
     }
     for (std::string_view phrase : kLeadingPhrases) {
         const auto at = find_phrase(words, phrase);
