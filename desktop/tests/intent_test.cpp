@@ -5970,6 +5970,30 @@ TEST(InputMatching, SymbolsTypedInGreekLetters) {
     expect_no_setting({{"ctrl_bode_point", "ζ = 0.3"}, {"ctrl_lead_design", "φ = 30"}});
 }
 
+// A symbol typed with its omega spelt out ("omega_n", "omega") or with an
+// underscore put in or left out ("wc", "w_n", "K_u", "t_28", "tauc") is the
+// one input whose symbol is the same without underscores; a symbol no input
+// has that way, or a letter in the other case, names none.
+TEST(InputMatching, SymbolsTypedWithOrWithoutUnderscores) {
+    expect_page_plans({
+        {"ctrl_lag_design", "wc = 2", {"set w_c 2"}},
+        {"ctrl_lag_design", "omega_c = 2", {"set w_c 2"}},
+        {"ctrl_lag_design", "\u03c9c = 2", {"set w_c 2"}},
+        {"ctrl_second_order_step", "w_n = 3", {"set wn 3"}},
+        {"ctrl_second_order_step", "set omega_n to 3", {"set wn 3"}},
+        {"ctrl_second_order_step", "double w_n", {"set wn 4"}},
+        {"ctrl_second_order_freq", "omega = 2", {"set w 2"}},
+        {"ctrl_second_order_freq", "omega_n = 2", {"set wn 2"}},
+        {"ctrl_lead_design", "wm = 3", {"set w_m 3"}},
+        {"ctrl_simc_pi", "tauc = 2", {"set tau_c 2"}},
+        {"ctrl_zn_ultimate", "K_u = 12", {"set Ku 12"}},
+        {"ctrl_fopdt_smith", "t_28 = 3", {"set t28 3"}},
+        {"ctrl_identify_second_order", "tpeak = 1", {"set t_peak 1"}},
+    });
+    expect_no_setting(
+        {{"ctrl_lead_design", "phi = 30"}, {"ctrl_kalman_scalar_steady", "Q = 2"}, {"ctrl_bode_point", "omega_n = 3"}});
+}
+
 // "zeta 0.3 wn 4", "damping 0.5 natural frequency 4": settings said one
 // after another with no mark between them, each piece a name and then its
 // value with its unit; a name without its value, a value without a name,
