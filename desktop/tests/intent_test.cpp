@@ -5971,8 +5971,9 @@ TEST(InputMatching, SymbolsTypedInGreekLetters) {
 }
 
 // A symbol typed with its omega spelt out ("omega_n", "omega") or with an
-// underscore put in or left out ("wc", "w_n", "K_u", "t_28", "tauc") is the
-// one input whose symbol is the same without underscores; a symbol no input
+// underscore put in or left out ("wc", "w_n", "K_u", "t_28", "tauc"), or
+// without the unit it ends in ("phi_max"), is the one input whose symbol is
+// the same without underscores; a symbol no input
 // has that way, or a letter in the other case, names none.
 TEST(InputMatching, SymbolsTypedWithOrWithoutUnderscores) {
     expect_page_plans({
@@ -5989,6 +5990,9 @@ TEST(InputMatching, SymbolsTypedWithOrWithoutUnderscores) {
         {"ctrl_zn_ultimate", "K_u = 12", {"set Ku 12"}},
         {"ctrl_fopdt_smith", "t_28 = 3", {"set t28 3"}},
         {"ctrl_identify_second_order", "tpeak = 1", {"set t_peak 1"}},
+        // The unit a symbol ends in may be left out.
+        {"ctrl_lead_design", "set phi_max to 45 deg", {"set phi_max_deg 45"}},
+        {"ctrl_lead_design", "increase phi_max by 10 degrees", {"set phi_max_deg 40"}},
     });
     expect_no_setting(
         {{"ctrl_lead_design", "phi = 30"}, {"ctrl_kalman_scalar_steady", "Q = 2"}, {"ctrl_bode_point", "omega_n = 3"}});

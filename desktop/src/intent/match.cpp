@@ -355,10 +355,14 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
         if (page_symbol(word.raw) || typed.empty()) continue;
         const ScreenInput* only = nullptr;
         std::size_t found = 0;
+        // "phi_max" for "phi_max_deg": the unit a symbol ends in may be left out.
+        const auto without_unit = [](const std::string& symbol) {
+            return symbol.ends_with("_deg") ? symbol.substr(0, symbol.size() - 4) : symbol;
+        };
         for (const ScreenInput& in : inputs)
             if ((in.symbol.find('_') != std::string::npos || spelt.find('_') != std::string::npos ||
                  spelt != word.lower) &&
-                bare(in.symbol) == typed) {
+                (bare(in.symbol) == typed || bare(without_unit(in.symbol)) == typed)) {
                 only = &in;
                 ++found;
             }
