@@ -3361,6 +3361,19 @@ TEST(SetClauses, TransposedVectorsAndTheIdentityInWords) {
     }
 }
 
+// "assign 0.5 to theta": a value given to a name, with its unit, in any
+// clause; a name without a value, or a name no input has, sets nothing.
+TEST(SetClauses, AValueAssignedToAName) {
+    expect_page_plans({
+        {"ctrl_pade", "assign 0.5 to theta", {"set theta 0.5"}},
+        {"ctrl_pade", "assign 300 ms to the delay", {"set theta 0.3"}},
+        {"ctrl_pade", "assign 0.5 to theta and compute", {"set theta 0.5", "compute"}},
+        {"ctrl_pade", "set n to 3, assign 2 s to theta", {"set n 3", "set theta 2"}},
+    });
+    for (const char* command : {"assign zeta", "assign 0.4 to nothing"})
+        EXPECT_TRUE(interpret_command(command, computed_report("ctrl_second_order_step")).refused()) << command;
+}
+
 TEST(SetClauses, StatementsGiveAnInputsValue) {
     expect_page_plans({
         {"ctrl_feedback_connection", "the forward path is 4/(s(s+1))", {"set num_g 4", "set den_g 1, 1, 0"}},
