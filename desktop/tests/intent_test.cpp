@@ -2541,6 +2541,26 @@ TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
     });
 }
 
+// A ratio typed with an "x" after its number ("10x smaller", "5x bigger",
+// "reduce R 10x") is a ratio, as "ten times" is, never an amount added; an
+// "x" between two numbers is still a size.
+TEST(ChangeClauses, RatiosTypedWithAnX) {
+    const char* lqr = "ctrl_lqr";  // R is 1
+    expect_page_plans({
+        {lqr, "make R 10x smaller", {"set R 0.1"}},
+        {lqr, "make R 10 x smaller", {"set R 0.1"}},
+        {lqr, "make R 5x bigger", {"set R 5"}},
+        {lqr, "R 3x higher", {"set R 3"}},
+        {lqr, "reduce R 10x", {"set R 0.1"}},
+        {lqr, "increase R by 3x", {"set R 3"}},
+        {"ctrl_tustin", "make T 4x shorter", {"set T 0.025"}},
+        {"ctrl_mass_spring_damper", "make the spring 2x stiffer", {"set k 8"}},
+        {lqr, "R x10", {"set R 10"}},
+        {lqr, "increase R by 2", {"set R 3"}},
+        {lqr, "resize the window to 1600 x 1000", {"resize 1600x1000"}},
+    });
+}
+
 TEST(ChangeClauses, BoundsStatedByMeanings) {
     struct Case {
         const char* meaning;
@@ -2951,6 +2971,44 @@ TEST(OpenClauses, ShortFormsOfNameWords) {
     if (!long_form.refused()) {
         EXPECT_EQ(short_form.plan()->actions, long_form.plan()->actions);
     }
+}
+
+// The tools' command names and the books' letters for a page ("ss2tf",
+// "dlyap", "FVT", "log dec", "2nd order"), with or without a verb: each
+// opens the page its words written out name, or the search when several
+// pages fit ("ctrb": the controllability matrix and Gramian). "c2d" is a
+// discretization, by the hold a page's key names or the method after it. On
+// a page whose own words the short form names, it keeps that meaning.
+TEST(OpenClauses, ToolCommandNamesAndBookLetters) {
+    expect_page_plans({
+        {"", "ss2tf", {"open control_systems/ctrl_ss_to_tf"}},
+        {"", "tf2ss", {"open control_systems/ctrl_tf_to_ss"}},
+        {"", "open dlyap", {"open control_systems/ctrl_discrete_lyapunov"}},
+        {"", "eig", {"open control_systems/ctrl_ss_eigenvalues"}},
+        {"", "pzmap", {"open control_systems/ctrl_poles_zeros"}},
+        {"", "expm", {"open control_systems/ctrl_state_transition"}},
+        {"", "open the matrix exponential", {"open control_systems/ctrl_state_transition"}},
+        {"", "fvt", {"open control_systems/ctrl_final_value_theorem"}},
+        {"", "open ivt", {"open control_systems/ctrl_initial_value_theorem"}},
+        {"", "msd", {"open control_systems/ctrl_mass_spring_damper"}},
+        {"", "log dec", {"open control_systems/ctrl_log_decrement"}},
+        {"", "open lqr 1st order", {"open control_systems/ctrl_scalar_lqr"}},
+        {"", "rlocus", {"search root locus"}},
+        {"", "open kf", {"search kalman filter"}},
+        {"", "ctrb", {"search controllability"}},
+        {"", "open the ctrb gramian", {"open control_systems/ctrl_ctrb_gramian"}},
+        {"", "c2d zoh", {"open control_systems/ctrl_c2d_zoh"}},
+        {"", "c2d bilinear", {"open control_systems/ctrl_tustin"}},
+        {"ctrl_pade", "msd", {"open control_systems/ctrl_mass_spring_damper"}},
+    });
+    const CommandPlan on_page = interpret_command("eig", computed_report("ctrl_ss_eigenvalues"));
+    if (!on_page.refused()) {
+        for (const std::string& line : plan_texts(on_page.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << line;
+    }
+    std::vector<std::string> written;
+    for (const CommandWord& w : written_out_short_names(command_words("2nd order 3rd"))) written.push_back(w.lower);
+    EXPECT_EQ(written, (std::vector<std::string>{"second", "order", "third"}));
 }
 
 // A name said first, without a verb, before clauses that each name an
@@ -3436,6 +3494,101 @@ TEST(SetClauses, AValueSaidAsFoundByTheUser) {
         {"ctrl_zn_ultimate", "the period we observed was 3 s", {"set Pu 3"}},
     });
     EXPECT_TRUE(interpret_command("the ultimate gain we want is 8", computed_report("ctrl_zn_ultimate")).refused());
+}
+
+// A complex point typed as an assignment of the letter the two parts'
+// symbols share ("s = -2 + j" for s_re and s_im), a point on the imaginary
+// axis ("s = 2j" has real part 0), and a name followed by the number with no
+// word between ("test point -2 + 1j"). A letter no pair of inputs shares,
+// and a number input, take no complex value.
+TEST(SetClauses, ComplexPointsBySharedSymbolAndOnTheAxis) {
+    expect_page_plans({
+        {"ctrl_locus_gain_at_point", "s = -2 + 1j", {"set s_re -2", "set s_im 1"}},
+        {"ctrl_locus_gain_at_point", "s = -2+j", {"set s_re -2", "set s_im 1"}},
+        {"ctrl_locus_gain_at_point", "set s to -3 + 2j", {"set s_re -3", "set s_im 2"}},
+        {"ctrl_locus_gain_at_point", "s is -1 - 2j", {"set s_re -1", "set s_im -2"}},
+        {"ctrl_locus_gain_at_point", "test point -2 + 1j", {"set s_re -2", "set s_im 1"}},
+        {"ctrl_locus_gain_at_point", "point -1+2j", {"set s_re -1", "set s_im 2"}},
+        {"ctrl_tf_evaluate", "s = 2j", {"set s_re 0", "set s_im 2"}},
+        {"ctrl_tf_evaluate", "s = j", {"set s_re 0", "set s_im 1"}},
+        {"ctrl_tf_evaluate", "s0 = 3j", {"set s_re 0", "set s_im 3"}},
+        {"ctrl_z_to_s_pole", "z = 0.5 + 0.5j", {"set z_re 0.5", "set z_im 0.5"}},
+        {"ctrl_z_to_s_pole", "z = 0.5j", {"set z_re 0", "set z_im 0.5"}},
+        {"ctrl_s_to_z_pole", "the pole is at 2j", {"set s_re 0", "set s_im 2"}},
+    });
+    for (const auto& [key, command] : {std::pair{"ctrl_bode_point", "s = -2 + 1j"}, std::pair{"ctrl_lqr", "R = 2j"},
+                                       std::pair{"ctrl_locus_gain_at_point", "num = 2j"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("set ")) << key << ": " << command << ": " << line;
+    }
+}
+
+// A value typed as arithmetic ("1/10", "10^-2", "2*pi", "pi/4", "2 pi",
+// "2π") sets its value, in a list or a matrix too. "pi" alone and "PI" are
+// words (the PI controller), a fraction before "of" is a share of a value,
+// and a quotient with the variable is a transfer function, none of them
+// read so.
+TEST(SetClauses, ValuesTypedAsArithmetic) {
+    expect_page_plans({
+        {"ctrl_lqr", "R = 1/10", {"set R 0.1"}},
+        {"ctrl_lqr", "R = 10^-2", {"set R 0.01"}},
+        {"ctrl_lqr", "set R to 1/3", {"set R 0.3333333333333333"}},
+        {"ctrl_bode_point", "w = 2*pi", {"set w 6.283185307179586"}},
+        {"ctrl_bode_point", "set w to 2pi", {"set w 6.283185307179586"}},
+        {"ctrl_bode_point", "w = 2 pi rad/s", {"set w 6.283185307179586"}},
+        {"ctrl_bode_point", "w = pi/4", {"set w 0.7853981633974483"}},
+        {"ctrl_bode_point", "set w to 2*pi*5 rad/s", {"set w 31.41592653589793"}},
+        {"ctrl_bode_point", "set w to 10^2", {"set w 100"}},
+        {"ctrl_tustin", "T = 1/100 s", {"set T 0.01"}},
+        {"ctrl_lqr", "A = [0 1; -1/2 -3]", {"set A 0 1; -0.5 -3"}},
+        {"ctrl_lqr", "double R then R = 2^3", {"set R 2", "set R 8"}},
+        {"ctrl_zn_ultimate", "switch to PI", {"set controller PI"}},
+        {"ctrl_zn_ultimate", "switch to pi", {"set controller PI"}},
+    });
+    for (const auto& [key, command] :
+         {std::pair{"ctrl_bode_point", "set w to pi"}, std::pair{"ctrl_lqr", "set R to 3/4 of that"},
+          std::pair{"ctrl_lqr", "R = 1/0"}, std::pair{"ctrl_bode_point", "num = 10/(s+1)"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("set ")) << key << ": " << command << ": " << line;
+    }
+}
+
+// A one-row vector typed with a transpose mark ("[0, 1]^T", "[0 1].'")
+// sets the vector input; a matrix with the mark is refused, never set
+// untransposed. The identity said in words after a joining word is "I", of
+// the order of the matrix on screen.
+TEST(SetClauses, TransposedVectorsAndTheIdentityInWords) {
+    expect_page_plans({
+        {"ctrl_lqr", "B = [0, 1]^T", {"set B 0, 1"}},
+        {"ctrl_lqr", "B = [0 1].'", {"set B 0, 1"}},
+        {"ctrl_lqr", "set B to [0, 2]^T then compute", {"set B 0, 2", "compute"}},
+        {"ctrl_ss_dc_gain", "C = [1 0]^T", {"set C 1, 0"}},
+        {"ctrl_lqr", "Q = identity", {"set Q 1 0; 0 1"}},
+        {"ctrl_lqr", "set Q to the identity matrix", {"set Q 1 0; 0 1"}},
+        {"ctrl_lqr", "set Q to an identity matrix and compute", {"set Q 1 0; 0 1", "compute"}},
+        {"ctrl_discrete_kalman_gain", "Q = identity", {"set Q 1"}},
+    });
+    for (const char* command : {"A = [[0,1],[-2,-3]]^T", "A = [0 1; -2 -3]^T", "set R to the identity"}) {
+        const CommandPlan got = interpret_command(command, computed_report("ctrl_lqr"));
+        EXPECT_TRUE(got.refused()) << command;
+    }
+}
+
+// "assign 0.5 to theta": a value given to a name, with its unit, in any
+// clause; a name without a value, or a name no input has, sets nothing.
+TEST(SetClauses, AValueAssignedToAName) {
+    expect_page_plans({
+        {"ctrl_pade", "assign 0.5 to theta", {"set theta 0.5"}},
+        {"ctrl_pade", "assign 300 ms to the delay", {"set theta 0.3"}},
+        {"ctrl_pade", "assign 0.5 to theta and compute", {"set theta 0.5", "compute"}},
+        {"ctrl_pade", "set n to 3, assign 2 s to theta", {"set n 3", "set theta 2"}},
+    });
+    for (const char* command : {"assign zeta", "assign 0.4 to nothing"})
+        EXPECT_TRUE(interpret_command(command, computed_report("ctrl_second_order_step")).refused()) << command;
 }
 
 TEST(SetClauses, StatementsGiveAnInputsValue) {
@@ -4339,6 +4492,61 @@ TEST(SpokenCommands, FillersClippedFigureWordsAndSpokenParts) {
     // number and another setting it still cuts.
     EXPECT_EQ(split_clauses(command_words("make the settling time one and a half seconds")).size(), 1u);
     EXPECT_EQ(split_clauses(command_words("set R to one and Q to 2")).size(), 2u);
+}
+
+// More spoken openings ("well,", "you know what,", "ah", "let's say") and a
+// hedge said before a number ("like 0.4", "about 4", "something like"): the
+// number is the value meant. A hedge with no number after it, or "like"
+// said as a wish, is left as it was.
+TEST(SpokenCommands, OpeningFillersAndHedgedValues) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "uh, can you make zeta like 0.4", {"set zeta 0.4"}},
+        {"ctrl_second_order_step", "set zeta to like 0.4", {"set zeta 0.4"}},
+        {"ctrl_second_order_step", "well, make wn about 4", {"set wn 4"}},
+        {"ctrl_second_order_step", "you know what, set zeta to 0.9", {"set zeta 0.9"}},
+        {"ctrl_second_order_step", "ah, set t to 2 seconds", {"set t 2"}},
+        {"ctrl_second_order_step", "so yeah set zeta to 0.2", {"set zeta 0.2"}},
+        {"ctrl_second_order_step", "basically just set wn to 3", {"set wn 3"}},
+        {"ctrl_second_order_step", "let's say zeta is 0.4", {"set zeta 0.4"}},
+        {"ctrl_lqr", "oh, and make R roughly 3", {"set R 3"}},
+        {"ctrl_lqr", "yeah, R about 0.5 then compute", {"set R 0.5", "compute"}},
+        {"ctrl_lqr", "set R to something like 0.25", {"set R 0.25"}},
+        {"ctrl_pade", "a delay of approximately 300 ms", {"set theta 0.3"}},
+        {"ctrl_first_order_freq", "set the frequency to around a quarter hertz", {"set w 1.5707963267948966"}},
+        {"ctrl_bode_point", "evaluate the response at roughly 2 Hz", {"set w 12.566370614359172"}},
+        {"ctrl_second_order_step", "I'd like 0.4 for zeta", {"set zeta 0.4"}},
+    });
+    for (const char* command : {"set zeta to about", "like", "well", "what about 0.3"}) {
+        const CommandPlan got = interpret_command(command, computed_report("ctrl_second_order_step"));
+        EXPECT_TRUE(got.refused()) << command;
+    }
+}
+
+// Steps put in order as people write them: sentences cut by full stops
+// before a verb, "first", "finally", "once that's done", "followed by", and
+// a button pressed by name ("hit compute"). A short form's stop ("fig. 1",
+// "approx. 2") cuts nothing, and "first figure" is still the first figure.
+TEST(SpokenCommands, StepsPutInOrder) {
+    const char* margins = "ctrl_stability_margins";
+    expect_page_plans({
+        {margins, "set num to 4. compute. show figures.", {"set num 4", "compute", "tab figures"}},
+        {"ctrl_pade", "set theta to 2 s. Compute.", {"set theta 2", "compute"}},
+        {"ctrl_lqr", "set A to [0 1; -2 -3]. compute", {"set A 0 1; -2 -3", "compute"}},
+        {margins, "first set num to 4, then compute", {"set num 4", "compute"}},
+        {margins, "first, set num to 4, then compute", {"set num 4", "compute"}},
+        {margins, "finally, compute", {"compute"}},
+        {margins, "once that's done, show the figures", {"tab figures"}},
+        {margins, "set num to 4 followed by compute", {"set num 4", "compute"}},
+        {margins, "set num to 4 and hit compute", {"set num 4", "compute"}},
+        {margins, "press the compute button", {"compute"}},
+        {margins, "click on compute", {"compute"}},
+        {margins, "I was hoping you could set num to 3", {"set num 3"}},
+        {margins, "first figure", {"figure 1"}},
+        {"ctrl_pade", "enlarge fig. 1", {"enlarge 1"}},
+        {"ctrl_pade", "set theta to approx. 2 s", {"set theta 2"}},
+    });
+    EXPECT_EQ(split_clauses(command_words("set R to 2. compute")).size(), 2u);
+    EXPECT_EQ(split_clauses(command_words("set R to 2. it is fine")).size(), 1u);
 }
 
 // A transfer function said in words as "N over D" sets the page's numerator
@@ -5990,6 +6198,34 @@ TEST(InputMatching, SymbolsTypedInGreekLetters) {
         {"ctrl_bode_point", "ω = 5", {"set w 5"}},
     });
     expect_no_setting({{"ctrl_bode_point", "ζ = 0.3"}, {"ctrl_lead_design", "φ = 30"}});
+}
+
+// A symbol typed with its omega spelt out ("omega_n", "omega") or with an
+// underscore put in or left out ("wc", "w_n", "K_u", "t_28", "tauc"), or
+// without the unit it ends in ("phi_max"), is the one input whose symbol is
+// the same without underscores; a symbol no input
+// has that way, or a letter in the other case, names none.
+TEST(InputMatching, SymbolsTypedWithOrWithoutUnderscores) {
+    expect_page_plans({
+        {"ctrl_lag_design", "wc = 2", {"set w_c 2"}},
+        {"ctrl_lag_design", "omega_c = 2", {"set w_c 2"}},
+        {"ctrl_lag_design", "\u03c9c = 2", {"set w_c 2"}},
+        {"ctrl_second_order_step", "w_n = 3", {"set wn 3"}},
+        {"ctrl_second_order_step", "set omega_n to 3", {"set wn 3"}},
+        {"ctrl_second_order_step", "double w_n", {"set wn 4"}},
+        {"ctrl_second_order_freq", "omega = 2", {"set w 2"}},
+        {"ctrl_second_order_freq", "omega_n = 2", {"set wn 2"}},
+        {"ctrl_lead_design", "wm = 3", {"set w_m 3"}},
+        {"ctrl_simc_pi", "tauc = 2", {"set tau_c 2"}},
+        {"ctrl_zn_ultimate", "K_u = 12", {"set Ku 12"}},
+        {"ctrl_fopdt_smith", "t_28 = 3", {"set t28 3"}},
+        {"ctrl_identify_second_order", "tpeak = 1", {"set t_peak 1"}},
+        // The unit a symbol ends in may be left out.
+        {"ctrl_lead_design", "set phi_max to 45 deg", {"set phi_max_deg 45"}},
+        {"ctrl_lead_design", "increase phi_max by 10 degrees", {"set phi_max_deg 40"}},
+    });
+    expect_no_setting(
+        {{"ctrl_lead_design", "phi = 30"}, {"ctrl_kalman_scalar_steady", "Q = 2"}, {"ctrl_bode_point", "omega_n = 3"}});
 }
 
 // "zeta 0.3 wn 4", "damping 0.5 natural frequency 4": settings said one

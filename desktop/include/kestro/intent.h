@@ -117,7 +117,9 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and =
 // ---- Politeness and refusals ---------------------------------------------------------
 
 // The words without their politeness and filler ("please", "can you", a
-// leading "ok ,", a final "for me", trailing "thanks"), pass after pass.
+// leading "ok ,", a final "for me", trailing "thanks"), pass after pass, and
+// without a hedge said before a number ("make zeta like 0.4", "set wn to
+// about 4").
 std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words);
 // A failure naming the first word the program refuses to act on ("delete",
 // "install", ...), with the help for the view, else not this step.
@@ -143,6 +145,19 @@ std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos);
 // minutes", "3 newtons per meter"), when they end before `end`; the longest
 // such unit is taken.
 void take_written_unit(WordSpan words, std::size_t pos, NumberRead& number, std::size_t end);
+// The words with each number typed as arithmetic ("1/10", "10^-2", "2*pi",
+// "pi/4", "2 pi") written as its value; a fraction before "of" ("3/4 of
+// that") and "PI" stay as typed.
+std::vector<CommandWord> evaluated_arithmetic(std::vector<CommandWord> words);
+// The words without the transpose mark typed after a one-row vector ("[0,
+// 1]^T", "[0 1].'"): a vector input takes its entries either way. A mark
+// after a matrix stays, which no reader takes.
+std::vector<CommandWord> without_transpose_marks(std::vector<CommandWord> words);
+// The words with the identity said in words after a joining word ("set Q
+// to the identity", "Q = identity matrix") as the "I" the matrix reader
+// takes, of the order of the matrix on screen; on a page with no square
+// matrix among its inputs the words stay.
+std::vector<CommandWord> with_identity_as_i(std::vector<CommandWord> words, const ScreenView& view);
 // A decimal as typed with the zero it leaves out before its point (".3",
 // "-.3") and without a point it ends in ("5."); other texts as they are.
 std::string full_decimal(std::string_view typed);

@@ -125,7 +125,11 @@ std::optional<double> said_ratio(WordSpan clause, std::vector<bool>& used) {
             is_one_of(std::array<std::string_view, 5>{"second", "sec", "minute", "min", "hour"},
                       clause[after + 2].lower))
             continue;
-        if (after < n && (clause[after].lower == "fold" || clause[after].lower == "times")) {
+        // "10x smaller", "reduce R 10x": an "x" typed after the number is
+        // "times", unless a number follows it as in a size ("1600 x 1000").
+        const bool times_x =
+            after < n && clause[after].lower == "x" && (after + 1 == n || !parse_number_words(clause, after + 1));
+        if (after < n && (clause[after].lower == "fold" || clause[after].lower == "times" || times_x)) {
             for (std::size_t k = i; k <= after; ++k) used[k] = true;
             return number->value;
         }

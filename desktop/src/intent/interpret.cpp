@@ -481,8 +481,11 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
             });
         });
     };
+    // One short form written out ("tf2ss", "rlocus"): the words are the
+    // short form's, not the user's, and need not be the title's.
+    const bool short_form = whole_clause.size() == 1 && clause.size() > 1;
     if (const act::Open* opened = whole.actions.size() == 1 ? whole.actions[0].get_if<act::Open>() : nullptr)
-        return opened->capability && title_holds_said(*opened->capability) &&
+        return opened->capability && (short_form || title_holds_said(*opened->capability)) &&
                        (c.alone || later_clauses_name_inputs(*opened->capability, c.later_clauses))
                    ? whole
                    : ClauseOutcome::not_mine();
@@ -494,7 +497,7 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     if (clause.size() == 1 && !joined_name)
         if (const auto key = only_title_holding_outside_parentheses(clause))
             return ClauseOutcome::one(act::Open{"control_systems", *key});
-    return names_few_titles() ? whole : ClauseOutcome::not_mine();
+    return short_form || names_few_titles() ? whole : ClauseOutcome::not_mine();
 }
 
 ClauseOutcome wished_setting(const Clause& clause, StepContext& c);
@@ -1775,8 +1778,10 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
     ScreenView view = screen_view_from_report(report);
     if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
-    auto rowed = with_matrix_rows(
-        arrows_between_names(assignment_marks(strip_politeness(command_words(space_marks(trimmed))))), view);
+    auto rowed =
+        with_matrix_rows(arrows_between_names(assignment_marks(evaluated_arithmetic(with_identity_as_i(
+                             without_transpose_marks(strip_politeness(command_words(space_marks(trimmed)))), view)))),
+                         view);
     if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));
     // After the rows, whose reader takes "A's rows" as it is.
     const std::vector<CommandWord> words =

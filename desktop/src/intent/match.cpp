@@ -339,7 +339,34 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
                 spelt.replace(at, letter.size(), name);
                 greek = true;
             }
-        if (greek && page_symbol(spelt)) word = CommandWord{spelt, spelt};
+        if (greek && page_symbol(spelt)) {
+            word = CommandWord{spelt, spelt};
+            continue;
+        }
+        // "omega_n", "w_n", "wc", "K_u", "tauc": a symbol typed with its
+        // omega spelt out or with an underscore put in or left out is the
+        // one input whose symbol is the same without underscores.
+        if (spelt.starts_with("omega")) spelt.replace(0, 5, "w");
+        const auto bare = [](std::string text) {
+            std::erase(text, '_');
+            return kz::lower_text(text);
+        };
+        const std::string typed = bare(spelt);
+        if (page_symbol(word.raw) || typed.empty()) continue;
+        const ScreenInput* only = nullptr;
+        std::size_t found = 0;
+        // "phi_max" for "phi_max_deg": the unit a symbol ends in may be left out.
+        const auto without_unit = [](const std::string& symbol) {
+            return symbol.ends_with("_deg") ? symbol.substr(0, symbol.size() - 4) : symbol;
+        };
+        for (const ScreenInput& in : inputs)
+            if ((in.symbol.find('_') != std::string::npos || spelt.find('_') != std::string::npos ||
+                 spelt != word.lower) &&
+                (bare(in.symbol) == typed || bare(without_unit(in.symbol)) == typed)) {
+                only = &in;
+                ++found;
+            }
+        if (found == 1) word = CommandWord{kz::lower_text(only->symbol), only->symbol};
     }
     for (std::size_t i = 0; i < renamed.size(); ++i) {
         if (word_stem(renamed[i].lower) == "penalt" && page_holds("weight") && !page_holds("penalt"))

@@ -82,11 +82,12 @@ constexpr std::array<std::string_view, 8> kFormWords = {"table", "array", "metho
 // Words users say for words of a capability's name: "the settling time by
 // the rule of thumb" is the one "(rule and envelope)", "a transport delay"
 // the "time delay" of the Pade approximation.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kNameParaphrases = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNameParaphrases = {{
     {"rule of thumb", "rule"},
     {"rule-of-thumb", "rule"},
     {"thumb rule", "rule"},
     {"transport delay", "time delay"},
+    {"matrix exponential", "state transition matrix"},
 }};
 constexpr std::array<std::string_view, 4> kOrdinalSuffixes = {"st", "nd", "rd", "th"};
 constexpr std::array<std::string_view, 10> kNamingWords = {"#",      "no",     "hit",    "match",   "number",
@@ -297,7 +298,10 @@ bool page_has_symbols(std::string_view key, const std::vector<std::string>& symb
 std::vector<CommandWord> written_out_short_names(WordSpan words) {
     // Short forms too short or too far from their word for the respelling
     // to find ("pt", "zn", "tbl"), each of a word that the names hold.
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kShortNames = {{
+    // Names of the tools' commands and the course books' letters too
+    // ("ss2tf", "dlyap", "rlocus", "FVT", "log dec"); "ctrb" and "obsv" name
+    // a property that a matrix and a Gramian both test.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kShortNames = {{
         {"pt", "point"},
         {"zn", "ziegler-nichols"},
         {"std", "standard"},
@@ -308,9 +312,55 @@ std::vector<CommandWord> written_out_short_names(WordSpan words) {
         {"tf", "transfer function"},
         {"tfs", "transfer functions"},
         {"ss", "state space"},
+        {"ss2tf", "state space to transfer function"},
+        {"tf2ss", "transfer function to state space"},
+        {"foptd", "first order plus dead time"},
+        {"msd", "mass spring damper"},
+        {"kf", "kalman filter"},
+        {"eig", "eigenvalues"},
+        {"eigs", "eigenvalues"},
+        {"ivt", "initial value theorem"},
+        {"fvt", "final value theorem"},
+        {"lyap", "lyapunov"},
+        {"dlyap", "discrete lyapunov"},
+        {"rlocus", "root locus"},
+        {"dec", "decrement"},
+        {"pzmap", "poles zeros"},
+        {"expm", "state transition"},
+        {"ctrb", "controllability"},
+        {"obsv", "observability"},
+        {"bw", "bandwidth"},
+        {"eigenvals", "eigenvalues"},
+    }};
+    // "2nd order", "1st-order": the word split the ordinal's digit from its
+    // ending; the names spell it out.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kOrdinalNames = {{
+        {"1", "first"},
+        {"2", "second"},
+        {"3", "third"},
     }};
     std::vector<CommandWord> out;
-    for (const CommandWord& w : words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const CommandWord& w = words[i];
+        if (i + 1 < words.size()) {
+            const std::string& ending = words[i + 1].lower;
+            const auto ordinal = std::find_if(kOrdinalNames.begin(), kOrdinalNames.end(),
+                                              [&](const auto& pair) { return pair.first == w.lower; });
+            const bool fits = ordinal != kOrdinalNames.end() && ending == (w.lower == "1"   ? "st"
+                                                                           : w.lower == "2" ? "nd"
+                                                                                            : "rd");
+            if (fits) {
+                out.push_back(CommandWord{std::string(ordinal->second), std::string(ordinal->second)});
+                ++i;
+                continue;
+            }
+        }
+        // "c2d" with the hold its page's key names ("c2d zoh") stays as typed.
+        const bool hold_after = i + 1 < words.size() && (words[i + 1].lower == "zoh" || words[i + 1].lower == "foh");
+        if (w.lower == "c2d" && !hold_after) {
+            out.push_back(CommandWord{"discretization", "discretization"});
+            continue;
+        }
         const auto short_name = std::find_if(kShortNames.begin(), kShortNames.end(),
                                              [&](const auto& pair) { return pair.first == w.lower; });
         if (short_name == kShortNames.end()) {

@@ -12,11 +12,16 @@ namespace {
 
 constexpr auto kLeadingPhrases = std::to_array<std::string_view>(
     {"please", "pls", "plz", "would you mind", "do you mind", "can you", "could you", "would you", "will you", "can i",
-     "can we", "could we", "shall we", "i want to", "i'd like to", "i would like to", "id like to", "let's", "lets",
-     "let me", "now", "then", "ok", "okay", "hey", "so", "and", "also", "just", "kindly", "go ahead and", "try to",
-     "i need to", "you should", "next",
+     "can we", "could we", "shall we", "i want to", "i'd like to", "i would like to", "id like to", "let's say",
+     "lets say", "let's", "lets", "let me", "now", "then", "ok", "okay", "hey", "so", "and", "also", "just", "kindly",
+     "go ahead and", "try to", "i need to", "you should", "next",
      // Spoken fillers: "um, set ...", "alright, ...".
-     "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually",
+     "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually", "well", "ah", "oh", "yeah", "basically",
+     "like", "you know what", "you know", "i mean",
+     // Words that order the steps: "finally, compute", "once that's done,
+     // show the figures" ("first" is read apart: "first figure" is one).
+     "finally", "lastly", "last of all", "once that's done", "once that is done", "once done", "when that's done",
+     "when that is done", "when done", "i was hoping you could", "i'm hoping you could", "i am hoping you could",
      // Longer requests: "would you be so kind as to set ...", "could you
      // possibly ...", "would it be possible to ...", "I was wondering if you
      // could ...", "do me a favour and ...".
@@ -97,6 +102,21 @@ constexpr std::array<std::string_view, 26> kRefused = {
     "share",   "print",   "tweet",   "delete",   "upload",   "e-mail",   "reboot",   "format",   "remove",
     "install", "publish", "restart", "download", "purchase", "shutdown", "password", "uninstall"};
 
+constexpr std::array<std::string_view, 14> kStepVerbs = {"set",    "make",   "change",   "open",   "compute",
+                                                         "double", "halve",  "increase", "reduce", "use",
+                                                         "put",    "switch", "go",       "show"};
+constexpr std::array<std::string_view, 4> kPressing = {"hit", "press", "click", "push"};
+constexpr std::array<std::string_view, 4> kButtons = {"compute", "calculate", "solve", "reset"};
+
+// A hedge said before a number: "make zeta like 0.4", "set wn to about 4",
+// "something like 0.3". The number is the value meant.
+constexpr std::array<std::string_view, 9> kValueHedges = {
+    "something like", "somewhere around", "roughly", "approximately", "approx", "about", "around", "like", "circa"};
+// Words after which "like" is a wish ("I'd like 3 for zeta") and "about" or
+// "around" part of a question or a suggestion ("how about 0.3").
+constexpr std::array<std::string_view, 12> kHedgeKeepers = {"i",  "we",    "you",    "they", "i'd",  "we'd",
+                                                            "id", "would", "should", "how",  "what", "like"};
+
 template <std::size_t N>
 bool is_one_of(const std::array<std::string_view, N>& list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
@@ -168,6 +188,24 @@ void strip_leading_phrase(std::vector<CommandWord>& words) {
         ask_yes_or_no_directly(words);
         return;
     }
+    // "first, set ...", "first set T to 1, then compute": "first" before a
+    // comma or a verb orders the steps; "first figure" keeps it.
+    if (words.size() > 1 && words[0].lower == "first" &&
+        (words[1].lower == "," || is_one_of(kStepVerbs, words[1].lower))) {
+        words.erase(words.begin());
+        return;
+    }
+    // "hit compute", "press the compute button": the button is the command.
+    if (words.size() > 1 && is_one_of(kPressing, words[0].lower)) {
+        std::size_t next = 1;
+        if (words[next].lower == "on" && next + 1 < words.size()) ++next;
+        if (words[next].lower == "the" && next + 1 < words.size()) ++next;
+        if (is_one_of(kButtons, words[next].lower)) {
+            words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(next));
+            if (words.size() == 2 && words[1].lower == "button") words.pop_back();
+            return;
+        }
+    }
     for (std::string_view phrase : kLeadingPhrases) {
         const auto at = find_phrase(words, phrase);
         if (!at || *at != 0) continue;
@@ -198,6 +236,23 @@ bool strip_trailing_phrase(std::vector<CommandWord>& words) {
     return false;
 }
 
+// The words without the hedges said right before a number, where a word
+// comes before the hedge.
+std::vector<CommandWord> without_value_hedges(std::vector<CommandWord> words) {
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        if (is_one_of(kHedgeKeepers, words[i - 1].lower)) continue;
+        for (std::string_view hedge : kValueHedges) {
+            const std::size_t length = phrase_length(hedge);
+            const auto at = find_phrase(WordSpan(words).subspan(i), hedge);
+            if (!at || *at != 0 || !parse_number_words(words, i + length)) continue;
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
+                        words.begin() + static_cast<std::ptrdiff_t>(i + length));
+            break;
+        }
+    }
+    return words;
+}
+
 }  // namespace
 
 ClauseOutcome ClauseOutcome::fail(std::string sentence) {
@@ -222,6 +277,7 @@ ClauseOutcome ClauseOutcome::one(Action action) {
 }
 
 std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words) {
+    words = without_value_hedges(std::move(words));
     for (;;) {
         const std::size_t at_start = words.size();
         strip_leading_phrase(words);

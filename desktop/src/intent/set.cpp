@@ -851,9 +851,24 @@ std::optional<ComplexSaid> complex_said(WordSpan words) {
         ++i;
         return true;
     };
+    ComplexSaid out;
+    // A number on the imaginary axis: "2j", "-0.5i", "j2", "j".
+    const auto imaginary_alone = [&]() -> std::optional<ComplexSaid> {
+        const std::size_t from = i;
+        std::optional<double> im;
+        if (imaginary_unit()) {
+            im = i == text.size() ? std::optional(1.0) : number();
+        } else if ((im = number())) {
+            if (i < text.size() && text[i] == '*') ++i;
+            if (!imaginary_unit()) im.reset();
+        }
+        if (im && i == text.size()) return ComplexSaid{0.0, *im, false};
+        i = from;
+        return std::nullopt;
+    };
+    if (auto alone = imaginary_alone()) return alone;
     const auto re = number();
     if (!re) return std::nullopt;
-    ComplexSaid out;
     out.re = *re;
     double sign = 0;
     for (const std::string_view mark : {"\u00b1", "+/-", "+-", "+", "-"}) {
@@ -904,18 +919,35 @@ std::optional<ClauseOutcome> complex_set(WordSpan clause, std::size_t start, con
     while (join < clause.size() && !is_one_of(kJoins, clause[join].lower)) ++join;
     std::size_t value = join;
     while (value < clause.size() && is_one_of(kJoins, clause[value].lower)) ++value;
+    // "test point -1 + 2j": the number may follow the name with no word
+    // between them.
+    if (join == clause.size())
+        for (std::size_t k = start + 1; k < clause.size(); ++k)
+            if (complex_said(value_words(clause.subspan(k)))) {
+                join = value = k;
+                break;
+            }
     if (join == start || value >= clause.size()) return std::nullopt;
     const auto said = complex_said(value_words(clause.subspan(value)));
     if (!said) return std::nullopt;
+    // "s = -2 + j" for inputs s_re and s_im: the point named by the symbol
+    // the two inputs' symbols share.
+    const auto shared_symbol = [&] {
+        const std::size_t cut = real->symbol.rfind('_');
+        return join == start + 1 && cut != std::string::npos && cut > 0 && real->symbol.substr(cut) == "_re" &&
+               imaginary->symbol == real->symbol.substr(0, cut) + "_im" &&
+               clause[start].raw == real->symbol.substr(0, cut);
+    };
     std::vector<std::string> content;
     for (const std::string& w : intent_detail::content_words(clause.subspan(start, join - start)))
         if (w != "real" && w != "imagin" && w != "part" && w != "locate") content.push_back(w);
-    if (content.empty()) return std::nullopt;
-    for (const ScreenInput* input : {real, imaginary}) {
-        const std::vector<std::string> words = intent_detail::meaning_words(input->meaning);
-        for (const std::string& w : content)
-            if (std::find(words.begin(), words.end(), w) == words.end()) return std::nullopt;
-    }
+    if (content.empty() && !shared_symbol()) return std::nullopt;
+    if (!shared_symbol())
+        for (const ScreenInput* input : {real, imaginary}) {
+            const std::vector<std::string> words = intent_detail::meaning_words(input->meaning);
+            for (const std::string& w : content)
+                if (std::find(words.begin(), words.end(), w) == words.end()) return std::nullopt;
+        }
     const std::string meaning = kz::lower_text(real->meaning);
     const bool negated = meaning.find("real part is -" + kz::lower_text(real->symbol)) != std::string::npos;
     const double re = negated ? -said->re : said->re;

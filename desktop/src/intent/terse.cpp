@@ -509,6 +509,27 @@ std::vector<CommandWord> assignment_marks(std::vector<CommandWord> words) {
         }
         // ":=" typed as two marks.
         if (w.lower == ":" && i + 1 < words.size() && words[i + 1].lower == "=") continue;
+        // "assign 0.5 to theta", "assign 2 s to tau and compute": the value
+        // given to a name is that name's assignment.
+        const bool clause_start = out.empty() || out.back().lower == "," || out.back().lower == ";" ||
+                                  out.back().lower == "and" || out.back().lower == "then";
+        if (w.lower == "assign" && clause_start) {
+            const auto value = parse_number_words(words, i + 1);
+            const std::size_t to = value ? i + 1 + value->words : words.size();
+            std::size_t end = to + 1;
+            while (end < words.size() &&
+                   !is_one_of(std::array<std::string_view, 4>{",", ";", "and", "then"}, words[end].lower))
+                ++end;
+            if (value && to + 1 < end && words[to].lower == "to") {
+                out.insert(out.end(), words.begin() + static_cast<std::ptrdiff_t>(to + 1),
+                           words.begin() + static_cast<std::ptrdiff_t>(end));
+                out.push_back(CommandWord{"=", "="});
+                out.insert(out.end(), words.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                           words.begin() + static_cast<std::ptrdiff_t>(to));
+                i = end - 1;
+                continue;
+            }
+        }
         // "den -> 1 5 6", "T: 0.2 s": an arrow or a colon right after a name
         // and before a value assigns it; an arrow after values ("K = 6 ->
         // poles?") still asks what they give.

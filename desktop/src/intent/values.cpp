@@ -522,4 +522,49 @@ std::optional<std::string> bound_refusal(const ScreenView& view, const ScreenInp
     return std::nullopt;
 }
 
+std::vector<CommandWord> without_transpose_marks(std::vector<CommandWord> words) {
+    static constexpr std::array<std::string_view, 4> kMarks = {"]^T", "]^t", "].", "]^\u22a4"};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& raw = words[i].raw;
+        const auto mark =
+            std::find_if(kMarks.begin(), kMarks.end(), [&](std::string_view m) { return raw.ends_with(m); });
+        if (mark == kMarks.end()) continue;
+        // The brackets back to the "[" the mark closes: one row, no ";" nor
+        // a bracket inside.
+        std::size_t opens = 0, closes = 1;
+        bool row = true;
+        for (std::size_t k = i + 1; k-- > 0 && opens < closes;) {
+            const std::string_view text =
+                k == i ? std::string_view(raw).substr(0, raw.size() - mark->size()) : std::string_view(words[k].raw);
+            if (text.find(';') != std::string_view::npos) row = false;
+            opens += static_cast<std::size_t>(std::count(text.begin(), text.end(), '['));
+            closes += static_cast<std::size_t>(std::count(text.begin(), text.end(), ']'));
+        }
+        if (!row || opens != 1 || closes != 1) continue;
+        const std::string kept = raw.substr(0, raw.size() - mark->size() + 1);
+        words[i] = CommandWord{kz::lower_text(kept), kept};
+    }
+    return words;
+}
+
+std::vector<CommandWord> with_identity_as_i(std::vector<CommandWord> words, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 7> kJoins = {"=", "to", "be", "is", ":", "as", "equals"};
+    const bool square_matrix = std::any_of(view.inputs.begin(), view.inputs.end(), [](const ScreenInput& in) {
+        return in.value.find(';') != std::string::npos || in.meaning.find("n x n") != std::string::npos;
+    });
+    if (!square_matrix) return words;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i].lower != "identity") continue;
+        std::size_t from = i;
+        if (from > 0 && (words[from - 1].lower == "the" || is_a_or_an(words[from - 1].lower))) --from;
+        const std::size_t to = i + 1 < words.size() && words[i + 1].lower == "matrix" ? i + 2 : i + 1;
+        // "set Q to the identity", "Q = identity matrix": after a joining word.
+        if (from == 0 || !is_one_of(kJoins, words[from - 1].lower)) continue;
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(to));
+        words.insert(words.begin() + static_cast<std::ptrdiff_t>(from), CommandWord{"i", "I"});
+        i = from;
+    }
+    return words;
+}
+
 }  // namespace kestro

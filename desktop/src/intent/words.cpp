@@ -341,7 +341,24 @@ std::string space_marks(std::string_view trimmed) {
 }
 
 std::vector<CommandWord> command_words(std::string_view spaced) {
+    // "set num to 4. compute. show the figures.": a full stop that ends a
+    // word before a command's verb ends a sentence, which cuts as ";" does.
+    // The stop of a short form ("fig. 1", "approx. 4") cuts nothing.
+    static constexpr std::array<std::string_view, 9> kStoppedShortForms = {"fig.", "figs.", "no.",  "nr.", "approx.",
+                                                                           "vs.",  "e.g.",  "i.e.", "eq."};
+    static constexpr std::array<std::string_view, 24> kVerbs = {
+        "set", "show",   "make",  "change", "open",    "compute",  "calculate", "solve",
+        "run", "double", "halve", "raise",  "lower",   "increase", "reduce",    "put",
+        "use", "switch", "plot",  "reset",  "display", "enlarge",  "then",      "now"};
     std::vector<CommandWord> out;
+    std::vector<std::size_t> stops;
+    const auto piece = [&](std::int32_t from, std::int32_t to) {
+        const std::string_view text =
+            spaced.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+        split_piece(text, out);
+        if (text.size() > 1 && text.back() == '.' && !is_one_of(kStoppedShortForms, kz::lower_text(text)))
+            stops.push_back(out.size());
+    };
     const auto* s = reinterpret_cast<const std::uint8_t*>(spaced.data());
     const auto n = static_cast<std::int32_t>(spaced.size());
     std::int32_t i = 0;
@@ -351,16 +368,14 @@ std::vector<CommandWord> command_words(std::string_view spaced) {
         UChar32 c = 0;
         U8_NEXT(s, i, n, c);
         if (c >= 0 && is_white_space(c)) {
-            if (at > piece_start)
-                split_piece(
-                    spaced.substr(static_cast<std::size_t>(piece_start), static_cast<std::size_t>(at - piece_start)),
-                    out);
+            if (at > piece_start) piece(piece_start, at);
             piece_start = i;
         }
     }
-    if (n > piece_start)
-        split_piece(spaced.substr(static_cast<std::size_t>(piece_start), static_cast<std::size_t>(n - piece_start)),
-                    out);
+    if (n > piece_start) piece(piece_start, n);
+    for (auto stop = stops.rbegin(); stop != stops.rend(); ++stop)
+        if (*stop > 0 && *stop < out.size() && is_one_of(kVerbs, out[*stop].lower))
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(*stop), CommandWord{";", ";"});
     return out;
 }
 
@@ -453,7 +468,8 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
         } else if (dash) {
             end_clause();
             separated = true;
-        } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
+        } else if ((w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") ||
+                   (w == "followed" && i + 1 < words.size() && words[i + 1].lower == "by" && !current.empty())) {
             end_clause();
             separated = true;
             ++i;
