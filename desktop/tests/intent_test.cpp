@@ -2973,13 +2973,13 @@ TEST(OpenClauses, ShortFormsOfNameWords) {
     }
 }
 
-// The tools' command names and the books' letters for a page ("ss2tf",
+// The run-together short names and letters engineers type for a page ("ss2tf",
 // "dlyap", "FVT", "log dec", "2nd order"), with or without a verb: each
 // opens the page its words written out name, or the search when several
 // pages fit ("ctrb": the controllability matrix and Gramian). "c2d" is a
 // discretization, by the hold a page's key names or the method after it. On
 // a page whose own words the short form names, it keeps that meaning.
-TEST(OpenClauses, ToolCommandNamesAndBookLetters) {
+TEST(OpenClauses, ShortNamesAndLettersForAPage) {
     expect_page_plans({
         {"", "ss2tf", {"open control_systems/ctrl_ss_to_tf"}},
         {"", "tf2ss", {"open control_systems/ctrl_tf_to_ss"}},

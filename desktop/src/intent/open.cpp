@@ -298,7 +298,7 @@ bool page_has_symbols(std::string_view key, const std::vector<std::string>& symb
 std::vector<CommandWord> written_out_short_names(WordSpan words) {
     // Short forms too short or too far from their word for the respelling
     // to find ("pt", "zn", "tbl"), each of a word that the names hold.
-    // Names of the tools' commands and the course books' letters too
+    // The run-together short names and letters engineers type for a page
     // ("ss2tf", "dlyap", "rlocus", "FVT", "log dec"); "ctrb" and "obsv" name
     // a property that a matrix and a Gramian both test.
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kShortNames = {{
