@@ -16,8 +16,8 @@ constexpr auto kLeadingPhrases = std::to_array<std::string_view>(
      "lets say", "let's", "lets", "let me", "now", "then", "ok", "okay", "hey", "so", "and", "also", "just", "kindly",
      "go ahead and", "try to", "i need to", "you should", "next",
      // Spoken fillers: "um, set ...", "alright, ...".
-     "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually", "well", "ah", "oh", "yeah", "basically",
-     "like", "you know what", "you know", "i mean",
+     "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually", "ah", "oh", "yeah", "basically", "like",
+     "you know what",
      // Words that order the steps: "finally, compute", "once that's done,
      // show the figures" ("first" is read apart: "first figure" is one).
      "finally", "lastly", "last of all", "once that's done", "once that is done", "once done", "when that's done",
