@@ -578,9 +578,23 @@ TEST(Notation, AnIntegratorBesidePolesIsAPoleAtTheOrigin) {
         // The integrator written as its pole is counted once.
         {"Open loop with a pole at 0 (an integrator) and a pole at -2, gain 4: phase margin", "ctrl_stability_margins",
          R"({"num":[4.0],"den":[1.0,2.0,0.0]})", "pm_deg"},
+        // A double integrator is two poles at 0: s^3 + 5s^2 + 10 lacks its s
+        // term, so the loop is unstable (poles 0.1747 ± 1.3560j).
+        {"A double integrator with a pole at -5 and gain 10: is the unity feedback loop stable?",
+         "ctrl_pid_closed_loop", R"({"num":[1.0],"den":[1.0,5.0,0.0,0.0],"Kp":10.0})", "stable"},
+        {"Plant: a double integrator and a pole at -1; what are the closed-loop poles with unity feedback and Kp = 2?",
+         "ctrl_pid_closed_loop", R"({"num":[1.0],"den":[1.0,1.0,0.0,0.0],"Kp":2.0})", "poles"},
     };
     for (const Answered& c : cases) expect_answered(c);
     EXPECT_EQ(result_text(ask(cases[0].question), "K_max"), "48.0");
+    // Integrators said in a way the count does not read are no poles left
+    // out: the question stops.
+    const Value unread =
+        ask("The plant has the integrator and poles at -2 and -4. With unity feedback and gain 3, is the closed loop "
+            "stable?");
+    EXPECT_EQ(text(unread, "outcome"), "NEEDS_INPUT");
+    EXPECT_NE(text(unread, "message").find("the integrators said beside the poles are not read"), std::string::npos)
+        << text(unread, "message");
     const Value r = ask("A PI controller adds an integrator to the plant with poles at -2 and -4. Maximum gain K?");
     EXPECT_NE(text(r, "inputs").find(R"("den":[1.0,6.0,8.0])"), std::string::npos) << text(r, "inputs");
 }

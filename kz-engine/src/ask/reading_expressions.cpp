@@ -1202,20 +1202,24 @@ void CapabilityReader::root_lists() {
         std::size_t from = root_groups().front().begin, to = root_groups().back().end;
         while (from > 0 && !is_symbol(T_[from - 1], ".?!")) --from;
         while (to < T_.size() && !is_symbol(T_[to], ".?!")) ++to;
+        // ("a double integrator" reaches here as "doubling", the word the
+        // reader reads "double" as.)
         std::size_t integrators = 0, at = 0;
-        bool controller = false;
+        bool controller = false, unread = false;
         for (std::size_t k = from; k < to; ++k) {
             const std::string& w = T_[k].lower;
             controller = controller || w == "controller" || w == "compensator" || w == "pi" || w == "pid";
             if (w != "integrator" && w != "integrators") continue;
             const std::string before = k > from ? T_[k - 1].lower : std::string();
-            const std::size_t count = before == "two" ? 2
+            const std::size_t count = before == "two" || before == "double" || before == "doubling" ? 2
+                                      : before == "three" || before == "triple"                     ? 3
                                       : before == "an" || before == "a" || before == "one" || before == "single" ||
                                               before == "free" || before == "pure"
                                           ? 1
                                           : 0;
             if (count == 0 || integrators != 0) {
                 integrators = 0;
+                unread = true;
                 break;
             }
             integrators = count;
@@ -1223,13 +1227,20 @@ void CapabilityReader::root_lists() {
         }
         const auto den = std::find_if(formed.begin(), formed.end(),
                                       [&](const auto& f) { return lower_case(f.first->symbol).starts_with("den"); });
-        if (integrators && !controller && den != formed.end() &&
-            std::none_of(den->second.begin(), den->second.end(),
-                         [](std::complex<double> z) { return z == std::complex<double>(0.0, 0.0); })) {
+        const bool written_at_zero =
+            den != formed.end() && std::any_of(den->second.begin(), den->second.end(), [](std::complex<double> z) {
+                return z == std::complex<double>(0.0, 0.0);
+            });
+        if (integrators && !controller && den != formed.end() && !written_at_zero) {
             den->second.insert(den->second.begin(), integrators, std::complex<double>(0.0, 0.0));
             used_[at] = used_[at - 1] = true;
             root_words_.push_back(at);
         }
+        // Integrators said in a way not counted here ("the integrator",
+        // "integrators" twice) would be poles left out of the plant: the
+        // reading stops rather than answer for another plant.
+        if (unread && !controller && den != formed.end() && !written_at_zero)
+            doubt("the integrators said beside the poles are not read");
     }
     // A gain written beside the roots ("poles at -1 and -5 and a gain of
     // 5", "zeros: -1; poles: 0, -2; gain: 10") multiplies the numerator; it
