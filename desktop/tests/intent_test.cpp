@@ -3087,6 +3087,29 @@ TEST(ScreenAnswers, AQuestionAtAPointSetsThePagesVariable) {
     });
 }
 
+// Settings of the page's inputs before a question in the same sentence are
+// planned on the page, with the question answered from it; a question that
+// names nothing the page can set goes on to the question reader.
+TEST(ScreenAnswers, SettingsBeforeAQuestionAreThePagesOwn) {
+    expect_page_plans({
+        {"ctrl_fopdt_step",
+         "delay 2 s, tau 5 s, what is y at t=10",
+         {"set theta 2", "set tau 5", "set t 10"},
+         "The output at time t is 1.59621."},
+        {"ctrl_second_order_step",
+         "zeta 0.3, wn 4, what is the output at t = 1?",
+         {"set zeta 0.3", "set wn 4", "set t 1"},
+         "The output at time t is 1.29443."},
+        {"ctrl_first_order_step",
+         "K = 2 and tau = 3, what's y at 4 s?",
+         {"set K 2", "set tau 3", "set t 4"},
+         "The output at time t is 1.47281."},
+        {"ctrl_percent_overshoot",
+         "what is the DC gain of 10/(s^2+3s+2)?",
+         {"ask what is the DC gain of 10/(s^2+3s+2)?"}},
+    });
+}
+
 // A question that supposes an input of the page, named by its words after
 // "with", "if", "when" or "for" and given its value at the end, sets it and
 // answers from the page run with it. Words that name no input of the page,

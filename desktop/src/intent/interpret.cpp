@@ -1791,8 +1791,16 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
         return refuse(std::move(foreign.failure));
 
     if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words) &&
-        !ends_with_bare_compute(before_recording_steps(words, view)))
+        !ends_with_bare_compute(before_recording_steps(words, view))) {
+        // A question that names the open page's inputs or outputs ("delay
+        // 2 s, tau 5 s, what is y at t=10") is planned on the page when each
+        // of its clauses reads there; else the question reader takes it.
+        if (view.view == "capability" && names_page_words(words, view)) {
+            CommandPlan planned = plan_clauses(words, trimmed, view);
+            if (!planned.refused()) return planned;
+        }
         return ask(trimmed, view);
+    }
 
     // A job in mind ("I have a state matrix and want its eigenvalues") is
     // read whole, its "and" no cut between commands, from the words as typed:
