@@ -3079,6 +3079,9 @@ TEST(ScreenAnswers, AQuestionAtAPointSetsThePagesVariable) {
         {"ctrl_second_order_freq", "how much is the magnitude at 4 rad/s?", {"set w 4"}, "The magnitude is 1.07483."},
         {"ctrl_second_order_step", "what's the error at 1.5 s?", {"set t 1.5"}, "The error is -0.124355."},
         {"ctrl_first_order_step", "what is the output at 1500 ms?", {"set t 1.5"}, "The output at time t is 0.518364."},
+        // The unit the value is asked in, said after the point.
+        {"ctrl_bode_point", "what's the magnitude at 3 rad/s in dB", {"set w 3"}, "The magnitude is 0.457575 dB."},
+        {"ctrl_bode_point", "what's the phase at 5 rad/s in radians?", {"set w 5"}, "The phase is -2.9442 rad."},
         {"ctrl_bode_point", "what's the phase at 5 s?", {"ask what's the phase at 5 s?"}},
         {"ctrl_lead_design", "what's alpha at 5 rad/s?", {"ask what's alpha at 5 rad/s?"}},
         {"ctrl_bode_point",

@@ -1148,16 +1148,24 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     // unit said last, after "at", moves the page's time or frequency variable
     // its unit fits, and the rest is answered from the page run again with
     // it. A quantity no such input takes leaves the question to the others.
-    if (view.view == "capability" && asked.size() > 3) {
-        for (std::size_t i = asked.size() - 2; i > 0; --i) {
+    // The unit the value is asked in may come after the quantity ("the
+    // magnitude at 3 rad/s in dB"): it stays with the words asked.
+    std::size_t qualifier = 0;
+    if (asked.size() > 5 && asked[asked.size() - 2].lower == "in" && !is_plain_number(asked.back().lower))
+        qualifier = 2;
+    if (view.view == "capability" && asked.size() > 3 + qualifier) {
+        const std::size_t n = asked.size() - qualifier;
+        for (std::size_t i = n - 2; i > 0; --i) {
             if (asked[i].lower != "at") continue;
             const auto number = parse_number_words(asked, i + 1);
-            if (!number || !number->unit || i + 1 + number->words != asked.size()) break;
-            const Clause look(asked.begin() + static_cast<std::ptrdiff_t>(i), asked.end());
+            if (!number || !number->unit || i + 1 + number->words != n) break;
+            const Clause look(asked.begin() + static_cast<std::ptrdiff_t>(i),
+                              asked.begin() + static_cast<std::ptrdiff_t>(n));
             ClauseOutcome setting = read_set(look, view);
             if (!setting.is_result() || setting.actions.size() != 1 || !setting.actions.front().get_if<act::Set>())
                 break;
             std::vector<CommandWord> rest(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(i));
+            rest.insert(rest.end(), asked.begin() + static_cast<std::ptrdiff_t>(n), asked.end());
             ScreenView after = view;
             apply_to_screen_view(after, setting.actions.front());
             // The values asked are those of the page run again: an input the
