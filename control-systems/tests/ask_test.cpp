@@ -37,6 +37,13 @@ std::string answer_value(const Value& record, std::string_view name) {
     return "<no " + std::string(name) + ">";
 }
 
+// The record's output named before "=" has the JSON text after it
+// ("Kp=8.0").
+void expect_output(const Value& record, std::string_view output, std::string_view question) {
+    const std::size_t eq = output.find('=');
+    EXPECT_EQ(answer_value(record, output.substr(0, eq)), output.substr(eq + 1)) << question;
+}
+
 TEST(ControlAsk, DocumentedQuestionsAnswerWithTheirForm) {
     const Value r = ask(D + "num = [2, 6], den = [1, 5, 4], A = 3");
     EXPECT_EQ(keys(r), "capability name kind inputs target request reading outcome message answer");
@@ -4474,9 +4481,7 @@ TEST(ControlAsk, TheCapabilityTheQuestionNamesIsRead) {
             EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
         }
         if (*c.output) {
-            const std::string output(c.output);
-            const std::size_t eq = output.find('=');
-            EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+            expect_output(r, c.output, c.question);
         }
     }
     // Both connections named: the question is not read as one of them.
@@ -4566,9 +4571,7 @@ TEST(ControlAsk, AValueNamedAsAResultIsNoInputTheWordAfterItNames) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
 }
 
@@ -4603,9 +4606,7 @@ TEST(ControlAsk, AWordTheCapabilityLacksOrSharesChoosesNoCapability) {
             EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
         }
         if (*c.output) {
-            const std::string output(c.output);
-            const std::size_t eq = output.find('=');
-            EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+            expect_output(r, c.output, c.question);
         }
     }
 }
@@ -4636,9 +4637,7 @@ TEST(ControlAsk, PolesToPlaceAfterTheSystemsMatrices) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
     // Poles of the plant stated beside a test asked: no polynomial to place.
     const Value r = ask("the poles of A = [0 1; -2 -3] are at -1 and -2: is it controllable with B = [0; 1]?");
@@ -4664,9 +4663,7 @@ TEST(ControlAsk, AFormulaOfSymbolsHoldsNoValue) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
     const Value r = ask("DC gain of 4/(s s + 3 s + 2)");
     EXPECT_EQ(text(r, "outcome"), "SOLVED") << text(r, "message");
@@ -4697,9 +4694,7 @@ TEST(ControlAsk, TheResetTimeIsTheIntegralTime) {
         }
         EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
 }
 
@@ -4729,9 +4724,7 @@ TEST(ControlAsk, ABareCrossoverIsTheGainCrossover) {
         }
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), "ctrl_stability_margins") << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
 }
 
@@ -4769,9 +4762,7 @@ TEST(ControlAsk, HowSoonItSettlesIsItsSettlingTime) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
     // Where it must not fire: a settling that is no response's, a level to
     // settle at.
@@ -4844,9 +4835,7 @@ TEST(ControlAsk, AVerdictShownByANamedMethodAsksTheVerdict) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
     // A sentence that goes on past the verdict keeps its words: the count
     // asked after "hence" is not the verdict.
@@ -4880,9 +4869,7 @@ TEST(ControlAsk, TheClosingUnitOfAnAmountNamesTheResult) {
     for (const auto& c : cases) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
 }
 
@@ -4907,9 +4894,7 @@ TEST(ControlAsk, ThePeakOvershootIsTheOvershootAndThePeakNoTime) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
     const Value r = ask("What is the peak of the step response of 25/(s^2+4s+25)?");
     EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "message");
@@ -4936,9 +4921,7 @@ TEST(ControlAsk, TheNamedMethodsCompleteReadingAnswers) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
 }
 
@@ -4961,9 +4944,7 @@ TEST(ControlAsk, ABandInsideTheAskedPhraseIsTheBand) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
 }
 
@@ -4984,9 +4965,7 @@ TEST(ControlAsk, AQuestionOfWhenAsksATime) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), "ctrl_true_settling_time") << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
     // The index is still there when it is asked.
     const Value r = ask("exact 2 % settling time for zeta 0.5, wn 2: index of the last extremum outside the band?");
@@ -5017,9 +4996,7 @@ TEST(ControlAsk, SummedFunctionsAreInParallelAndFollowingOnesInSeries) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
 }
 
@@ -5040,9 +5017,7 @@ TEST(ControlAsk, HowMuchItLagsIsItsPhase) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), "ctrl_first_order_freq") << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
 }
 
@@ -5063,9 +5038,7 @@ TEST(ControlAsk, TheUnitOfTheAnswerNamesNoInput) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        const std::string output(c.output);
-        const std::size_t eq = output.find('=');
-        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        expect_output(r, c.output, c.question);
     }
 }
 
