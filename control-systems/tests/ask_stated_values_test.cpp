@@ -683,11 +683,15 @@ TEST(ControlReading, ReferencesStepsOfAProcedureAndYearsAreNoValues) {
          "ctrl_first_order_step", R"({"K":3.0,"tau":4.0,"t":2.0,"A":2.0})", "y"},
     };
     for (const Answered& c : cases) expect_answered(c);
-    // A number with a unit after the noun, or a year said with no word of
-    // time before it, stays a value the question does not place.
-    for (const char* q : {"Rig 7 kg, damping ratio 0.45: percent overshoot?",
-                          "A damping ratio of 0.45 and 2024 of something else: percent overshoot?"})
-        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+    // A number with a unit after the noun stays a value, one the result
+    // does not use; a year said with no word of time before it stays a
+    // value the question does not place.
+    const Value rig = ask("Rig 7 kg, damping ratio 0.45: percent overshoot?");
+    const Value* unused = rig.find("unused");
+    ASSERT_TRUE(unused && unused->is_array() && unused->items().size() == 1u);
+    EXPECT_EQ(unused->items()[0].as_string(), "7 kg");
+    EXPECT_EQ(text(ask("A damping ratio of 0.45 and 2024 of something else: percent overshoot?"), "outcome"),
+              "NEEDS_INPUT");
 }
 
 // A value after "a" or "an" is named by the words after it, both words of a
@@ -839,6 +843,34 @@ TEST(StatedValues, AValueNamedAsARelatedCapabilitysInputIsSaidUnused) {
     for (const char* q : {"Percent overshoot for a damping ratio of 0.4 and a mass of 3 kg?",
                           "Percent overshoot for a damping ratio of 0.4 and a time constant of 3 s?"})
         EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+// A number in prose with the unit of a mass, a length, a power or a volume
+// that no input of the capability takes describes the equipment ("the dome
+// weighs 1400 kg", "a 1.2 m long arm"): it is said to be unused. A value
+// named as some capability's input ("a mass of 3 kg"), one given to a
+// symbol, and a time or a rate still block.
+TEST(StatedValues, AFactAboutTheEquipmentIsSaidUnused) {
+    const Answered cases[] = {
+        {"The telescope dome weighs 1400 kg and its drive has zeta = 0.4. What is the percent overshoot?",
+         "ctrl_percent_overshoot", R"({"zeta":0.4})", "PO"},
+        {"The robot arm is 1.2 m long; its joint loop has zeta = 0.5, wn = 4 rad/s. Peak time?", "ctrl_peak_time",
+         R"({"zeta":0.5,"wn":4.0})", "Tp"},
+        {"A 2 kg cart on a track, G(s) = 1/(s^2 + 3s + 2). Steady-state gain?", "ctrl_dc_gain",
+         R"({"num":[1.0],"den":[1.0,3.0,2.0]})", "dc_gain"},
+        {"Our 5 kW heater has G(s) = 3/(20s+1). What is its DC gain?", "ctrl_dc_gain",
+         R"({"num":[3.0],"den":[20.0,1.0]})", "dc_gain"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value record = ask("The robot arm is 1.2 m long; its joint loop has zeta = 0.5, wn = 4 rad/s. Peak time?");
+    const Value* unused = record.find("unused");
+    ASSERT_TRUE(unused && unused->is_array() && unused->items().size() == 1u);
+    EXPECT_EQ(unused->items()[0].as_string(), "1.2 m");
+    for (const char* q :
+         {"Percent overshoot for a damping ratio of 0.4 and a mass of 3 kg?",
+          "m = 2 kg, zeta = 0.5, wn = 3: peak time?", "The arm moves 2 m in 3 s; zeta = 0.5, wn = 4 rad/s. Peak time?",
+          "A 3 s delay and zeta = 0.4: percent overshoot?"})
+        EXPECT_NE(text(ask(q), "outcome"), "SOLVED") << q;
 }
 
 // The estimate and the variance a filter step starts from are its initial

@@ -867,8 +867,10 @@ TEST(ControlAsk, NumbersOfPartsRevisionsAndCountedStepsAreNoValues) {
          R"({"num":[2.0],"den":[1.0,4.0]})"},
         {"Case 2: G(s) = 10/(s(s+1)(s+5)). Gain margin?", "SOLVED", "ctrl_stability_margins", "gm",
          R"({"num":[10.0],"den":[1.0,6.0,5.0,0.0]})"},
-        // A number with its unit after the part's noun stays a value.
-        {"The valve 12 mm stroke actuator has G(s) = 3/(4s+1): time constant?", "NEEDS_INPUT", "", "", ""},
+        // A number with its unit after the part's noun stays a value: a
+        // length no input takes, which the result does not use.
+        {"The valve 12 mm stroke actuator has G(s) = 3/(4s+1): time constant?", "SOLVED", "ctrl_first_order_specs",
+         "time_constant", R"({"K":3.0,"tau":4.0})"},
         // A counted step: the sample of a discrete system, no time else.
         {"Unit step into G(z) = 0.5/(z - 0.5): output at step 2?", "SOLVED", "ctrl_discrete_step", "y",
          R"({"numz":[0.5],"denz":[1.0,-0.5],"k":2,"A":1.0})"},

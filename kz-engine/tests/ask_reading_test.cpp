@@ -1269,13 +1269,16 @@ TEST(ReadCapability, LooksAtNoMoreThan64CapabilitiesOfTheSameInputs) {
 
 // ---- Reading one capability ----
 
+// A mass in prose is a fact about the equipment, read and not used; the
+// other values stay unread.
 TEST(ReadCapability, AProcedureWithoutInputsLeavesEveryValueUnread) {
     const Model m = pack(R"({"key": "count", "name": "Count", "primary": "n", "inputs": [],
                              "outputs": [{"symbol": "n", "meaning": "count"}]})");
     const Reading r = read(m, "count", "find the count of [1, 2], 3 kg and 4 with x = 5");
     EXPECT_TRUE(r.placed.empty());
     EXPECT_TRUE(r.needs.empty());
-    EXPECT_EQ(r.unread, 4u);
+    EXPECT_EQ(r.unread, 3u);
+    EXPECT_EQ(r.unused, std::vector<std::string>{"3 kg"});
     EXPECT_EQ(r.target, "n");
 }
 

@@ -220,6 +220,8 @@ private:
     // The input of a related capability (related_input) that the words of
     // a stated number left unplaced name, with those words, or nothing.
     std::optional<std::pair<const InputSpec*, std::string>> related_input_named(const StatedNumber& s);
+    // A value in prose with a physical unit no input takes ("weighs 14 tonnes").
+    bool equipment_fact(const StatedNumber& s);
     void values_by_name();
     std::optional<InputValue> named_value(const InputSpec& in, std::size_t v);
     bool percent_after(std::size_t v) const;

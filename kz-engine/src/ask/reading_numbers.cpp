@@ -924,6 +924,20 @@ void CapabilityReader::stated_numbers() {
         unused_.push_back(std::move(text));
         --left;
     }
+    // "The dome weighs 14 tonnes", "a 1.2 m long arm": a number in prose
+    // with the unit of a physical quantity that no input of this capability
+    // takes describes the equipment, and is read and said to be unused.
+    // Times, rates and angles stay unread: results are made of them, and
+    // such a value may belong to another question.
+    for (std::size_t r : placement.rows) {
+        if (left == 0 || goes_on[r] ||
+            std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; }))
+            continue;
+        if (!equipment_fact(numbers[r])) continue;
+        const StatedNumber& s = numbers[r];
+        unused_.push_back(T_[s.position].text + " " + s.unit->text);
+        --left;
+    }
     for (const auto& [r, c] : pairs) place(inputs[c]->symbol, stated_value(numbers[r], *inputs[c]));
     reading_.unread += left;
     // A number left over whose words name an input that takes another
@@ -944,6 +958,41 @@ void CapabilityReader::stated_numbers() {
             std::find(reading_.doubts.begin(), reading_.doubts.end(), converted.error()) == reading_.doubts.end())
             doubt(converted.error());
     }
+}
+
+// A number with the unit of a mechanical quantity (a mass, a length, a
+// power, a volume), written in prose: not after "=" or ":", with a
+// unit no number input of this capability takes. A one-letter unit counts only before a word ("1.2 m
+// long"), for one letter is too often a symbol ("2 m" of "m = 2 m").
+bool CapabilityReader::equipment_fact(const StatedNumber& s) {
+    if (!s.unit || s.percent || s.decibels || !std::isfinite(T_[s.position].value)) return false;
+    Dimension besides_time = s.unit->unit.dim;
+    besides_time.exps[kDimTime] = Exponent{};
+    besides_time.exps[kDimAngle] = Exponent{};
+    if (zero_dimension(besides_time)) return false;
+    // A current or a temperature is a signal's level, which some question
+    // steps or measures ("a step of 2-5 V", "rose 8 degC").
+    if (!(besides_time.exps[kDimCurrent] == Exponent{}) || !(besides_time.exps[kDimTemperature] == Exponent{}))
+        return false;
+    if (s.position > 0 && (T_[s.position - 1].text == "=" || T_[s.position - 1].text == ":" ||
+                           T_[s.position - 1].kind == TokenKind::number))
+        return false;
+    if (char_count(trim_unicode_space(s.unit->text)) < 2) {
+        const std::size_t next = s.position + 1 + s.unit->count;
+        if (next >= T_.size() || T_[next].kind != TokenKind::word || T_[next].lower.size() < 3) return false;
+    }
+    for (const InputSpec& in : proc_.inputs)
+        if (is_number_type(in) && unit_fits(in, s.unit)) return false;
+    // A value its own words (those before it and the one right after) name
+    // as an input of any capability ("a mass of 3 kg") is data of some
+    // question, and still blocks.
+    std::vector<ContextWord> name;
+    for (const ContextWord& w : s.context)
+        if (w.weight >= 0.8f) name.push_back(w);
+    for (const ProcedureSpec& other : model_.procedures)
+        for (const InputSpec& in : other.inputs)
+            if (context_score(name, words_of_input(in), index_.idf) > 0.0f) return false;
+    return true;
 }
 
 // The words of a stated number name an input of another capability when
