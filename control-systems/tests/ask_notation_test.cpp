@@ -235,6 +235,32 @@ TEST(Notation, ANumberTimesAPowerOfTenIsOneNumber) {
     EXPECT_EQ(text(ask("Sampled at 2.5 x 10 s, the plant 1/(s+1): ZOH pole a?"), "outcome"), "NEEDS_INPUT");
 }
 
+// A value written as a small expression of numbers is the number it
+// makes: quotients, powers (a sign after "^" included), products, π and
+// square roots. A run joined to a variable or a bracket stays as written,
+// and so does a date.
+TEST(Notation, AValueWrittenAsArithmeticIsItsNumber) {
+    const Answered cases[] = {
+        {"percent overshoot for zeta = 1/2", "ctrl_percent_overshoot", R"({"zeta":0.5})", "PO"},
+        {"zeta = 10^-1, percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.1})", "PO"},
+        {"zeta = 2^(-1): overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.5})", "PO"},
+        {"zeta = 0.4 and wn = 2*pi*5 rad/s: peak time?", "ctrl_peak_time", R"({"zeta":0.4,"wn":31.41592653589793})",
+         "Tp"},
+        {"zeta = sqrt(2)/2, wn = 2π: peak time?", "ctrl_peak_time",
+         R"({"zeta":0.7071067811865476,"wn":6.283185307179586})", "Tp"},
+        {"Forward difference, T = 1/100 s, G(s) = 1/(s^2 + 2s + 5): denominator in z?", "ctrl_forward_euler",
+         R"({"num":[1.0],"den":[1.0,2.0,5.0],"T":0.01})", "denz"},
+        {"sampling period 1/50 s, tustin of 1/(s+1): numerator?", "ctrl_tustin",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.02})", "numz"},
+        {"What is the largest phase lead of the lead compensator with z = 10^0 and p = 10^1?", "ctrl_lead_max_phase",
+         R"({"z":1.0,"p":10.0})", "phi_max_deg"},
+        {"G(s) = 10/(s+2): what is its DC gain?", "ctrl_dc_gain", R"({"num":[10.0],"den":[1.0,2.0]})", "dc_gain"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A date is no quotient: its numbers stay unread.
+    EXPECT_EQ(text(ask("On 12/03/2024 we measured zeta = 0.3: overshoot?"), "outcome"), "NEEDS_INPUT");
+}
+
 TEST(Notation, AnXBetweenFactorsInSOrZIsAProduct) {
     const Answered cases[] = {
         {"ess for a unit ramp G=20x(s+2)/(s(s+4)(s+5)) unity feedback", "ctrl_error_constants",

@@ -19,6 +19,7 @@
 
 #include "internal.h"
 #include "kz/ask.h"
+#include "kz/num.h"
 #include "reader.h"
 
 namespace kz {
@@ -3456,6 +3457,142 @@ std::vector<Token> read_pi_numbers(std::vector<Token> tokens) {
     return tokens;
 }
 
+// A value written as a small expression of numbers ("zeta = 1/2", "T =
+// 1/100 s", "K = 10^3", "wn = 2*pi*5", "1.2 × 10^-4", "sqrt(2)/2", "2π")
+// is read as the one number it makes, so that no reading places its first
+// number alone. Only a run that stands as a value is read: one that no
+// operator, bracket or variable joins to more ("(s+1)/2", "1/(s+2)",
+// "1/2s", "10/2 s + 1" stay as written), and no date ("12/03/2024").
+namespace {
+bool pi_number(const Token& t) { return t.kind == TokenKind::number && t.text == "3.141592653589793"; }
+}  // namespace
+
+std::vector<Token> read_arithmetic_values(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto symbol_at = [&](std::size_t k, std::initializer_list<std::string_view> marks) {
+        return k < n && tokens[k].kind == TokenKind::symbol &&
+               std::find(marks.begin(), marks.end(), tokens[k].text) != marks.end();
+    };
+    const auto number_at = [&](std::size_t k) { return k < n && tokens[k].kind == TokenKind::number; };
+    // An operand at k: a number, "(" number ")" or "sqrt(" number ")";
+    // returns its value and the position after it.
+    const auto operand = [&](std::size_t k) -> std::optional<std::pair<double, std::size_t>> {
+        if (number_at(k)) return std::pair(tokens[k].value, k + 1);
+        // "10^-3" written with the sign apart.
+        if (symbol_at(k, {"-", "−"}) && number_at(k + 1) && !tokens[k + 1].space_before && k > 0 &&
+            symbol_at(k - 1, {"^"}))
+            return std::pair(-tokens[k + 1].value, k + 2);
+        if (symbol_at(k, {"("}) && number_at(k + 1) && symbol_at(k + 2, {")"}))
+            return std::pair(tokens[k + 1].value, k + 3);
+        if (k < n && tokens[k].kind == TokenKind::word && (tokens[k].lower == "sqrt" || tokens[k].lower == "√") &&
+            symbol_at(k + 1, {"("}) && number_at(k + 2) && symbol_at(k + 3, {")"}) && tokens[k + 2].value >= 0)
+            return std::pair(std::sqrt(tokens[k + 2].value), k + 4);
+        return std::nullopt;
+    };
+    // The operator at k ('*', '/', '^', '×', '·', or "x" before "10^"), and
+    // the position after it.
+    const auto op_at = [&](std::size_t k) -> std::optional<std::pair<char, std::size_t>> {
+        if (k >= n) return std::nullopt;
+        const Token& t = tokens[k];
+        if (t.kind == TokenKind::symbol) {
+            if (t.text == "*" || t.text == "×" || t.text == "·" || t.text == "⋅") return std::pair('*', k + 1);
+            if (t.text == "/") return std::pair('/', k + 1);
+            if (t.text == "^") return std::pair('^', k + 1);
+        }
+        if (t.kind == TokenKind::word && t.lower == "x" && number_at(k + 1) && tokens[k + 1].value == 10.0 &&
+            symbol_at(k + 2, {"^"}))
+            return std::pair('*', k + 1);
+        // "2π", "2 pi": a number right before π multiplies it.
+        if (pi_number(t)) return std::pair('*', k);
+        return std::nullopt;
+    };
+    // A time is named right before the run: a word naming a time, or a
+    // symbol then "=" ("T = 1/100 s").
+    static constexpr std::array<std::string_view, 9> kTimeWords = {"period", "time",  "interval", "delay", "constant",
+                                                                   "every",  "after", "tau",      "theta"};
+    const auto timed = [&](std::size_t k) {
+        if (k >= 2 && symbol_at(k - 1, {"="}) && tokens[k - 2].kind == TokenKind::word) return true;
+        for (std::size_t j = k; j-- > 0 && j + 3 > k;)
+            if (tokens[j].kind == TokenKind::word && among(tokens[j].lower, kTimeWords)) return true;
+        return false;
+    };
+    // Tokens are copied, not moved: the checks look back at the ones before.
+    std::vector<Token> out;
+    out.reserve(n);
+    for (std::size_t k = 0; k < n;) {
+        const auto first = operand(k);
+        const bool joined_before = k > 0 && (symbol_at(k - 1, {"*", "/", "^", "+", "-", "(", ")", "×", "·", "⋅"}) ||
+                                             (tokens[k - 1].kind == TokenKind::word && !tokens[k].space_before));
+        if (!first || joined_before) {
+            out.push_back(tokens[k]);
+            ++k;
+            continue;
+        }
+        std::vector<double> values{first->first};
+        std::vector<char> ops;
+        std::size_t end = first->second;
+        while (const auto op = op_at(end)) {
+            const auto next = operand(op->second);
+            if (!next) break;
+            // π right after π, or a number after π with no operator, is no
+            // product of the run.
+            if (op->second == end && !number_at(end - 1)) break;
+            ops.push_back(op->first);
+            values.push_back(next->first);
+            end = next->second;
+        }
+        const std::size_t slashes = static_cast<std::size_t>(std::count(ops.begin(), ops.end(), '/'));
+        bool fold = !ops.empty() && !(slashes >= 2 && slashes == ops.size());
+        // Nothing may join the run to more after it: an operator, a
+        // bracket, a signed number or a variable written against it.
+        if (fold && end < n) {
+            const Token& after = tokens[end];
+            if (symbol_at(end, {"*", "/", "^", "(", "+", "-", "×", "·", "⋅"})) fold = false;
+            if (after.kind == TokenKind::number && !after.space_before) fold = false;
+            if (after.kind == TokenKind::word && !after.space_before) fold = false;
+            // "T = 1/100 s" and "a sampling period of 1/50 s" are times;
+            // "G(s) = 1/2 s" and "1/100 s + 1" may be a transfer function,
+            // and stay as written.
+            if (after.kind == TokenKind::word && (after.lower == "s" || after.lower == "z") &&
+                (symbol_at(end + 1, {"^", "+", "-", "*", "/", "(", ")"}) || number_at(end + 1) || !timed(k)))
+                fold = false;
+        }
+        double value = 0.0;
+        if (fold) {
+            // Powers first (right to left), then products and quotients.
+            std::vector<double> terms{values.back()};
+            std::vector<char> term_ops;
+            for (std::size_t i = ops.size(); i-- > 0;) {
+                if (ops[i] == '^')
+                    terms.back() = std::pow(values[i], terms.back());
+                else {
+                    term_ops.push_back(ops[i]);
+                    terms.push_back(values[i]);
+                }
+            }
+            std::reverse(terms.begin(), terms.end());
+            std::reverse(term_ops.begin(), term_ops.end());
+            value = terms[0];
+            for (std::size_t i = 0; i < term_ops.size(); ++i)
+                value = term_ops[i] == '*' ? value * terms[i + 1] : value / terms[i + 1];
+            fold = std::isfinite(value);
+        }
+        if (!fold) {
+            out.push_back(tokens[k]);
+            ++k;
+            continue;
+        }
+        Token t;
+        t.kind = TokenKind::number;
+        t.value = value;
+        t.text = t.lower = plain_decimal(value);
+        t.space_before = tokens[k].space_before;
+        out.push_back(std::move(t));
+        k = end;
+    }
+    return out;
+}
+
 // ---- Claims of the writer beside the question ----
 
 // The sentence from `begin` checks the claim before it: "Correct?", "Is
@@ -4786,9 +4923,9 @@ Value ask(const Model& model, std::string_view question) {
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
     // A check against a bound before the value asked is read as the value
     // asked: the bound is never an input.
-    const std::vector<Token> tokens =
-        with_named_quantity_for_it(with_bound_check_as_value(read_pi_numbers(read_value_words(without_closing_remarks(
-            without_background_clauses(without_question_label(tokenize_question(question))), model)))));
+    const std::vector<Token> tokens = with_named_quantity_for_it(
+        with_bound_check_as_value(read_arithmetic_values(read_pi_numbers(read_value_words(without_closing_remarks(
+            without_background_clauses(without_question_label(tokenize_question(question))), model))))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())
