@@ -261,6 +261,18 @@ TEST(Notation, AValueWrittenAsArithmeticIsItsNumber) {
     EXPECT_EQ(text(ask("On 12/03/2024 we measured zeta = 0.3: overshoot?"), "outcome"), "NEEDS_INPUT");
 }
 
+// A spelled unit before the colon that ends its clause is the value's unit
+// ("20 radians per second: peak time?"), not a name a value is given to.
+TEST(Notation, ASpelledUnitBeforeAColonIsTheValuesUnit) {
+    const Answered cases[] = {
+        {"damping ratio 0.7 and natural frequency 20 radians per second: bandwidth?", "ctrl_bandwidth_second",
+         R"({"zeta":0.7,"wn":20.0})", "wb"},
+        {"zeta 0.7, wn = 20 radians per second: peak time?", "ctrl_peak_time", R"({"zeta":0.7,"wn":20.0})", "Tp"},
+        {"zeta 0.5 and wn 4 rad per second: settling time?", "ctrl_settling_time", R"({"zeta":0.5,"wn":4.0})", "Ts"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 TEST(Notation, AnXBetweenFactorsInSOrZIsAProduct) {
     const Answered cases[] = {
         {"ess for a unit ramp G=20x(s+2)/(s(s+4)(s+5)) unity feedback", "ctrl_error_constants",

@@ -1171,15 +1171,20 @@ std::optional<UnitAfter> work_out_unit_after(std::span<const Token> tokens, std:
                 continue;
             }
         }
+        // A unit word before a colon ends the value's clause ("20 radians
+        // per second: peak time?", "a delay of 2 seconds: ..."); a colon is
+        // a value's only after a word that is no unit.
+        const bool unit_before_colon =
+            index + k + 1 < tokens.size() && tokens[index + k + 1].text == ":" && (per || read_written_unit(t.text));
         if (k >= 2 && t.space_before) {
             const bool unit_word = t.kind == TokenKind::word && (per || t.lower == "per" || read_written_unit(t.text));
-            if (!unit_word || assignment_follows(tokens, index + k)) break;
+            if (!unit_word || (assignment_follows(tokens, index + k) && !unit_before_colon)) break;
         }
         // A word written right after a slash divides the unit: a colon
         // after it ends the clause ("20 N s/m: zeta?"), it names no value.
         const bool divides = k >= 2 && !t.space_before && tokens[index + k - 1].text == "/" &&
                              index + k + 1 < tokens.size() && tokens[index + k + 1].text == ":";
-        if (t.kind == TokenKind::word && assignment_follows(tokens, index + k) && !divides) break;
+        if (t.kind == TokenKind::word && assignment_follows(tokens, index + k) && !divides && !unit_before_colon) break;
         per = t.lower == "per";
         text += (k >= 2 && t.space_before ? " " : "") + t.text;
         if (per) continue;
