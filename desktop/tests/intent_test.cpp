@@ -159,6 +159,43 @@ TEST(CommandWords, StemsNumbersAndPhrases) {
     EXPECT_FALSE(any_word_matches(words_of("show the plots"), "figure"));
 }
 
+// Slips a reader is sure of are mended: two letters swapped, a letter too
+// many (doubled, or inside or a final "e" of a longer word), a letter
+// missing inside a long word, to the one word of the commands or of the
+// page's names the slip can be. Words of their own, words whose slip could
+// be two words, symbols and names with capitals stay as typed.
+TEST(CommandWords, SlipsOfTypingAreMendedToTheOneWordTheyCanBe) {
+    ScreenView view;
+    view.view = "capability";
+    view.capability_name = "Ziegler-Nichols tuning from the ultimate gain and period";
+    view.inputs.push_back(ScreenInput{"Ku", "ultimate gain", "8", "", "number", {}, false});
+    view.inputs.push_back(ScreenInput{"Pu", "ultimate period in seconds", "2", "s", "number", {}, true});
+    view.inputs.push_back(ScreenInput{"ot", "a symbol that looks like a slip", "1", "", "number", {}, false});
+    const struct {
+        const char* typed;
+        const char* read;
+    } cases[] = {
+        {"shwo the figures", "show the figures"},
+        {"opne the routh test", "open the routh test"},
+        {"sett Ku to 3", "set Ku to 3"},
+        {"set the ultimate periode to 5", "set the ultimate period to 5"},
+        {"set the ultimte gain to 4", "set the ultimate gain to 4"},
+        {"waht is the answer", "what is the answer"},
+        {"teh figures", "the figures"},
+        // Words of their own and forms of a word stay.
+        {"the PID form from the table", "the PID form from the table"},
+        {"I know it, so tend to it", "I know it, so tend to it"},
+        {"make it slower", "make it slower"},
+        {"sample every 50 ms", "sample every 50 ms"},
+        {"no, set it on", "no, set it on"},
+        // A symbol and a name written with capitals inside stay.
+        {"set ot to 2", "set ot to 2"},
+        {"set KU to 2", "set KU to 2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(raws(with_slips_mended(words_of(c.typed), view)), raws(words_of(c.read))) << c.typed;
+}
+
 TEST(CommandWords, ClausesAtSeparators) {
     struct Case {
         const char* sentence;

@@ -107,6 +107,11 @@ std::string space_marks(std::string_view trimmed);
 // The words of a spaced sentence: sizes split at their x, numbers split from
 // the units typed against them, apostrophes and final full stops trimmed.
 std::vector<CommandWord> command_words(std::string_view spaced);
+// The words with each slip of typing mended ("shwo" -> "show", "sett" ->
+// "set", "periode" -> "period" on a page whose inputs say "period"), when
+// one word of the commands or of the page's names is the only one it is a
+// slip of; symbols and words with inner capitals stay as typed.
+std::vector<CommandWord> with_slips_mended(std::vector<CommandWord> words, const ScreenView& view);
 // The clauses of a word list: cut at ",", ";", "and", "then" and "after
 // that", each cleaned of politeness again, empty clauses dropped; a comma or
 // semicolon inside brackets or between numbers stays in its clause, and so

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "kestro/intent.h"
 #include "kz/text.h"
@@ -500,6 +501,112 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
         out.push_back(std::move(cleaned));
     }
     return out;
+}
+
+// ---- Slips of typing ---------------------------------------------------------------
+
+namespace {
+
+// Two letters swapped ("shwo", "opne", "ot"), one letter too many ("sett",
+// "periode") or, in a long word, one letter missing ("compte"): the slips a
+// reader is sure of, where the slip is no other word's form. A letter typed for another is no such slip: "sat",
+// "that" and "form" are words of their own.
+bool slip_of(std::string_view typed, std::string_view word) {
+    const std::size_t n = typed.size(), m = word.size();
+    if (n == m) {
+        std::size_t first = 0;
+        while (first < n && typed[first] == word[first]) ++first;
+        return first + 1 < n && typed[first] == word[first + 1] && typed[first + 1] == word[first] &&
+               typed.substr(first + 2) == word.substr(first + 2);
+    }
+    // The position of the one letter `longer` has beyond `shorter`, if that
+    // is all that differs.
+    const auto extra_at = [](std::string_view longer, std::string_view shorter) -> std::optional<std::size_t> {
+        std::size_t k = 0;
+        while (k < shorter.size() && longer[k] == shorter[k]) ++k;
+        if (longer.substr(k + 1) != shorter.substr(k)) return std::nullopt;
+        return k;
+    };
+    // An extra letter that doubles its neighbour ("sett", "shoow"), or one
+    // inside a word of five letters or more ("perioed"), or a final "e"
+    // there ("periode"); a final letter of another kind makes another word
+    // ("tend", "sets"), and so does a first one ("know", "slower").
+    if (n == m + 1) {
+        const auto k = extra_at(typed, word);
+        if (!k) return false;
+        const bool doubled = (*k > 0 && typed[*k] == typed[*k - 1]) || (*k + 1 < n && typed[*k] == typed[*k + 1]);
+        if (doubled && m >= 3) return true;
+        return m >= 5 && *k > 0 && (*k + 1 < n || typed[*k] == 'e');
+    }
+    // A letter missing inside a word of six letters or more ("compte");
+    // one missing at an end makes another word ("sample", "table").
+    if (m == n + 1 && m >= 6) {
+        const auto k = extra_at(word, typed);
+        return k && *k > 0 && *k + 1 < m;
+    }
+    return false;
+}
+
+bool plain_letters(std::string_view w) {
+    return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+}  // namespace
+
+std::vector<CommandWord> with_slips_mended(std::vector<CommandWord> words, const ScreenView& view) {
+    // The words commands are made of, and words a slip must never become
+    // another word of ("no" is no "on", "times" no "time").
+    static constexpr std::array<std::string_view, 140> kCommandWords = {
+        "set",     "show",     "open",    "what",       "whats",   "compute", "calculate", "figure",   "figures",
+        "plot",    "plots",    "close",   "reset",      "enlarge", "change",  "make",      "home",     "explanation",
+        "inputs",  "input",    "next",    "previous",   "double",  "halve",   "increase",  "decrease", "reduce",
+        "stable",  "the",      "to",      "and",        "then",    "page",    "tab",       "value",    "values",
+        "default", "defaults", "restore", "times",      "bigger",  "smaller", "larger",    "higher",   "lower",
+        "more",    "less",     "by",      "percent",    "of",      "in",      "at",        "for",      "with",
+        "form",    "from",     "into",    "as",         "it",      "its",     "is",        "are",      "was",
+        "be",      "this",     "that",    "these",      "those",   "me",      "my",        "please",   "can",
+        "could",   "would",    "you",     "your",       "we",      "an",      "chart",     "graph",    "back",
+        "go",      "up",       "down",    "first",      "second",  "third",   "last",      "one",      "two",
+        "three",   "four",     "five",    "six",        "seven",   "eight",   "nine",      "ten",      "half",
+        "quarter", "again",    "also",    "now",        "than",    "too",     "very",      "bit",      "little",
+        "lot",     "new",      "old",     "everything", "all",     "none",    "yes",       "no",       "not",
+        "on",      "off",      "answer",  "result",     "results", "how",     "much",      "long",     "where",
+        "which",   "when",     "there",   "here",       "run",     "solve",   "put",       "use",      "switch",
+        "display", "raise",    "give",    "tell",       "find"};
+    std::vector<std::string> page;
+    const auto add_words = [&](std::string_view text) {
+        for (const CommandWord& w : command_words(text))
+            if (w.lower.size() >= 4 && plain_letters(w.lower)) page.push_back(w.lower);
+    };
+    for (const ScreenInput& in : view.inputs) add_words(in.meaning);
+    for (const ScreenValue& out : view.answer_values) add_words(out.meaning);
+    add_words(view.capability_name);
+    const auto known = [&](std::string_view w) {
+        return is_one_of(kCommandWords, w) || std::find(page.begin(), page.end(), w) != page.end();
+    };
+    const auto symbol = [&](std::string_view w) {
+        return std::any_of(view.inputs.begin(), view.inputs.end(),
+                           [&](const ScreenInput& in) { return kz::lower_text(in.symbol) == w; }) ||
+               std::any_of(view.answer_values.begin(), view.answer_values.end(),
+                           [&](const ScreenValue& out) { return kz::lower_text(out.symbol) == w; });
+    };
+    for (CommandWord& w : words) {
+        // A word typed with capitals inside is a name or a symbol ("Ku").
+        if (w.raw != w.lower && w.raw.substr(1) != w.lower.substr(1)) continue;
+        if (w.lower.size() < 2 || !plain_letters(w.lower) || known(w.lower) || symbol(w.lower)) continue;
+        std::optional<std::string_view> only;
+        bool several = false;
+        const auto consider = [&](std::string_view candidate) {
+            if (!slip_of(w.lower, candidate) || (candidate.size() == 2 && candidate != "to")) return;
+            if (only && *only != candidate) several = true;
+            only = candidate;
+        };
+        for (std::string_view c : kCommandWords) consider(c);
+        for (const std::string& c : page) consider(c);
+        if (!only || several) continue;
+        w = CommandWord{std::string(*only), std::string(*only)};
+    }
+    return words;
 }
 
 }  // namespace kestro
