@@ -169,6 +169,20 @@ const Sentence kSentences[] = {
      {},
      {},
      "Not understood: \"sing\" in \"double beta and sing\"; nothing was done. It understands: "},
+    // Settings after "with" in a clause that opens a page are set there.
+    {"open_with_settings",
+     nullptr,
+     "open ZN ultimate gain with Ku 8 and Pu 2 s",
+     {"open control_systems/ctrl_zn_ultimate", "set Ku 8", "set Pu 2"}},
+    {"open_with_matrices",
+     nullptr,
+     "open the continuous lqr with Q = eye(2) and R = 1",
+     {"open control_systems/ctrl_lqr", "set Q 1 0; 0 1", "set R 1"}},
+    {"open_with_words",
+     nullptr,
+     "open the bode point page with the magnitude plot",
+     {"open control_systems/ctrl_bode_point"}},
+    {"slip_mended", "ctrl_tustin", "shwo the figures", {"tab figures"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, PlannedSentence, ::testing::ValuesIn(kSentences),

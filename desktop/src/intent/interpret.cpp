@@ -1767,6 +1767,33 @@ std::variant<std::vector<CommandWord>, std::string> with_matrix_rows(std::vector
 }
 
 // The plan of a job reading: its capability opened, or its refusal.
+// "open the ZN page with Ku 8 and Pu 2 s", "lqr with Q = eye(2) and R =
+// 1": settings said after "with" in a clause that opens a page are clauses
+// of their own, planned on the page once it is open, as after a comma. Only
+// a name followed by its value ("Ku 8", "R = 1", "a Ku of 8") is a setting:
+// "open the page with the Bode plot" keeps its words.
+std::vector<CommandWord> with_opening_settings_cut(std::vector<CommandWord> words) {
+    bool opening = false;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const std::string& w = words[k].lower;
+        if (w == "," || w == ";" || w == "then") opening = false;
+        if (w == "open" || w == "opening") opening = true;
+        if (!opening || w != "with" || k + 2 >= words.size()) continue;
+        std::size_t name = k + 1;
+        if (words[name].lower == "a" || words[name].lower == "an" || words[name].lower == "the") ++name;
+        if (name + 1 >= words.size() || intent_detail::is_input_stop_word(words[name].lower)) continue;
+        std::size_t value = name + 1;
+        if (words[value].lower == "=" || words[value].lower == "to" || words[value].lower == "of") ++value;
+        const bool valued = value < words.size() &&
+                            (parse_number_words(WordSpan(words), value) || words[value].lower.starts_with("[") ||
+                             words[value].lower.starts_with("eye") || words[value].lower.starts_with("diag"));
+        if (!valued) continue;
+        words[k] = CommandWord{",", ","};
+        opening = false;
+    }
+    return words;
+}
+
 CommandPlan job_plan(ClauseOutcome job) {
     if (job.is_failure()) return refuse(std::move(job.failure));
     return CommandPlan{Plan{std::move(job.actions), std::move(job.say)}};
@@ -1785,8 +1812,8 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
         view);
     if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));
     // After the rows, whose reader takes "A's rows" as it is.
-    const std::vector<CommandWord> words =
-        without_possessive_symbols(std::move(std::get<std::vector<CommandWord>>(rowed)), view);
+    const std::vector<CommandWord> words = with_opening_settings_cut(
+        without_possessive_symbols(std::move(std::get<std::vector<CommandWord>>(rowed)), view));
 
     if (ClauseOutcome foreign = refuse_foreign_verb(words, view); foreign.is_failure())
         return refuse(std::move(foreign.failure));
