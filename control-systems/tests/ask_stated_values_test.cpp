@@ -873,6 +873,21 @@ TEST(StatedValues, AFactAboutTheEquipmentIsSaidUnused) {
         EXPECT_NE(text(ask(q), "outcome"), "SOLVED") << q;
 }
 
+// The 1 of a transfer function written in symbols ("(1 + T s)/(1 + alpha T
+// s)") is part of its shape, no value: it goes on no input, and the values
+// the question does give keep theirs.
+TEST(StatedValues, TheOneOfAFormWrittenInSymbolsIsNoValue) {
+    const Value r =
+        ask("Required: the alpha of a lead compensator (1 + T s)/(1 + alpha T s) that gives a maximum phase lead of 45 "
+            "degrees at 8 rad/s.");
+    const Value* inputs = r.find("inputs");
+    ASSERT_TRUE(inputs && inputs->find("w_m")) << text(r, "message");
+    EXPECT_EQ(inputs->find("w_m")->number_text(), "8.0");
+    // A bracket of numbers beside the symbols keeps its numbers.
+    expect_answered({"G(s) = 10(s + 2)/(s(s + 5)): what is the phase margin?", "ctrl_stability_margins",
+                     R"({"num":[10.0,20.0],"den":[1.0,5.0,0.0]})", "pm_deg"});
+}
+
 // The estimate and the variance a filter step starts from are its initial
 // ones ("initial estimate 5, initial variance 2"): the word names those
 // inputs, and is no word the capability lacks. A capability that takes no

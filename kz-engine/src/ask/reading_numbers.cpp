@@ -482,6 +482,61 @@ bool sampling_named_apart(const StatedNumber& s, const WordSet& input) {
     return named && std::none_of(input.begin(), input.end(), [&](const std::string& w) { return sampling(w); });
 }
 
+// A number inside a bracket of a transfer function written in symbols, a
+// bracket next to "/" that holds the variable and a letter that is no
+// number ("(1 + T s)/(1 + alpha T s)", "(1 + Ts)/(1 + aTs)"): the 1 of such
+// a form is part of its shape, no value the question gives.
+bool in_symbolic_form(std::span<const Token> T, std::size_t p) {
+    const auto mark = [&](std::size_t k, std::string_view m) {
+        return T[k].kind == TokenKind::symbol && T[k].text == m;
+    };
+    std::size_t open = p, close = p;
+    int depth = 0;
+    for (std::size_t k = p; k-- > 0;) {
+        if (is_sentence_end(T[k])) return false;
+        if (mark(k, ")")) ++depth;
+        if (mark(k, "(")) {
+            if (depth == 0) {
+                open = k;
+                break;
+            }
+            --depth;
+        }
+    }
+    if (open == p) return false;
+    depth = 0;
+    for (std::size_t k = p + 1; k < T.size(); ++k) {
+        if (is_sentence_end(T[k])) return false;
+        if (mark(k, "(")) ++depth;
+        if (mark(k, ")")) {
+            if (depth == 0) {
+                close = k;
+                break;
+            }
+            --depth;
+        }
+    }
+    if (close == p) return false;
+    const bool beside_slash = (open > 0 && mark(open - 1, "/")) || (close + 1 < T.size() && mark(close + 1, "/"));
+    if (!beside_slash) return false;
+    bool variable = false, letter = false, sum = false;
+    for (std::size_t k = open + 1; k < close; ++k) {
+        const Token& t = T[k];
+        if (mark(k, "+") || mark(k, "-")) sum = true;
+        if (t.kind != TokenKind::word) continue;
+        const std::string& w = t.lower;
+        if (w == "s" || w == "z") {
+            variable = true;
+        } else if (w.size() >= 2 && w.size() <= 8 && w.back() == 's' && t.text.front() != 's') {
+            // "Ts", "aTs": a symbol written against the variable.
+            variable = letter = true;
+        } else if (char_count(w) <= 5) {
+            letter = true;
+        }
+    }
+    return variable && letter && sum;
+}
+
 }  // namespace
 
 void CapabilityReader::stated_numbers() {
@@ -491,6 +546,7 @@ void CapabilityReader::stated_numbers() {
         if (T_[p].kind != TokenKind::number || used_[p] || (p > 0 && T_[p - 1].text == "^")) continue;
         if (response_argument(p)) continue;
         if (wording_number(p) || function_notation(p) || settling_band_said(p)) continue;
+        if (in_symbolic_form(T_, p)) continue;
         StatedNumber s;
         s.position = p;
         s.unit = stated_unit_after(T_, p);
