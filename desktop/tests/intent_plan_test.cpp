@@ -183,6 +183,8 @@ const Sentence kSentences[] = {
      "open the bode point page with the magnitude plot",
      {"open control_systems/ctrl_bode_point"}},
     {"slip_mended", "ctrl_tustin", "shwo the figures", {"tab figures"}},
+    // The one name holding the words outside its parentheses opens.
+    {"open_routh", nullptr, "open the Routh page", {"open control_systems/ctrl_routh_hurwitz"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, PlannedSentence, ::testing::ValuesIn(kSentences),

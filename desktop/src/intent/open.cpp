@@ -873,6 +873,25 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
             if (!spoken.empty() && found == spoken.size()) in_order.push_back(row);
         }
         if (in_order.size() == 1) return ClauseOutcome::one(act::Open{in_order[0]->model_id, in_order[0]->key});
+        // "open routh": the one name that holds the words outside its
+        // parentheses (the Routh-Hurwitz test, not the gain range "(Routh,
+        // j-omega crossing)"), as the word alone opens it.
+        std::vector<const SearchRow*> outside;
+        for (const SearchRow* row : candidates) {
+            std::string plain;
+            int depth = 0;
+            for (char ch : row->name) {
+                if (ch == '(') ++depth;
+                if (depth == 0) plain += ch;
+                if (ch == ')' && depth > 0) --depth;
+            }
+            const std::vector<std::string> stems = ordered(plain, false);
+            if (!spoken.empty() && std::all_of(spoken.begin(), spoken.end(), [&](const std::string& w) {
+                    return std::find(stems.begin(), stems.end(), w) != stems.end();
+                }))
+                outside.push_back(row);
+        }
+        if (outside.size() == 1) return ClauseOutcome::one(act::Open{outside[0]->model_id, outside[0]->key});
     }
 
     const bool narrowed = !later_symbols.empty() && candidates.size() < kept.size();
