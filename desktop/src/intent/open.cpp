@@ -876,7 +876,15 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
         // "open routh": the one name that holds the words outside its
         // parentheses (the Routh-Hurwitz test, not the gain range "(Routh,
         // j-omega crossing)"), as the word alone opens it.
+        // Only where every other name holds them inside its parentheses.
+        const auto holds_spoken = [&](std::string_view name) {
+            const std::vector<std::string> stems = ordered(name, false);
+            return !spoken.empty() && std::all_of(spoken.begin(), spoken.end(), [&](const std::string& w) {
+                return std::find(stems.begin(), stems.end(), w) != stems.end();
+            });
+        };
         std::vector<const SearchRow*> outside;
+        bool all_hold = true;
         for (const SearchRow* row : candidates) {
             std::string plain;
             int depth = 0;
@@ -885,13 +893,11 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
                 if (depth == 0) plain += ch;
                 if (ch == ')' && depth > 0) --depth;
             }
-            const std::vector<std::string> stems = ordered(plain, false);
-            if (!spoken.empty() && std::all_of(spoken.begin(), spoken.end(), [&](const std::string& w) {
-                    return std::find(stems.begin(), stems.end(), w) != stems.end();
-                }))
-                outside.push_back(row);
+            if (holds_spoken(plain)) outside.push_back(row);
+            all_hold = all_hold && holds_spoken(row->name);
         }
-        if (outside.size() == 1) return ClauseOutcome::one(act::Open{outside[0]->model_id, outside[0]->key});
+        if (outside.size() == 1 && all_hold)
+            return ClauseOutcome::one(act::Open{outside[0]->model_id, outside[0]->key});
     }
 
     const bool narrowed = !later_symbols.empty() && candidates.size() < kept.size();
