@@ -28,12 +28,6 @@ using json::Value;
 
 namespace {
 
-// Whether the word is one of the list's.
-template <typename List>
-bool among(std::string_view w, const List& list) {
-    return std::find(list.begin(), list.end(), w) != list.end();
-}
-
 constexpr std::size_t kDocumentedMatches = 17;
 constexpr std::size_t kQuestionWordForms = 60;
 constexpr float kCandidateThreshold = 0.3f;
@@ -2119,7 +2113,7 @@ std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
     ++m;
     static constexpr std::array<std::string_view, 8> kGoes = {"goes", "go",      "going", "tends",
                                                               "tend", "tending", "grows", "runs"};
-    if (std::find(kGoes.begin(), kGoes.end(), at(m)) != kGoes.end()) {
+    if (among(at(m), kGoes)) {
         if (at(m + 1) != "to" && at(m + 1) != "towards") return 0;
         m += 2;
     } else if (at(m) == "approaches" || at(m) == "approach" || at(m) == "→") {
@@ -3018,8 +3012,7 @@ bool in_checked_claim(std::span<const Token> tokens, std::size_t k) {
         if (v != "is" && v != "are" && v != "was") continue;
         const std::string who = word_at(j + 1);
         if (who != "he" && who != "she" && who != "they" && who != "it" && who != "that" && who != "this") continue;
-        if (j + 2 < tokens.size() && std::find(kChecks.begin(), kChecks.end(), word_at(j + 2)) != kChecks.end())
-            return true;
+        if (j + 2 < tokens.size() && among(word_at(j + 2), kChecks)) return true;
     }
     return false;
 }
@@ -3034,9 +3027,6 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
                                                                "of",      "that", "this", "my",    "it"};
     static constexpr std::array<std::string_view, 5> kMeans = {"formula", "method", "steps", "answer", "way"};
     static constexpr std::array<std::string_view, 5> kMild = {"really", "quite", "totally", "entirely", "even"};
-    const auto in = [](const auto& list, std::string_view w) {
-        return std::find(list.begin(), list.end(), w) != list.end();
-    };
     const auto word_at = [&](std::size_t k) { return k < tokens.size() ? plain_word(tokens[k]) : std::string(); };
     std::vector<std::size_t> out;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
@@ -3076,10 +3066,10 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
         }
         // A hedge: said by the user (or opening the clause) and governing a
         // word of knowing, or "figure out", "work out", "get how", "see why".
-        const bool said_by_user = k == 0 || tokens[k - 1].kind == TokenKind::symbol || in(kSubjects, word_at(k - 1));
+        const bool said_by_user = k == 0 || tokens[k - 1].kind == TokenKind::symbol || among(word_at(k - 1), kSubjects);
         if (!said_by_user) continue;
         std::size_t j = k + 1;
-        while (in(kMild, word_at(j))) ++j;
+        while (among(word_at(j), kMild)) ++j;
         if (word_at(j) == "seem" && word_at(j + 1) == "to") j += 2;
         const std::string verb = word_at(j);
         // What is not known is the user's way, not a value: "not sure how",
@@ -3087,10 +3077,10 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
         // don't know the damping ratio" says an input is missing.
         const std::string next = word_at(j + 1);
         const bool about_the_way = j + 1 >= tokens.size() || tokens[j + 1].kind == TokenKind::symbol ||
-                                   in(kWays, next) || (next == "the" && in(kMeans, word_at(j + 2)));
-        const bool knowing = about_the_way && (w == "no" ? verb == "idea" : in(kKnowing, verb) && verb != "idea");
+                                   among(next, kWays) || (next == "the" && among(word_at(j + 2), kMeans));
+        const bool knowing = about_the_way && (w == "no" ? verb == "idea" : among(verb, kKnowing) && verb != "idea");
         const bool finding = w != "no" && (((verb == "figure" || verb == "work") && word_at(j + 1) == "out") ||
-                                           ((verb == "get" || verb == "see") && in(kAsked, word_at(j + 1))));
+                                           ((verb == "get" || verb == "see") && among(word_at(j + 1), kAsked)));
         if (knowing || finding) out.push_back(k);
     }
     return out;
@@ -3259,9 +3249,6 @@ std::vector<Token> without_background_clauses(std::vector<Token> tokens) {
 std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Model& model) {
     const std::size_t n = tokens.size();
     const auto is = [&](std::size_t k, std::string_view w) { return k < n && tokens[k].lower == w; };
-    const auto any_of_words = [](std::string_view w, std::initializer_list<std::string_view> list) {
-        return std::find(list.begin(), list.end(), w) != list.end();
-    };
     // Sentences as [begin, end) spans, each with its closing mark.
     std::vector<std::pair<std::size_t, std::size_t>> sentences;
     for (std::size_t k = 0, begin = 0; k < n; ++k)
@@ -3289,7 +3276,7 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
     // sure which band to use", "check whether the loop is stable") asks it.
     const auto asks_after = [&](std::size_t k, std::size_t end) {
         for (std::size_t j = k + 1; j < end; ++j)
-            if (any_of_words(tokens[j].lower, {"whether", "if", "which", "what", "how", "when", "that"})) return true;
+            if (among(tokens[j].lower, {"whether", "if", "which", "what", "how", "when", "that"})) return true;
         return false;
     };
     const auto remark_marker = [&](std::size_t k, std::size_t begin, std::size_t end) {
@@ -3303,15 +3290,14 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
                 if (is(j, "not") || tokens[j].lower.ends_with("n't")) return !asks_after(k, end);
         }
         // A claim that a source makes.
-        if (any_of_words(w, {"claims", "claimed", "says", "said", "insists", "suggests"})) return true;
+        if (among(w, {"claims", "claimed", "says", "said", "insists", "suggests"})) return true;
         // The purpose of asking: "to compare it with ...", "to double-check".
         if (k > begin && is(k - 1, "to") &&
-            any_of_words(w, {"compare", "check", "double-check", "cross-check", "verify", "confirm"}))
+            among(w, {"compare", "check", "double-check", "cross-check", "verify", "confirm"}))
             return !is(k + 1, "whether") && !is(k + 1, "if") && !is(k + 1, "that");
         // A courtesy or a signature.
-        if (any_of_words(w, {"thanks", "thank", "regards", "cheers"})) return true;
-        if (w == "please" && k + 1 < n &&
-            any_of_words(tokens[k + 1].lower, {"verify", "check", "confirm", "help", "advise"}))
+        if (among(w, {"thanks", "thank", "regards", "cheers"})) return true;
+        if (w == "please" && k + 1 < n && among(tokens[k + 1].lower, {"verify", "check", "confirm", "help", "advise"}))
             return k + 2 >= end || is_sentence_end(tokens[k + 2]) || is(k + 2, "it") || is(k + 2, "this") ||
                    is(k + 2, "my");
         // The form of the answer.
@@ -3356,10 +3342,10 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
             // A remark on which loop is meant ("I suspect the closed loop is
             // meant.") or on its feedback says what is asked.
             const bool loop_word =
-                any_of_words(t.lower, {"closed", "open", "closed-loop", "open-loop", "loop", "feedback", "unity"});
+                among(t.lower, {"closed", "open", "closed-loop", "open-loop", "loop", "feedback", "unity"});
             if (short_name || capital_name || loop_word || choice_word(t.lower) || t.lower == "db" ||
-                any_of_words(t.lower, {"decibel", "decibels", "degree", "degrees", "radian", "radians", "hz", "hertz",
-                                       "percent", "seconds", "second"}))
+                among(t.lower, {"decibel", "decibels", "degree", "degrees", "radian", "radians", "hz", "hertz",
+                                "percent", "seconds", "second"}))
                 return true;
         }
         return false;
@@ -3523,9 +3509,6 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
                                                                  "of", "at",  "about", "as"};
     static constexpr std::array<std::string_view, 10> kConditions = {"when",  "if",      "with", "given", "where",
                                                                      "since", "because", "but",  "while", "whereas"};
-    const auto listed = [](auto& list, std::string_view w) {
-        return std::find(list.begin(), list.end(), w) != list.end();
-    };
     // A token of a written value: a number, a list, an operator or a short
     // symbol of an expression or a unit ("s^2 + 6s + 8", "0.7 s", "20 %").
     const auto value_part = [&](std::size_t k) {
@@ -3534,7 +3517,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         if (t.kind == TokenKind::symbol) return !is_sentence_end(t) && t.text != "," && t.text != ":";
         static constexpr std::array<std::string_view, 13> kShortWords = {"at", "to", "is", "of", "or", "in", "i",
                                                                          "as", "be", "by", "on", "if", "so"};
-        return char_count(t.text) <= 2 && !listed(kShortWords, t.lower);
+        return char_count(t.text) <= 2 && !among(t.lower, kShortWords);
     };
     const auto starts_value = [&](std::size_t k) {
         if (k >= n) return false;
@@ -3552,7 +3535,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
             "and", "or", "so", "then", "is", "are", "was",  "were", "be", "as",    "when"};
         const Token& t = tokens[k];
         if (t.kind == TokenKind::symbol) return t.text == "(" || t.text == ")";
-        return t.kind == TokenKind::word && !listed(kBreaks, t.lower);
+        return t.kind == TokenKind::word && !among(t.lower, kBreaks);
     };
     const auto joiner = [&](std::size_t k) {
         return k < n && (tokens[k].lower == "and" || tokens[k].lower == "or" || tokens[k].lower == "so" ||
@@ -3578,7 +3561,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         static constexpr std::array<std::string_view, 8> kPrepositions = {"for", "to", "with",  "from",
                                                                           "on",  "in", "under", "by"};
         for (std::size_t k = begin; k < end; ++k)
-            if (listed(kPrepositions, tokens[k].lower)) return true;
+            if (among(tokens[k].lower, kPrepositions)) return true;
         return false;
     };
     std::vector<bool> drop(n, false);
@@ -3610,7 +3593,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         // the claim's object (its end then starts no claim of its own).
         bool last_claimed = false;
         bool skipped = false;
-        for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !listed(kConditions, tokens[j].lower);) {
+        for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !among(tokens[j].lower, kConditions);) {
             if (tokens[j].text == "=") {
                 const std::size_t end = value_end(j + 1);
                 // "found K = 2.5 gives a margin of 45 deg": an equality that
@@ -3627,7 +3610,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
                 bool joined = last_claimed && name > named;
                 for (std::size_t m = named; m < name; ++m) joined = joined && joiner(m);
                 const bool own =
-                    (name == named && !skipped) || listed(kEqualityCopulas, tokens[name - 1].lower) || joined;
+                    (name == named && !skipped) || among(tokens[name - 1].lower, kEqualityCopulas) || joined;
                 last_claimed = own, skipped = !own;
                 if (!own) {
                     named = j = end;
@@ -3637,7 +3620,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
                 named = ++j;
                 continue;
             }
-            const bool opens = j == after || listed(kCopulas, tokens[j - 1].lower) || tokens[j - 1].text == "=";
+            const bool opens = j == after || among(tokens[j - 1].lower, kCopulas) || tokens[j - 1].text == "=";
             if (!opens || !starts_value(j)) {
                 ++j;
                 continue;
@@ -3734,12 +3717,9 @@ std::vector<Token> with_checked_verdict(std::vector<Token> tokens) {
 std::vector<Token> without_required_bounds(std::vector<Token> tokens) {
     const std::size_t n = tokens.size();
     const auto is = [&](std::size_t j, std::string_view w) { return j < n && tokens[j].lower == w; };
-    const auto any_of_words = [](std::string_view w, std::initializer_list<std::string_view> list) {
-        return std::find(list.begin(), list.end(), w) != list.end();
-    };
     const auto requires_word = [&](std::string_view w) {
-        return any_of_words(w, {"need", "needs", "needed", "must", "required", "requires", "requirement",
-                                "requirements", "guideline", "guidelines", "spec", "specs", "specification"});
+        return among(w, {"need", "needs", "needed", "must", "required", "requires", "requirement", "requirements",
+                         "guideline", "guidelines", "spec", "specs", "specification"});
     };
     // The count of tokens of a bound's words starting at k, or 0.
     const auto bound_at = [&](std::size_t k) -> std::size_t {
@@ -3756,7 +3736,7 @@ std::vector<Token> without_required_bounds(std::vector<Token> tokens) {
         const Token& t = tokens[j];
         if (t.kind == TokenKind::symbol) return !is_sentence_end(t) && t.text != "," && t.text != ":";
         return t.kind == TokenKind::word && char_count(t.text) <= 3 &&
-               !any_of_words(t.lower, {"and", "or", "at", "to", "in", "of", "for", "the", "a", "an", "but", "so"});
+               !among(t.lower, {"and", "or", "at", "to", "in", "of", "for", "the", "a", "an", "but", "so"});
     };
     std::vector<bool> drop(n, false);
     for (std::size_t begin = 0; begin < n;) {
@@ -4252,7 +4232,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             continue;
         }
         for (const std::string& piece : left_out.empty() ? shared_pieces : own_pieces) {
-            if (std::find(kNegationWords.begin(), kNegationWords.end(), piece) == kNegationWords.end()) continue;
+            if (!among(piece, kNegationWords)) continue;
             if (at != index.positions.end() && entry_has_word(index.entries, at->second, normalize_word(piece)))
                 continue;
             r.doubts.push_back("the word '" + piece + "' changes the meaning in a way this reader does not read");
