@@ -2474,6 +2474,36 @@ bool states_a_value(std::span<const Token> tokens) {
                        [](const Token& t) { return t.kind == TokenKind::number || t.kind == TokenKind::list; });
 }
 
+// The verb that ends a clause's subject from `from`: the first token of
+// the sentence for which `verb` holds, after at least one token of the
+// subject; none when the sentence ends first or the verb opens the clause.
+template <class Verb>
+std::optional<std::size_t> verb_after_subject(std::span<const Token> tokens, std::size_t from, Verb&& verb) {
+    std::size_t k = from;
+    while (k < tokens.size() && !is_sentence_end(tokens[k]) && !verb(k)) ++k;
+    if (k >= tokens.size() || is_sentence_end(tokens[k]) || k == from) return std::nullopt;
+    return k;
+}
+
+// A question "how <adverb> <auxiliary> <subject> <verb>" at `k` ("how
+// long does the loop take", "how much will 1/(s+1) overshoot"): the first
+// token of the subject and the verb's position.
+struct HowClause {
+    std::size_t subject = 0;
+    std::size_t verb = 0;
+};
+template <class Verb>
+std::optional<HowClause> how_clause_at(std::span<const Token> tokens, std::size_t k,
+                                       std::span<const std::string_view> adverbs,
+                                       std::span<const std::string_view> auxiliaries, Verb&& verb) {
+    if (k + 3 >= tokens.size() || tokens[k].lower != "how" || !among(tokens[k + 1].lower, adverbs) ||
+        !among(tokens[k + 2].lower, auxiliaries))
+        return std::nullopt;
+    const auto end = verb_after_subject(tokens, k + 3, verb);
+    if (!end) return std::nullopt;
+    return HowClause{k + 3, *end};
+}
+
 // "How quickly does 1/(2s+1) settle?", "how long does the loop take to
 // settle within 2 %?", "how fast will it settle down?", "how long before the
 // reading settles?": the time until the response settles is its settling
@@ -2487,19 +2517,20 @@ std::vector<Token> read_settling_speed_words(std::vector<Token> tokens) {
         return i < n ? std::string_view(tokens[i].lower) : std::string_view();
     };
     const auto settle_verb = [&](std::size_t i) { return at(i) == "settle" || at(i) == "settles"; };
+    const auto take_verb = [&](std::size_t i) { return at(i) == "take" || at(i) == "takes"; };
+    static constexpr std::array<std::string_view, 4> kAdverbs = {"long", "fast", "quickly", "soon"};
+    static constexpr std::array<std::string_view, 8> kAuxiliaries = {"does", "do",     "will",  "would",
+                                                                     "did",  "before", "until", "till"};
     for (std::size_t k = 0; k + 3 < n; ++k) {
-        if (at(k) != "how" || !among(at(k + 1), std::array<std::string_view, 4>{"long", "fast", "quickly", "soon"}))
-            continue;
+        // The subject runs to the verb: "settle", or "take (for X) to settle".
+        const auto clause = how_clause_at(tokens, k, kAdverbs, kAuxiliaries,
+                                          [&](std::size_t i) { return settle_verb(i) || take_verb(i); });
+        if (!clause) continue;
         const std::string_view aux = at(k + 2);
         const bool until = aux == "before" || aux == "until" || aux == "till";
-        if (!until && !among(aux, std::array<std::string_view, 5>{"does", "do", "will", "would", "did"})) continue;
-        // The subject runs to the verb: "settle", or "take (for X) to settle".
-        std::size_t from = k + 3, to = from;
-        while (to < n && !is_sentence_end(tokens[to]) && !settle_verb(to) && at(to) != "take" && at(to) != "takes")
-            ++to;
-        if (to >= n || is_sentence_end(tokens[to])) continue;
+        std::size_t from = clause->subject, to = clause->verb;
         std::size_t verb = to;
-        if (at(to) == "take" || at(to) == "takes") {
+        if (take_verb(to)) {
             if (until) continue;
             std::size_t j = to + 1;
             // "does it take for 1/(2s+1) to settle", "does it take 1/(2s+1) to
@@ -2508,13 +2539,14 @@ std::vector<Token> read_settling_speed_words(std::vector<Token> tokens) {
                 if (to != from + 1 || at(from) != "it") continue;
                 if (at(j) == "for") ++j;
                 from = j;
-                while (j < n && !is_sentence_end(tokens[j]) && at(j) != "to") ++j;
-                to = j;
+                const auto infinitive = verb_after_subject(tokens, j, [&](std::size_t i) { return at(i) == "to"; });
+                if (!infinitive) continue;
+                to = j = *infinitive;
             }
             if (at(j) != "to" || !settle_verb(j + 1)) continue;
             verb = j + 1;
         }
-        if (to <= from || at(to - 1) == "and" || at(to - 1) == "or") continue;
+        if (at(to - 1) == "and" || at(to - 1) == "or") continue;
         // After the verb: "down", a band ("(to) within ±2 %", "to 5 percent")
         // and "of the final value", then the sentence's end.
         std::size_t m = verb + 1;
@@ -2569,14 +2601,14 @@ std::vector<Token> read_overshoot_amount_words(std::vector<Token> tokens) {
     const auto at = [&](std::size_t i) -> std::string_view {
         return i < n ? std::string_view(tokens[i].lower) : std::string_view();
     };
+    static constexpr std::array<std::string_view, 2> kAdverbs = {"much", "far"};
+    static constexpr std::array<std::string_view, 6> kAuxiliaries = {"does", "do", "will", "would", "did", "can"};
     for (std::size_t k = 0; k + 3 < n; ++k) {
-        if (at(k) != "how" || (at(k + 1) != "much" && at(k + 1) != "far") ||
-            !among(at(k + 2), std::array<std::string_view, 6>{"does", "do", "will", "would", "did", "can"}))
-            continue;
-        const std::size_t from = k + 3;
-        std::size_t to = from;
-        while (to < n && !is_sentence_end(tokens[to]) && at(to) != "overshoot" && at(to) != "overshoots") ++to;
-        if (to >= n || is_sentence_end(tokens[to]) || to == from || at(to - 1) == "and" || at(to - 1) == "or") continue;
+        const auto clause = how_clause_at(tokens, k, kAdverbs, kAuxiliaries,
+                                          [&](std::size_t i) { return at(i) == "overshoot" || at(i) == "overshoots"; });
+        if (!clause) continue;
+        const std::size_t from = clause->subject, to = clause->verb;
+        if (at(to - 1) == "and" || at(to - 1) == "or") continue;
         // After the verb: "its final value", "the steady-state value", and
         // ", in percent", then the sentence's end.
         std::size_t m = to + 1;
@@ -2656,9 +2688,10 @@ std::vector<Token> read_shown_verdict_words(std::vector<Token> tokens) {
         }
         if (at(that) != "that") continue;
         // The clause: the system up to "is" (or "are") and the verdict.
-        std::size_t verb = that + 1;
-        while (verb < n && !is_sentence_end(tokens[verb]) && at(verb) != "is" && at(verb) != "are") ++verb;
-        if (verb >= n || is_sentence_end(tokens[verb]) || verb == that + 1) continue;
+        const auto copula =
+            verb_after_subject(tokens, that + 1, [&](std::size_t i) { return at(i) == "is" || at(i) == "are"; });
+        if (!copula) continue;
+        const std::size_t verb = *copula;
         std::size_t verdict = verb + 1;
         if (at(verdict) == "asymptotically" || at(verdict) == "marginally" || at(verdict) == "not") ++verdict;
         if (!among(at(verdict), kVerdicts)) continue;
