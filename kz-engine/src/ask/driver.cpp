@@ -764,11 +764,8 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
     for (std::size_t k = 0; k < out.size(); ++k) {
         Token& t = out[k];
         if (t.kind != TokenKind::word || char_count(t.lower) < 5 || t.lower.find('-') != std::string::npos) continue;
-        // A word before "pole" or "zero" counts the roots as written ("a
-        // double pole", "a triple zero"): no typing error of another word.
-        if (k + 1 < out.size() && out[k + 1].kind == TokenKind::word &&
-            (normalize_word(out[k + 1].lower) == "pole" || normalize_word(out[k + 1].lower) == "zero"))
-            continue;
+        // A word before a counted noun counts it ("a double integrator").
+        if (counted_noun_at(out, k + 1)) continue;
         // A word that combines or scales quantities ("the square of the
         // natural frequency", "double the peak time", "the gain is doubled")
         // is no verb form of another word.

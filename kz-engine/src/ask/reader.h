@@ -94,6 +94,15 @@ inline bool among(std::string_view w, std::initializer_list<std::string_view> li
     return std::find(list.begin(), list.end(), w) != list.end();
 }
 
+// A word at `k` that the word before it counts ("a double pole", "a triple
+// zero", "a double integrator"): the count is written as it is, no typing
+// error of another word and no operation asked.
+inline bool counted_noun_at(std::span<const Token> tokens, std::size_t k) {
+    static constexpr std::array<std::string_view, 3> kCountedNouns = {"pole", "zero", "integrator"};
+    return k < tokens.size() && tokens[k].kind == TokenKind::word &&
+           among(normalize_word(tokens[k].lower), kCountedNouns);
+}
+
 // Inserts a word; true when it was already there.
 bool word_set_insert(WordSet& set, std::string word);
 

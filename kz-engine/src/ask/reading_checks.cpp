@@ -1317,6 +1317,8 @@ void CapabilityReader::foreign_words() {
                 ++at;
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                 if (w == "half" && half_of_plane(T_, k)) continue;
+                // "a double integrator": a count of the noun after it.
+                if ((w == "double" || w == "triple") && counted_noun_at(T_, k + 1)) continue;
                 // "the roots are -2 ± 3j", "roots of s^2 + 2s + 5": the
                 // roots of the polynomial or pair this reading placed,
                 // never the arithmetic root; the plural names no root
