@@ -3466,7 +3466,7 @@ std::vector<Token> read_pi_numbers(std::vector<Token> tokens) {
         // Written in digits, so that no word list sees the controller's
         // name in it.
         t.kind = TokenKind::number;
-        t.value = std::numbers::pi;
+        t.value = *read_arithmetic_word(t.lower);  // pi as arithmetic in one word reads it
         t.text = t.lower = "3.141592653589793";
     }
     return tokens;
