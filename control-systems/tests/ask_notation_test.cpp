@@ -622,6 +622,11 @@ TEST(Notation, AnIntegratorBesidePolesIsAPoleAtTheOrigin) {
          "ctrl_pid_closed_loop", R"({"num":[1.0],"den":[1.0,5.0,0.0,0.0],"Kp":10.0})", "stable"},
         {"Plant: a double integrator and a pole at -1; what are the closed-loop poles with unity feedback and Kp = 2?",
          "ctrl_pid_closed_loop", R"({"num":[1.0],"den":[1.0,1.0,0.0,0.0],"Kp":2.0})", "poles"},
+        // "double" and "triple" before "integrator" count it as written.
+        {"A triple integrator with a pole at -2 and gain 3: is the unity feedback loop stable?", "ctrl_pid_closed_loop",
+         R"({"num":[1.0],"den":[1.0,2.0,0.0,0.0,0.0],"Kp":3.0})", "stable"},
+        {"Plant: a double integrator and poles at -1 and -3, gain 2. Phase margin?", "ctrl_stability_margins",
+         R"({"num":[2.0],"den":[1.0,4.0,3.0,0.0,0.0]})", "pm_deg"},
     };
     for (const Answered& c : cases) expect_answered(c);
     EXPECT_EQ(result_text(ask(cases[0].question), "K_max"), "48.0");

@@ -44,6 +44,26 @@ void expect_output(const Value& record, std::string_view output, std::string_vie
     EXPECT_EQ(answer_value(record, output.substr(0, eq)), output.substr(eq + 1)) << question;
 }
 
+// A question, the capability that answers it ("" when any may) and one
+// output of the answer as "name=JSON".
+struct SolvedCase {
+    const char* question;
+    const char* capability;
+    const char* output;
+};
+
+// Each question is solved, by its capability, with its output.
+void expect_solved(std::span<const SolvedCase> cases) {
+    for (const SolvedCase& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        if (*c.capability) {
+            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        }
+        expect_output(r, c.output, c.question);
+    }
+}
+
 TEST(ControlAsk, DocumentedQuestionsAnswerWithTheirForm) {
     const Value r = ask(D + "num = [2, 6], den = [1, 5, 4], A = 3");
     EXPECT_EQ(keys(r), "capability name kind inputs target request reading outcome message answer");
@@ -4495,25 +4515,17 @@ TEST(ControlAsk, TheCapabilityTheQuestionNamesIsRead) {
 // complete one that places every value (the prewarping frequency) answers
 // before a stronger one that leaves that value unplaced.
 TEST(ControlAsk, TheTwinThatPlacesEveryValueAnswers) {
-    const struct {
-        const char* question;
-        const char* capability;
-        const char* denz;
-    } cases[] = {
+    const SolvedCase cases[] = {
         // K = w / tan(wT/2); denz = [1, -(K - 4)/(K + 4)] for 4/(s+4).
         {"bilinear transform of 4/(s+4) prewarped at 4 rad/s, sampling 0.05 s: denominator polynomial in z",
-         "ctrl_tustin_prewarp", "[1.0,-0.817628809433]"},
-        {"Use Tustin with prewarping at 2 rad/s on 2/(s+2), T = 0.1 s", "ctrl_tustin_prewarp", "[1.0,-0.817628809433]"},
+         "ctrl_tustin_prewarp", "denz=[1.0,-0.817628809433]"},
+        {"Use Tustin with prewarping at 2 rad/s on 2/(s+2), T = 0.1 s", "ctrl_tustin_prewarp",
+         "denz=[1.0,-0.817628809433]"},
         // No frequency stated: the plain transform.
         {"bilinear transform of 4/(s+4), sampling 0.05 s: denominator polynomial in z", "ctrl_tustin",
-         "[1.0,-0.818181818182]"},
+         "denz=[1.0,-0.818181818182]"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        EXPECT_EQ(answer_value(r, "denz"), c.denz) << c.question;
-    }
+    expect_solved(cases);
 }
 
 // Without a complete reading, one that doubts a word the question asks
@@ -4552,11 +4564,7 @@ TEST(ControlAsk, AnIncompleteQuestionGoesToTheCapabilityItsWordNames) {
 // damping ratio, so the overshoot is asked of it; an overshoot given asks
 // the damping ratio.
 TEST(ControlAsk, AValueNamedAsAResultIsNoInputTheWordAfterItNames) {
-    const struct {
-        const char* question;
-        const char* capability;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         // PO = 100 exp(-zeta pi / sqrt(1 - zeta^2)).
         {"how much does a system with damping ratio 0.4 overshoot, in percent?", "ctrl_percent_overshoot",
          "PO=25.382672198"},
@@ -4569,12 +4577,7 @@ TEST(ControlAsk, AValueNamedAsAResultIsNoInputTheWordAfterItNames) {
          "zeta=0.403712751943"},
         {"a 16 % overshoot means what zeta?", "ctrl_damping_from_overshoot", "zeta=0.503868102046"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
 }
 
 // A capability whose inputs merely fit answers no question asked with a word
@@ -4617,11 +4620,7 @@ TEST(ControlAsk, AWordTheCapabilityLacksOrSharesChoosesNoCapability) {
 // A = [...], B = [...] at -2 ± 2j") are the desired poles of the pole
 // placement; poles a given gain puts are asked of the closed loop.
 TEST(ControlAsk, PolesToPlaceAfterTheSystemsMatrices) {
-    const struct {
-        const char* question;
-        const char* capability;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         // s^2 + 4s + 8 for the double integrator: K = [8, 4].
         {"place the poles of A = [0 1; 0 0], B = [0; 1] at -2 ± 2j by state feedback", "ctrl_ackermann", "K=[8.0,4.0]"},
         // s^2 + 6s + 9 against s^2 + k2 s + (k1 - 2).
@@ -4635,12 +4634,7 @@ TEST(ControlAsk, PolesToPlaceAfterTheSystemsMatrices) {
         {"closed-loop poles of A = [0 1; 0 0], B = [0; 1] with K = [2 3]", "ctrl_state_feedback_poles",
          "poles=[-2.0,-1.0]"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
     // Poles of the plant stated beside a test asked: no polynomial to place.
     const Value r = ask("the poles of A = [0 1; -2 -3] are at -1 and -2: is it controllable with B = [0; 1]?");
     EXPECT_NE(text(r, "capability"), "ctrl_ackermann") << text(r, "message");
@@ -4650,23 +4644,14 @@ TEST(ControlAsk, PolesToPlaceAfterTheSystemsMatrices) {
 // value, whatever follows it: its 4 is no settling band. A bracket holding
 // s is a transfer function.
 TEST(ControlAsk, AFormulaOfSymbolsHoldsNoValue) {
-    const struct {
-        const char* question;
-        const char* capability;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         {"rule of thumb settling time 4/(zeta wn) for zeta = 0.5, wn = 2 rad/s", "ctrl_settling_time", "Ts=4.0"},
         {"settling time Ts = 4/(zeta*wn) with zeta 0.7 and wn 3 rad/s", "ctrl_settling_time", "Ts=1.90476190476"},
         {"using Ts = 4/(ζωn), zeta = 0.4, wn = 5 rad/s: settling time?", "ctrl_settling_time", "Ts=2.0"},
         {"exact settling time, not 4/(zeta wn), for zeta = 0.5 and wn = 2 rad/s, 2 % band", "ctrl_true_settling_time",
          "Ts=4.03817448696"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
     const Value r = ask("DC gain of 4/(s s + 3 s + 2)");
     EXPECT_EQ(text(r, "outcome"), "SOLVED") << text(r, "message");
     EXPECT_EQ(answer_value(r, "dc_gain"), "2.0");
@@ -4736,11 +4721,7 @@ TEST(ControlAsk, ABareCrossoverIsTheGainCrossover) {
 // a capability that gives two is the 2 % one, the band a settling time takes
 // unless told.
 TEST(ControlAsk, HowSoonItSettlesIsItsSettlingTime) {
-    const struct {
-        const char* question;
-        const char* capability;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         // -tau ln(0.02) and -tau ln(0.05) of a first-order lag.
         {"How quickly does 1/(2s+1) settle?", "ctrl_first_order_specs", "settling_time_2=7.82404601086"},
         {"How fast does the output of 2/(4s+1) settle?", "ctrl_first_order_specs", "settling_time_2=15.6480920217"},
@@ -4760,12 +4741,7 @@ TEST(ControlAsk, HowSoonItSettlesIsItsSettlingTime) {
         {"What is the 5% settling time of 4/(3s+1)?", "ctrl_first_order_specs", "settling_time_5=8.98719682066"},
         {"what is the rise time of 1/(2s+1)?", "ctrl_first_order_specs", "rise_time=4.39444915467"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
     // Where it must not fire: a settling that is no response's, a level to
     // settle at.
     for (const char* q : {"How long does it take to settle the account?", "How long will the lawsuit take to settle?",
@@ -4810,11 +4786,7 @@ TEST(ControlAsk, HowFarItOvershootsIsItsPercentOvershoot) {
 // the verdict of that method's capability, never a figure of its working
 // (the Routh table's first column) nor a gain range the same name holds.
 TEST(ControlAsk, AVerdictShownByANamedMethodAsksTheVerdict) {
-    const struct {
-        const char* question;
-        const char* capability;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         // Roots -2 and -1 ± j.
         {"Verify using the Routh criterion that s^3 + 4s^2 + 6s + 4 is stable.", "ctrl_routh_hurwitz", "stable=true"},
         {"Using the Routh criterion, verify that s^3 + 4s^2 + 6s + 4 is stable.", "ctrl_routh_hurwitz", "stable=true"},
@@ -4833,12 +4805,7 @@ TEST(ControlAsk, AVerdictShownByANamedMethodAsksTheVerdict) {
         {"Show by the rank test that the pair A = [0 1; -2 -3], B = [0; 1] is controllable.", "ctrl_controllability",
          "controllable=true"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
     // A sentence that goes on past the verdict keeps its words: the count
     // asked after "hence" is not the verdict.
     const Value r =
@@ -4852,38 +4819,27 @@ TEST(ControlAsk, AVerdictShownByANamedMethodAsksTheVerdict) {
 // degrees?") is the one result written in that unit; "what is it in
 // degrees?" asks of a thing named before, whose headline answers.
 TEST(ControlAsk, TheClosingUnitOfAnAmountNamesTheResult) {
-    const struct {
-        const char* question;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         // 20 log10(1/sqrt(2)) at the corner of 1/(0.5s+1).
-        {"How much does 1/(0.5s+1) attenuate a 2 rad/s sine, in dB?", "magnitude_db=-3.01029995664"},
-        {"What is the frequency response of 1/(0.5s+1) at 2 rad/s, in dB?", "magnitude_db=-3.01029995664"},
+        {"How much does 1/(0.5s+1) attenuate a 2 rad/s sine, in dB?", "", "magnitude_db=-3.01029995664"},
+        {"What is the frequency response of 1/(0.5s+1) at 2 rad/s, in dB?", "", "magnitude_db=-3.01029995664"},
         // 10/(s(s+1)(s+5)): phase margin, and the gain margin 30/10 in dB.
-        {"How far from instability is 10/(s(s+1)(s+5)) in degrees?", "pm_deg=25.3898232634"},
-        {"How close to instability is L(s) = 10/(s(s+1)(s+5)), in degrees?", "pm_deg=25.3898232634"},
-        {"How far from instability is 10/(s(s+1)(s+5)) in dB?", "gm_db=9.54242509439"},
+        {"How far from instability is 10/(s(s+1)(s+5)) in degrees?", "", "pm_deg=25.3898232634"},
+        {"How close to instability is L(s) = 10/(s(s+1)(s+5)), in degrees?", "", "pm_deg=25.3898232634"},
+        {"How far from instability is 10/(s(s+1)(s+5)) in dB?", "", "gm_db=9.54242509439"},
         // 180 + 71.57 - 108.43 - 90 degrees from the pole -1 + 3j.
         {"I'm sketching the root locus of G(s) = (s + 2)/(s(s^2 + 2s + 10)) and placed the asymptotes. I'm not sure "
          "about the angle at which the locus leaves the complex pole. What is it in degrees?",
-         "departure_deg=53.1301023542"},
+         "", "departure_deg=53.1301023542"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
 }
 
 // The peak overshoot ("Mp") is the overshoot, measured at the peak: a
 // capability of the overshoot reads it. The peak itself, asked with no word
 // of a time, is a value the peak time does not answer.
 TEST(ControlAsk, ThePeakOvershootIsTheOvershootAndThePeakNoTime) {
-    const struct {
-        const char* question;
-        const char* capability;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         // -ln 0.2 / sqrt(pi^2 + ln^2 0.2).
         {"What damping is needed for Mp = 20%?", "ctrl_damping_from_overshoot", "zeta=0.455949810769"},
         {"Find zeta for a peak overshoot of 20 %.", "ctrl_damping_from_overshoot", "zeta=0.455949810769"},
@@ -4892,12 +4848,7 @@ TEST(ControlAsk, ThePeakOvershootIsTheOvershootAndThePeakNoTime) {
         {"What is the peak time for zeta 0.5 and wn 4?", "ctrl_peak_time", "Tp=0.906899682117"},
         {"How long until the first peak for zeta 0.5, wn 4?", "ctrl_peak_time", "Tp=0.906899682117"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
     const Value r = ask("What is the peak of the step response of 25/(s^2+4s+25)?");
     EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "message");
 }
@@ -4907,11 +4858,7 @@ TEST(ControlAsk, ThePeakOvershootIsTheOvershootAndThePeakNoTime) {
 // gain, time constant and dead time is read by the reaction curve, a model
 // written as a transfer function by the tuning from the plant.
 TEST(ControlAsk, TheNamedMethodsCompleteReadingAnswers) {
-    const struct {
-        const char* question;
-        const char* capability;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         // 1.2 T / (K L) = 1.2 * 20 / (1.5 * 2).
         {"With an FOPDT model K = 1.5, tau = 20 s, theta = 2 s, what Ziegler-Nichols PID Kp?", "ctrl_zn_reaction",
          "Kp=8.0"},
@@ -4919,56 +4866,34 @@ TEST(ControlAsk, TheNamedMethodsCompleteReadingAnswers) {
         // 0.45 Ku with Ku = 8 for (s+1)^-3.
         {"ZN tuning of the model 1/(s+1)^3 for a PI controller", "ctrl_zn_from_plant", "Kp=3.6"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
 }
 
 // The band written inside the asked phrase after its verb ("what is the
 // exact 2 % settling time") qualifies the asked result: it is the band the
 // capability takes, no value of another result.
 TEST(ControlAsk, ABandInsideTheAskedPhraseIsTheBand) {
-    const struct {
-        const char* question;
-        const char* capability;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         // The last time |y - 1| leaves the band, from the step response.
         {"What is the exact 2% settling time for zeta 0.5, wn 2?", "ctrl_true_settling_time", "Ts=4.03817448696"},
         {"What is the exact 5% settling time for zeta 0.5, wn 2?", "ctrl_true_settling_time", "Ts=2.64454661015"},
         {"What is the 2% settling time for zeta 0.5, wn 2?", "ctrl_settling_time", "Ts=4.0"},
         {"What is the 10-90% rise time for zeta 0.5 and wn 4?", "ctrl_rise_time_second", "Tr_10_90=0.409393236832"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
 }
 
 // A question of when asks a time: "when does the response enter the 2 %
 // band for good" is the exact settling time, never the index of the last
 // extremum outside the band that the same words name.
 TEST(ControlAsk, AQuestionOfWhenAsksATime) {
-    const struct {
-        const char* question;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         {"Forget the 4/(zeta wn) estimate: when does the response of zeta 0.5, wn 2 really enter the 2 % band for "
          "good?",
-         "Ts=4.03817448696"},
-        {"When is the 2% band entered for zeta = 0.5, wn = 2, exactly?", "Ts=4.03817448696"},
+         "ctrl_true_settling_time", "Ts=4.03817448696"},
+        {"When is the 2% band entered for zeta = 0.5, wn = 2, exactly?", "ctrl_true_settling_time", "Ts=4.03817448696"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), "ctrl_true_settling_time") << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
     // The index is still there when it is asked.
     const Value r = ask("exact 2 % settling time for zeta 0.5, wn 2: index of the last extremum outside the band?");
     EXPECT_NE(text(r, "target"), "Ts") << text(r, "message");
@@ -4977,11 +4902,7 @@ TEST(ControlAsk, AQuestionOfWhenAsksATime) {
 // Two transfer functions summed are connected in parallel, two that follow
 // one another in series; a loop's feedback path keeps the loop.
 TEST(ControlAsk, SummedFunctionsAreInParallelAndFollowingOnesInSeries) {
-    const struct {
-        const char* question;
-        const char* capability;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         // 2(s + 5) + (s + 1) over (s + 1)(s + 5).
         {"The outputs of 2/(s+1) and 1/(s+5) are added. What is the numerator of the sum?", "ctrl_parallel_connection",
          "num=[3.0,11.0]"},
@@ -4994,54 +4915,33 @@ TEST(ControlAsk, SummedFunctionsAreInParallelAndFollowingOnesInSeries) {
         {"Unity feedback around 2/(s+1) with 1/(s+5) added in the feedback path: closed-loop denominator?",
          "ctrl_feedback_connection", "den=[1.0,6.0,7.0]"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
 }
 
 // How much a response lags a sine is its phase, never the magnitude the
 // capability leads with; how much it attenuates stays the magnitude.
 TEST(ControlAsk, HowMuchItLagsIsItsPhase) {
-    const struct {
-        const char* question;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         // -atan(w tau) at the corner.
-        {"How much does 1/(2s+1) lag a 0.5 rad/s sinusoid?", "phase_deg=-45.0"},
-        {"How far does the output of 1/(0.5s+1) lag behind a 2 rad/s input?", "phase_deg=-45.0"},
-        {"How much does a first-order lag with K = 1 and tau = 2 s attenuate at 0.5 rad/s?",
+        {"How much does 1/(2s+1) lag a 0.5 rad/s sinusoid?", "ctrl_first_order_freq", "phase_deg=-45.0"},
+        {"How far does the output of 1/(0.5s+1) lag behind a 2 rad/s input?", "ctrl_first_order_freq",
+         "phase_deg=-45.0"},
+        {"How much does a first-order lag with K = 1 and tau = 2 s attenuate at 0.5 rad/s?", "ctrl_first_order_freq",
          "magnitude=0.707106781187"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), "ctrl_first_order_freq") << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
 }
 
 // The unit an answer is wanted in ("the time constant in seconds") names no
 // input: the time constant asked is the result, not the tau given.
 TEST(ControlAsk, TheUnitOfTheAnswerNamesNoInput) {
-    const struct {
-        const char* question;
-        const char* capability;
-        const char* output;  // "name=JSON"
-    } cases[] = {
+    const SolvedCase cases[] = {
         {"A tank is modelled by 2/(10s + 1). What is the time constant in seconds?", "ctrl_first_order_specs",
          "time_constant=10.0"},
         {"What is the time constant of 3/(20s+1)?", "ctrl_first_order_specs", "time_constant=20.0"},
         {"What is the natural frequency in rad/s of s^2 + 4s + 16?", "ctrl_second_order_params", "wn=4.0"},
     };
-    for (const auto& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        expect_output(r, c.output, c.question);
-    }
+    expect_solved(cases);
 }
 
 // A greeting that opens the question ("Hi,", "Hey all -", "Good morning

@@ -8,10 +8,13 @@
 #include <array>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
+#include <numbers>
 #include <utility>
+#include <vector>
 
 namespace kz {
 
@@ -416,6 +419,68 @@ std::optional<int> number_word_value(std::string_view lower) {
     const auto ones = number_word_value(rest);
     if (!ones || *ones < 1 || *ones > 9) return std::nullopt;
     return *tens + *ones;
+}
+
+std::optional<double> read_arithmetic_word(std::string_view text) {
+    std::size_t i = 0;
+    bool worked = false;
+    const auto is_pi_at = [&](std::size_t at) { return text.substr(at, 2) == "pi" || text.substr(at, 2) == "\u03c0"; };
+    const auto factor = [&]() -> std::optional<double> {
+        double sign = 1.0;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+            sign = text[i] == '-' ? -1.0 : 1.0;
+            ++i;
+        }
+        if (is_pi_at(i)) {
+            i += 2;  // "pi" and "π" are two bytes each
+            worked = true;
+            return sign * std::numbers::pi;
+        }
+        const std::size_t from = i;
+        while (i < text.size() && (is_digit(text[i]) || text[i] == '.')) ++i;
+        if (i < text.size() && i > from && (text[i] == 'e' || text[i] == 'E')) {
+            std::size_t j = i + 1;
+            if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+            if (j < text.size() && is_digit(text[j])) {
+                i = j;
+                while (i < text.size() && is_digit(text[i])) ++i;
+            }
+        }
+        if (i == from) return std::nullopt;
+        double value = 0.0;
+        const auto [end, ec] = std::from_chars(text.data() + from, text.data() + i, value);
+        if (ec != std::errc() || end != text.data() + i) return std::nullopt;
+        return sign * value;
+    };
+    const auto power = [&]() -> std::optional<double> {
+        std::vector<double> bases;
+        for (;;) {
+            const auto base = factor();
+            if (!base) return std::nullopt;
+            bases.push_back(*base);
+            if (i >= text.size() || text[i] != '^') break;
+            ++i;
+            worked = true;
+        }
+        double value = bases.back();
+        for (std::size_t k = bases.size() - 1; k-- > 0;) value = std::pow(bases[k], value);
+        return value;
+    };
+    auto value = power();
+    while (value && i < text.size()) {
+        const char op = text[i];
+        // "2π", "2pi": a number before pi multiplies it.
+        const bool implied = is_pi_at(i);
+        if (op != '*' && op != '/' && !implied) return std::nullopt;
+        if (!implied) ++i;
+        worked = true;
+        const auto next = power();
+        if (!next) return std::nullopt;
+        if (op == '/' && !implied && *next == 0.0) return std::nullopt;
+        value = op == '/' && !implied ? *value / *next : *value * *next;
+    }
+    if (!value || !worked || !std::isfinite(*value)) return std::nullopt;
+    return value;
 }
 
 std::optional<NumberWords> read_number_words(std::span<const std::string_view> words, std::size_t pos) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -302,4 +304,29 @@ TEST(NumberWords, HyphenatedWordsAreTensAndOnes) {
     EXPECT_EQ(kz::number_word_value("thirty-five"), 35);
     for (const char* w : {"five-thirty", "twenty-zero", "twelve-one", "-five", "twenty-", "forty-five-six"})
         EXPECT_EQ(kz::number_word_value(w), std::nullopt) << w;
+}
+
+// Arithmetic in one word: powers before products and quotients, which go
+// from the left; pi written either way, a number before it multiplying it.
+// A plain number, an unknown character, a quotient by zero or an overflow
+// is no arithmetic.
+TEST(ArithmeticWord, ReadsPowersProductsQuotientsAndPi) {
+    const double pi = std::numbers::pi;
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1/10", 0.1},    {"10^-2", 0.01},    {"2^3^2", 512.0},  // powers from the right
+        {"2*pi", 2 * pi}, {"2pi", 2 * pi},    {"2\u03c0", 2 * pi},
+        {"pi/4", pi / 4}, {"-pi/2", -pi / 2}, {"3\u03c0/2", 3 * pi / 2},
+        {"1e3/2", 500.0}, {"8/2/2", 2.0},  // quotients from the left
+        {".5*4", 2.0},    {"pi", pi},         {"\u03c0", pi},
+    };
+    for (const Case& c : cases) {
+        const auto value = kz::read_arithmetic_word(c.text);
+        ASSERT_TRUE(value.has_value()) << c.text;
+        EXPECT_DOUBLE_EQ(*value, c.value) << c.text;
+    }
+    for (const char* text : {"3", "-2.5", "", "1/0", "2x", "2**3", "2/", "*2", "1.2.3/2", "10^400", "pie", "PI/2"})
+        EXPECT_EQ(kz::read_arithmetic_word(text), std::nullopt) << text;
 }

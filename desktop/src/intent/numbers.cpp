@@ -325,75 +325,6 @@ std::string full_decimal(std::string_view typed) {
     return text;
 }
 
-namespace {
-
-// The value of a number typed as arithmetic in one word: decimals and pi
-// ("pi", "π") joined by "*", "/" and "^" ("1/10", "10^-2", "2*pi", "pi/4",
-// "2π"), powers first, then products and quotients from the left. A sign
-// may begin the word and a power. None for a word with another character,
-// or with no operator and no pi (a plain number is read as it is).
-std::optional<double> arithmetic_value(std::string_view text) {
-    std::size_t i = 0;
-    bool worked = false;
-    const auto factor = [&]() -> std::optional<double> {
-        double sign = 1.0;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-            sign = text[i] == '-' ? -1.0 : 1.0;
-            ++i;
-        }
-        for (std::string_view pi : {std::string_view("pi"), std::string_view("\u03c0")}) {
-            if (text.substr(i, pi.size()) != pi) continue;
-            i += pi.size();
-            worked = true;
-            return sign * std::numbers::pi;
-        }
-        const std::size_t from = i;
-        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) ++i;
-        if (i < text.size() && i > from && (text[i] == 'e' || text[i] == 'E')) {
-            std::size_t j = i + 1;
-            if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
-            if (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-                i = j;
-                while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-            }
-        }
-        const auto value = read_decimal(text.substr(from, i - from));
-        if (!value) return std::nullopt;
-        return sign * *value;
-    };
-    const auto power = [&]() -> std::optional<double> {
-        std::vector<double> bases;
-        for (;;) {
-            const auto base = factor();
-            if (!base) return std::nullopt;
-            bases.push_back(*base);
-            if (i >= text.size() || text[i] != '^') break;
-            ++i;
-            worked = true;
-        }
-        double value = bases.back();
-        for (std::size_t k = bases.size() - 1; k-- > 0;) value = std::pow(bases[k], value);
-        return value;
-    };
-    auto value = power();
-    while (value && i < text.size()) {
-        const char op = text[i];
-        // "2π", "2pi": a number before pi multiplies it.
-        const bool implied = text.substr(i, 2) == "pi" || text.substr(i, 2) == "\u03c0";
-        if (op != '*' && op != '/' && !implied) return std::nullopt;
-        if (!implied) ++i;
-        worked = true;
-        const auto next = power();
-        if (!next) return std::nullopt;
-        if (op == '/' && !implied && *next == 0.0) return std::nullopt;
-        value = op == '/' && !implied ? *value / *next : *value * *next;
-    }
-    if (!value || !worked || !std::isfinite(*value)) return std::nullopt;
-    return value;
-}
-
-}  // namespace
-
 std::vector<CommandWord> evaluated_arithmetic(std::vector<CommandWord> words) {
     std::vector<CommandWord> out;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -402,7 +333,7 @@ std::vector<CommandWord> evaluated_arithmetic(std::vector<CommandWord> words) {
         const bool share = i + 1 < words.size() && words[i + 1].lower == "of";
         // "PI" is a controller: pi is read only with a number or an operator.
         const bool capital_pi = w.raw.find("PI") != std::string::npos;
-        std::optional<double> value = share || capital_pi ? std::nullopt : arithmetic_value(w.lower);
+        std::optional<double> value = share || capital_pi ? std::nullopt : kz::read_arithmetic_word(w.lower);
         if (value && w.lower.find_first_of("*/^") == std::string::npos &&
             !std::isdigit(static_cast<unsigned char>(w.lower[0])) && w.lower != "\u03c0")
             value.reset();  // "pi" alone: a word, not a number

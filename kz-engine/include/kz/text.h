@@ -1,6 +1,6 @@
 // UTF-8 texts: encoding code points, counting and splitting characters,
-// Unicode white space, lower case, the reading of float texts and of numbers
-// written in English words. The lowest
+// Unicode white space, lower case, the reading of float texts, of arithmetic
+// written as one word and of numbers written in English words. The lowest
 // layer of the engine: it knows no value, request or model, so the runtime
 // and the capability engine can both build on it.
 #pragma once
@@ -91,6 +91,17 @@ std::size_t bounded_edit_distance(std::u32string_view a, std::u32string_view b, 
 // digits with an optional point and exponent, where an underscore may stand
 // only between two digits. Anything else gives nothing.
 std::optional<double> parse_float_text(std::string_view text);
+
+// ---- Arithmetic written as one word -------------------------------------------
+
+// The value of arithmetic written as one word: decimals and pi ("pi", "π")
+// joined by "*", "/" and "^" ("1/10", "10^-2", "2*pi", "pi/4", "2π"),
+// powers first, then products and quotients from the left; a number right
+// before pi multiplies it. A sign may begin the word and a power. None for
+// a word with another character, a quotient by zero, a value that is not
+// finite, or a word with no operator and no pi (a plain number is read as
+// it is). "pi" alone is the number pi.
+std::optional<double> read_arithmetic_word(std::string_view text);
 
 // ---- Numbers written in words -------------------------------------------------
 

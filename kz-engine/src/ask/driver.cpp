@@ -29,12 +29,6 @@ using json::Value;
 
 namespace {
 
-// Whether the word is one of the list's.
-template <typename List>
-bool among(std::string_view w, const List& list) {
-    return std::find(list.begin(), list.end(), w) != list.end();
-}
-
 constexpr std::size_t kDocumentedMatches = 17;
 constexpr std::size_t kQuestionWordForms = 60;
 constexpr float kCandidateThreshold = 0.3f;
@@ -771,11 +765,8 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
     for (std::size_t k = 0; k < out.size(); ++k) {
         Token& t = out[k];
         if (t.kind != TokenKind::word || char_count(t.lower) < 5 || t.lower.find('-') != std::string::npos) continue;
-        // A word before "pole" or "zero" counts the roots as written ("a
-        // double pole", "a triple zero"): no typing error of another word.
-        if (k + 1 < out.size() && out[k + 1].kind == TokenKind::word &&
-            (normalize_word(out[k + 1].lower) == "pole" || normalize_word(out[k + 1].lower) == "zero"))
-            continue;
+        // A word before a counted noun counts it ("a double integrator").
+        if (counted_noun_at(out, k + 1)) continue;
         // A word that combines or scales quantities ("the square of the
         // natural frequency", "double the peak time", "the gain is doubled")
         // is no verb form of another word.
@@ -2120,7 +2111,7 @@ std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
     ++m;
     static constexpr std::array<std::string_view, 8> kGoes = {"goes", "go",      "going", "tends",
                                                               "tend", "tending", "grows", "runs"};
-    if (std::find(kGoes.begin(), kGoes.end(), at(m)) != kGoes.end()) {
+    if (among(at(m), kGoes)) {
         if (at(m + 1) != "to" && at(m + 1) != "towards") return 0;
         m += 2;
     } else if (at(m) == "approaches" || at(m) == "approach" || at(m) == "→") {
@@ -2481,6 +2472,36 @@ bool states_a_value(std::span<const Token> tokens) {
                        [](const Token& t) { return t.kind == TokenKind::number || t.kind == TokenKind::list; });
 }
 
+// The verb that ends a clause's subject from `from`: the first token of
+// the sentence for which `verb` holds, after at least one token of the
+// subject; none when the sentence ends first or the verb opens the clause.
+template <class Verb>
+std::optional<std::size_t> verb_after_subject(std::span<const Token> tokens, std::size_t from, Verb&& verb) {
+    std::size_t k = from;
+    while (k < tokens.size() && !is_sentence_end(tokens[k]) && !verb(k)) ++k;
+    if (k >= tokens.size() || is_sentence_end(tokens[k]) || k == from) return std::nullopt;
+    return k;
+}
+
+// A question "how <adverb> <auxiliary> <subject> <verb>" at `k` ("how
+// long does the loop take", "how much will 1/(s+1) overshoot"): the first
+// token of the subject and the verb's position.
+struct HowClause {
+    std::size_t subject = 0;
+    std::size_t verb = 0;
+};
+template <class Verb>
+std::optional<HowClause> how_clause_at(std::span<const Token> tokens, std::size_t k,
+                                       std::span<const std::string_view> adverbs,
+                                       std::span<const std::string_view> auxiliaries, Verb&& verb) {
+    if (k + 3 >= tokens.size() || tokens[k].lower != "how" || !among(tokens[k + 1].lower, adverbs) ||
+        !among(tokens[k + 2].lower, auxiliaries))
+        return std::nullopt;
+    const auto end = verb_after_subject(tokens, k + 3, verb);
+    if (!end) return std::nullopt;
+    return HowClause{k + 3, *end};
+}
+
 // "How quickly does 1/(2s+1) settle?", "how long does the loop take to
 // settle within 2 %?", "how fast will it settle down?", "how long before the
 // reading settles?": the time until the response settles is its settling
@@ -2494,19 +2515,20 @@ std::vector<Token> read_settling_speed_words(std::vector<Token> tokens) {
         return i < n ? std::string_view(tokens[i].lower) : std::string_view();
     };
     const auto settle_verb = [&](std::size_t i) { return at(i) == "settle" || at(i) == "settles"; };
+    const auto take_verb = [&](std::size_t i) { return at(i) == "take" || at(i) == "takes"; };
+    static constexpr std::array<std::string_view, 4> kAdverbs = {"long", "fast", "quickly", "soon"};
+    static constexpr std::array<std::string_view, 8> kAuxiliaries = {"does", "do",     "will",  "would",
+                                                                     "did",  "before", "until", "till"};
     for (std::size_t k = 0; k + 3 < n; ++k) {
-        if (at(k) != "how" || !among(at(k + 1), std::array<std::string_view, 4>{"long", "fast", "quickly", "soon"}))
-            continue;
+        // The subject runs to the verb: "settle", or "take (for X) to settle".
+        const auto clause = how_clause_at(tokens, k, kAdverbs, kAuxiliaries,
+                                          [&](std::size_t i) { return settle_verb(i) || take_verb(i); });
+        if (!clause) continue;
         const std::string_view aux = at(k + 2);
         const bool until = aux == "before" || aux == "until" || aux == "till";
-        if (!until && !among(aux, std::array<std::string_view, 5>{"does", "do", "will", "would", "did"})) continue;
-        // The subject runs to the verb: "settle", or "take (for X) to settle".
-        std::size_t from = k + 3, to = from;
-        while (to < n && !is_sentence_end(tokens[to]) && !settle_verb(to) && at(to) != "take" && at(to) != "takes")
-            ++to;
-        if (to >= n || is_sentence_end(tokens[to])) continue;
+        std::size_t from = clause->subject, to = clause->verb;
         std::size_t verb = to;
-        if (at(to) == "take" || at(to) == "takes") {
+        if (take_verb(to)) {
             if (until) continue;
             std::size_t j = to + 1;
             // "does it take for 1/(2s+1) to settle", "does it take 1/(2s+1) to
@@ -2515,13 +2537,14 @@ std::vector<Token> read_settling_speed_words(std::vector<Token> tokens) {
                 if (to != from + 1 || at(from) != "it") continue;
                 if (at(j) == "for") ++j;
                 from = j;
-                while (j < n && !is_sentence_end(tokens[j]) && at(j) != "to") ++j;
-                to = j;
+                const auto infinitive = verb_after_subject(tokens, j, [&](std::size_t i) { return at(i) == "to"; });
+                if (!infinitive) continue;
+                to = j = *infinitive;
             }
             if (at(j) != "to" || !settle_verb(j + 1)) continue;
             verb = j + 1;
         }
-        if (to <= from || at(to - 1) == "and" || at(to - 1) == "or") continue;
+        if (at(to - 1) == "and" || at(to - 1) == "or") continue;
         // After the verb: "down", a band ("(to) within ±2 %", "to 5 percent")
         // and "of the final value", then the sentence's end.
         std::size_t m = verb + 1;
@@ -2576,14 +2599,14 @@ std::vector<Token> read_overshoot_amount_words(std::vector<Token> tokens) {
     const auto at = [&](std::size_t i) -> std::string_view {
         return i < n ? std::string_view(tokens[i].lower) : std::string_view();
     };
+    static constexpr std::array<std::string_view, 2> kAdverbs = {"much", "far"};
+    static constexpr std::array<std::string_view, 6> kAuxiliaries = {"does", "do", "will", "would", "did", "can"};
     for (std::size_t k = 0; k + 3 < n; ++k) {
-        if (at(k) != "how" || (at(k + 1) != "much" && at(k + 1) != "far") ||
-            !among(at(k + 2), std::array<std::string_view, 6>{"does", "do", "will", "would", "did", "can"}))
-            continue;
-        const std::size_t from = k + 3;
-        std::size_t to = from;
-        while (to < n && !is_sentence_end(tokens[to]) && at(to) != "overshoot" && at(to) != "overshoots") ++to;
-        if (to >= n || is_sentence_end(tokens[to]) || to == from || at(to - 1) == "and" || at(to - 1) == "or") continue;
+        const auto clause = how_clause_at(tokens, k, kAdverbs, kAuxiliaries,
+                                          [&](std::size_t i) { return at(i) == "overshoot" || at(i) == "overshoots"; });
+        if (!clause) continue;
+        const std::size_t from = clause->subject, to = clause->verb;
+        if (at(to - 1) == "and" || at(to - 1) == "or") continue;
         // After the verb: "its final value", "the steady-state value", and
         // ", in percent", then the sentence's end.
         std::size_t m = to + 1;
@@ -2663,9 +2686,10 @@ std::vector<Token> read_shown_verdict_words(std::vector<Token> tokens) {
         }
         if (at(that) != "that") continue;
         // The clause: the system up to "is" (or "are") and the verdict.
-        std::size_t verb = that + 1;
-        while (verb < n && !is_sentence_end(tokens[verb]) && at(verb) != "is" && at(verb) != "are") ++verb;
-        if (verb >= n || is_sentence_end(tokens[verb]) || verb == that + 1) continue;
+        const auto copula =
+            verb_after_subject(tokens, that + 1, [&](std::size_t i) { return at(i) == "is" || at(i) == "are"; });
+        if (!copula) continue;
+        const std::size_t verb = *copula;
         std::size_t verdict = verb + 1;
         if (at(verdict) == "asymptotically" || at(verdict) == "marginally" || at(verdict) == "not") ++verdict;
         if (!among(at(verdict), kVerdicts)) continue;
@@ -3019,8 +3043,7 @@ bool in_checked_claim(std::span<const Token> tokens, std::size_t k) {
         if (v != "is" && v != "are" && v != "was") continue;
         const std::string who = word_at(j + 1);
         if (who != "he" && who != "she" && who != "they" && who != "it" && who != "that" && who != "this") continue;
-        if (j + 2 < tokens.size() && std::find(kChecks.begin(), kChecks.end(), word_at(j + 2)) != kChecks.end())
-            return true;
+        if (j + 2 < tokens.size() && among(word_at(j + 2), kChecks)) return true;
     }
     return false;
 }
@@ -3035,9 +3058,6 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
                                                                "of",      "that", "this", "my",    "it"};
     static constexpr std::array<std::string_view, 5> kMeans = {"formula", "method", "steps", "answer", "way"};
     static constexpr std::array<std::string_view, 5> kMild = {"really", "quite", "totally", "entirely", "even"};
-    const auto in = [](const auto& list, std::string_view w) {
-        return std::find(list.begin(), list.end(), w) != list.end();
-    };
     const auto word_at = [&](std::size_t k) { return k < tokens.size() ? plain_word(tokens[k]) : std::string(); };
     std::vector<std::size_t> out;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
@@ -3077,10 +3097,10 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
         }
         // A hedge: said by the user (or opening the clause) and governing a
         // word of knowing, or "figure out", "work out", "get how", "see why".
-        const bool said_by_user = k == 0 || tokens[k - 1].kind == TokenKind::symbol || in(kSubjects, word_at(k - 1));
+        const bool said_by_user = k == 0 || tokens[k - 1].kind == TokenKind::symbol || among(word_at(k - 1), kSubjects);
         if (!said_by_user) continue;
         std::size_t j = k + 1;
-        while (in(kMild, word_at(j))) ++j;
+        while (among(word_at(j), kMild)) ++j;
         if (word_at(j) == "seem" && word_at(j + 1) == "to") j += 2;
         const std::string verb = word_at(j);
         // What is not known is the user's way, not a value: "not sure how",
@@ -3088,10 +3108,10 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
         // don't know the damping ratio" says an input is missing.
         const std::string next = word_at(j + 1);
         const bool about_the_way = j + 1 >= tokens.size() || tokens[j + 1].kind == TokenKind::symbol ||
-                                   in(kWays, next) || (next == "the" && in(kMeans, word_at(j + 2)));
-        const bool knowing = about_the_way && (w == "no" ? verb == "idea" : in(kKnowing, verb) && verb != "idea");
+                                   among(next, kWays) || (next == "the" && among(word_at(j + 2), kMeans));
+        const bool knowing = about_the_way && (w == "no" ? verb == "idea" : among(verb, kKnowing) && verb != "idea");
         const bool finding = w != "no" && (((verb == "figure" || verb == "work") && word_at(j + 1) == "out") ||
-                                           ((verb == "get" || verb == "see") && in(kAsked, word_at(j + 1))));
+                                           ((verb == "get" || verb == "see") && among(word_at(j + 1), kAsked)));
         if (knowing || finding) out.push_back(k);
     }
     return out;
@@ -3260,9 +3280,6 @@ std::vector<Token> without_background_clauses(std::vector<Token> tokens) {
 std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Model& model) {
     const std::size_t n = tokens.size();
     const auto is = [&](std::size_t k, std::string_view w) { return k < n && tokens[k].lower == w; };
-    const auto any_of_words = [](std::string_view w, std::initializer_list<std::string_view> list) {
-        return std::find(list.begin(), list.end(), w) != list.end();
-    };
     // Sentences as [begin, end) spans, each with its closing mark.
     std::vector<std::pair<std::size_t, std::size_t>> sentences;
     for (std::size_t k = 0, begin = 0; k < n; ++k)
@@ -3290,7 +3307,7 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
     // sure which band to use", "check whether the loop is stable") asks it.
     const auto asks_after = [&](std::size_t k, std::size_t end) {
         for (std::size_t j = k + 1; j < end; ++j)
-            if (any_of_words(tokens[j].lower, {"whether", "if", "which", "what", "how", "when", "that"})) return true;
+            if (among(tokens[j].lower, {"whether", "if", "which", "what", "how", "when", "that"})) return true;
         return false;
     };
     const auto remark_marker = [&](std::size_t k, std::size_t begin, std::size_t end) {
@@ -3304,15 +3321,14 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
                 if (is(j, "not") || tokens[j].lower.ends_with("n't")) return !asks_after(k, end);
         }
         // A claim that a source makes.
-        if (any_of_words(w, {"claims", "claimed", "says", "said", "insists", "suggests"})) return true;
+        if (among(w, {"claims", "claimed", "says", "said", "insists", "suggests"})) return true;
         // The purpose of asking: "to compare it with ...", "to double-check".
         if (k > begin && is(k - 1, "to") &&
-            any_of_words(w, {"compare", "check", "double-check", "cross-check", "verify", "confirm"}))
+            among(w, {"compare", "check", "double-check", "cross-check", "verify", "confirm"}))
             return !is(k + 1, "whether") && !is(k + 1, "if") && !is(k + 1, "that");
         // A courtesy or a signature.
-        if (any_of_words(w, {"thanks", "thank", "regards", "cheers"})) return true;
-        if (w == "please" && k + 1 < n &&
-            any_of_words(tokens[k + 1].lower, {"verify", "check", "confirm", "help", "advise"}))
+        if (among(w, {"thanks", "thank", "regards", "cheers"})) return true;
+        if (w == "please" && k + 1 < n && among(tokens[k + 1].lower, {"verify", "check", "confirm", "help", "advise"}))
             return k + 2 >= end || is_sentence_end(tokens[k + 2]) || is(k + 2, "it") || is(k + 2, "this") ||
                    is(k + 2, "my");
         // The form of the answer.
@@ -3357,10 +3373,10 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
             // A remark on which loop is meant ("I suspect the closed loop is
             // meant.") or on its feedback says what is asked.
             const bool loop_word =
-                any_of_words(t.lower, {"closed", "open", "closed-loop", "open-loop", "loop", "feedback", "unity"});
+                among(t.lower, {"closed", "open", "closed-loop", "open-loop", "loop", "feedback", "unity"});
             if (short_name || capital_name || loop_word || choice_word(t.lower) || t.lower == "db" ||
-                any_of_words(t.lower, {"decibel", "decibels", "degree", "degrees", "radian", "radians", "hz", "hertz",
-                                       "percent", "seconds", "second"}))
+                among(t.lower, {"decibel", "decibels", "degree", "degrees", "radian", "radians", "hz", "hertz",
+                                "percent", "seconds", "second"}))
                 return true;
         }
         return false;
@@ -3451,7 +3467,7 @@ std::vector<Token> read_pi_numbers(std::vector<Token> tokens) {
         // Written in digits, so that no word list sees the controller's
         // name in it.
         t.kind = TokenKind::number;
-        t.value = std::numbers::pi;
+        t.value = *read_arithmetic_word(t.lower);  // pi as arithmetic in one word reads it
         t.text = t.lower = "3.141592653589793";
     }
     return tokens;
@@ -3660,9 +3676,6 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
                                                                  "of", "at",  "about", "as"};
     static constexpr std::array<std::string_view, 10> kConditions = {"when",  "if",      "with", "given", "where",
                                                                      "since", "because", "but",  "while", "whereas"};
-    const auto listed = [](auto& list, std::string_view w) {
-        return std::find(list.begin(), list.end(), w) != list.end();
-    };
     // A token of a written value: a number, a list, an operator or a short
     // symbol of an expression or a unit ("s^2 + 6s + 8", "0.7 s", "20 %").
     const auto value_part = [&](std::size_t k) {
@@ -3671,7 +3684,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         if (t.kind == TokenKind::symbol) return !is_sentence_end(t) && t.text != "," && t.text != ":";
         static constexpr std::array<std::string_view, 13> kShortWords = {"at", "to", "is", "of", "or", "in", "i",
                                                                          "as", "be", "by", "on", "if", "so"};
-        return char_count(t.text) <= 2 && !listed(kShortWords, t.lower);
+        return char_count(t.text) <= 2 && !among(t.lower, kShortWords);
     };
     const auto starts_value = [&](std::size_t k) {
         if (k >= n) return false;
@@ -3689,7 +3702,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
             "and", "or", "so", "then", "is", "are", "was",  "were", "be", "as",    "when"};
         const Token& t = tokens[k];
         if (t.kind == TokenKind::symbol) return t.text == "(" || t.text == ")";
-        return t.kind == TokenKind::word && !listed(kBreaks, t.lower);
+        return t.kind == TokenKind::word && !among(t.lower, kBreaks);
     };
     const auto joiner = [&](std::size_t k) {
         return k < n && (tokens[k].lower == "and" || tokens[k].lower == "or" || tokens[k].lower == "so" ||
@@ -3715,7 +3728,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         static constexpr std::array<std::string_view, 8> kPrepositions = {"for", "to", "with",  "from",
                                                                           "on",  "in", "under", "by"};
         for (std::size_t k = begin; k < end; ++k)
-            if (listed(kPrepositions, tokens[k].lower)) return true;
+            if (among(tokens[k].lower, kPrepositions)) return true;
         return false;
     };
     std::vector<bool> drop(n, false);
@@ -3747,7 +3760,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         // the claim's object (its end then starts no claim of its own).
         bool last_claimed = false;
         bool skipped = false;
-        for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !listed(kConditions, tokens[j].lower);) {
+        for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !among(tokens[j].lower, kConditions);) {
             if (tokens[j].text == "=") {
                 const std::size_t end = value_end(j + 1);
                 // "found K = 2.5 gives a margin of 45 deg": an equality that
@@ -3764,7 +3777,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
                 bool joined = last_claimed && name > named;
                 for (std::size_t m = named; m < name; ++m) joined = joined && joiner(m);
                 const bool own =
-                    (name == named && !skipped) || listed(kEqualityCopulas, tokens[name - 1].lower) || joined;
+                    (name == named && !skipped) || among(tokens[name - 1].lower, kEqualityCopulas) || joined;
                 last_claimed = own, skipped = !own;
                 if (!own) {
                     named = j = end;
@@ -3774,7 +3787,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
                 named = ++j;
                 continue;
             }
-            const bool opens = j == after || listed(kCopulas, tokens[j - 1].lower) || tokens[j - 1].text == "=";
+            const bool opens = j == after || among(tokens[j - 1].lower, kCopulas) || tokens[j - 1].text == "=";
             if (!opens || !starts_value(j)) {
                 ++j;
                 continue;
@@ -3871,12 +3884,9 @@ std::vector<Token> with_checked_verdict(std::vector<Token> tokens) {
 std::vector<Token> without_required_bounds(std::vector<Token> tokens) {
     const std::size_t n = tokens.size();
     const auto is = [&](std::size_t j, std::string_view w) { return j < n && tokens[j].lower == w; };
-    const auto any_of_words = [](std::string_view w, std::initializer_list<std::string_view> list) {
-        return std::find(list.begin(), list.end(), w) != list.end();
-    };
     const auto requires_word = [&](std::string_view w) {
-        return any_of_words(w, {"need", "needs", "needed", "must", "required", "requires", "requirement",
-                                "requirements", "guideline", "guidelines", "spec", "specs", "specification"});
+        return among(w, {"need", "needs", "needed", "must", "required", "requires", "requirement", "requirements",
+                         "guideline", "guidelines", "spec", "specs", "specification"});
     };
     // The count of tokens of a bound's words starting at k, or 0.
     const auto bound_at = [&](std::size_t k) -> std::size_t {
@@ -3893,7 +3903,7 @@ std::vector<Token> without_required_bounds(std::vector<Token> tokens) {
         const Token& t = tokens[j];
         if (t.kind == TokenKind::symbol) return !is_sentence_end(t) && t.text != "," && t.text != ":";
         return t.kind == TokenKind::word && char_count(t.text) <= 3 &&
-               !any_of_words(t.lower, {"and", "or", "at", "to", "in", "of", "for", "the", "a", "an", "but", "so"});
+               !among(t.lower, {"and", "or", "at", "to", "in", "of", "for", "the", "a", "an", "but", "so"});
     };
     std::vector<bool> drop(n, false);
     for (std::size_t begin = 0; begin < n;) {
@@ -4389,7 +4399,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             continue;
         }
         for (const std::string& piece : left_out.empty() ? shared_pieces : own_pieces) {
-            if (std::find(kNegationWords.begin(), kNegationWords.end(), piece) == kNegationWords.end()) continue;
+            if (!among(piece, kNegationWords)) continue;
             if (at != index.positions.end() && entry_has_word(index.entries, at->second, normalize_word(piece)))
                 continue;
             r.doubts.push_back("the word '" + piece + "' changes the meaning in a way this reader does not read");

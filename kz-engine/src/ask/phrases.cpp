@@ -91,7 +91,7 @@ bool is_statement_opener(std::string_view w) {
 // The openers of a question answered by yes or no ("is the loop stable?").
 bool is_yes_no_opener(std::string_view w) {
     static constexpr std::array<std::string_view, 5> kOpeners = {"is", "are", "does", "do", "can"};
-    return std::find(kOpeners.begin(), kOpeners.end(), w) != kOpeners.end();
+    return among(w, kOpeners);
 }
 
 // A word token's compared form: its lower-case text without apostrophes.
@@ -259,7 +259,7 @@ bool is_sentence_end(const Token& t) {
 bool framing_word(std::string_view w) {
     static constexpr std::array<std::string_view, 10> kWords = {
         "whether", "really", "actually", "roughly", "approximately", "thank", "thanks", "truly", "indeed", "apparent"};
-    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+    return among(w, kWords);
 }
 
 // Verbs that end the words naming a quantity, as connectors do: "what
@@ -271,7 +271,7 @@ bool is_phrase_verb(std::string_view w) {
         "gives",   "give",     "yields", "yield",   "makes",  "make",     "produces", "leads",   "causes",
         "ensures", "achieves", "places", "brings",  "keeps",  "results",  "occurs",   "follows", "go",
         "lie",     "comes",    "come",   "remains", "remain", "persists", "persist"};
-    return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
+    return among(w, kVerbs);
 }
 
 }  // namespace ask_detail
@@ -303,8 +303,7 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     const auto needs_no_result = [&] {
         static constexpr std::array<std::string_view, 9> kNoObject = {"it",    "this", "that", "them",   "these",
                                                                       "those", "help", "some", "someone"};
-        return k + 1 < tokens.size() &&
-               std::find(kNoObject.begin(), kNoObject.end(), tokens[k + 1].lower) != kNoObject.end();
+        return k + 1 < tokens.size() && among(tokens[k + 1].lower, kNoObject);
     };
     const auto writer_needs = [&] {
         if (k == 0 || k + 1 >= tokens.size() || tokens[k + 1].kind != TokenKind::word ||
@@ -316,8 +315,7 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
         static constexpr std::array<std::string_view, 8> kAdverbs = {"mainly", "just",     "only",   "really",
                                                                      "also",   "actually", "mostly", "primarily"};
         std::size_t subject = k - 1;
-        if (subject > 0 && std::find(kAdverbs.begin(), kAdverbs.end(), tokens[subject].lower) != kAdverbs.end())
-            --subject;
+        if (subject > 0 && among(tokens[subject].lower, kAdverbs)) --subject;
         if (tokens[subject].text != "I" && tokens[subject].lower != "we") return false;
         for (std::size_t j = subject; j-- > 0 && !is_sentence_end(tokens[j]);)
             if (tokens[j].kind == TokenKind::word && is_request_word(tokens[j].lower)) return false;
@@ -352,8 +350,7 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     // calculate", "could you find").
     static constexpr std::array<std::string_view, 8> kModals = {"can",    "could", "will",  "would",
                                                                 "should", "may",   "might", "must"};
-    if (k > 0 && tokens[k - 1].kind == TokenKind::word &&
-        std::find(kModals.begin(), kModals.end(), tokens[k - 1].lower) != kModals.end() &&
+    if (k > 0 && tokens[k - 1].kind == TokenKind::word && among(tokens[k - 1].lower, kModals) &&
         !(k > 1 && (tokens[k - 2].text == "I" || tokens[k - 2].lower == "we" || tokens[k - 2].lower == "you")))
         return false;
     // A request verb after a question word and its "does" is the question's
@@ -369,17 +366,14 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
         for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);) {
             const std::string& w = tokens[j].lower;
             does = does || w == "does" || w == "do" || w == "will" || w == "would" ||
-                   (!writer_subject && j + 1 < k &&
-                    std::find(kModals.begin(), kModals.end(), std::string_view(w)) != kModals.end());
+                   (!writer_subject && j + 1 < k && among(w, kModals));
             if (does && (w == "how" || w == "what" || w == "which")) return false;
         }
     }
     if (tokens[k].lower != "state" && tokens[k].lower != "estimate") return true;
     static constexpr std::array<std::string_view, 12> kDeterminers = {
         "a", "an", "the", "its", "this", "that", "new", "prior", "initial", "previous", "current", "updated"};
-    if (k > 0 && tokens[k - 1].kind == TokenKind::word &&
-        std::find(kDeterminers.begin(), kDeterminers.end(), tokens[k - 1].lower) != kDeterminers.end())
-        return false;
+    if (k > 0 && tokens[k - 1].kind == TokenKind::word && among(tokens[k - 1].lower, kDeterminers)) return false;
     if (k + 1 < tokens.size()) {
         const Token& next = tokens[k + 1];
         if (next.kind != TokenKind::word) return false;
@@ -389,9 +383,7 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
         static constexpr std::array<std::string_view, 14> kStateNouns = {
             "feedback",  "space",      "matrix",   "vector", "variable",  "variables", "equation",
             "equations", "transition", "observer", "model",  "estimator", "weighting", "weights"};
-        if (tokens[k].lower == "state" &&
-            std::find(kStateNouns.begin(), kStateNouns.end(), next.lower) != kStateNouns.end())
-            return false;
+        if (tokens[k].lower == "state" && among(next.lower, kStateNouns)) return false;
         if (is_connector(next.lower) && next.lower != "which" && next.lower != "whether") return false;
         if (k + 2 < tokens.size() && (tokens[k + 2].text == "=" || tokens[k + 2].text == ":")) return false;
     }
@@ -413,8 +405,7 @@ std::optional<std::string> reached_event(std::span<const Token> tokens, std::siz
         ++k;
     // The response's maximum is its peak ("reach its maximum", "its top").
     static constexpr std::array<std::string_view, 5> kPeak = {"peak", "maximum", "max", "top", "highest"};
-    if (k < tokens.size() && std::find(kPeak.begin(), kPeak.end(), tokens[k].lower) != kPeak.end())
-        return std::string("peak");
+    if (k < tokens.size() && among(tokens[k].lower, kPeak)) return std::string("peak");
     return std::nullopt;
 }
 
@@ -543,7 +534,7 @@ std::size_t greeting_end(std::span<const Token> tokens) {
     if (tokens[0].lower == "good" && tokens.size() > 1 &&
         (tokens[1].lower == "morning" || tokens[1].lower == "afternoon" || tokens[1].lower == "evening"))
         k = 2;
-    else if (std::find(kGreetings.begin(), kGreetings.end(), tokens[0].lower) == kGreetings.end())
+    else if (!among(tokens[0].lower, kGreetings))
         return 0;
     const auto mark = [](const Token& t) {
         return t.text == "," || t.text == ":" || t.text == "!" || t.text == "-" || t.text == ".";
@@ -554,8 +545,7 @@ std::size_t greeting_end(std::span<const Token> tokens) {
         for (std::size_t j = from; j < tokens.size() && j <= from + 3; ++j) {
             if (mark(tokens[j])) return j > from || !remark ? j + 1 : 0;
             if (tokens[j].kind != TokenKind::word) return 0;
-            if (remark && std::find(kRemarkWords.begin(), kRemarkWords.end(), tokens[j].lower) == kRemarkWords.end())
-                return 0;
+            if (remark && !among(tokens[j].lower, kRemarkWords)) return 0;
         }
         return 0;
     };
@@ -721,7 +711,7 @@ namespace {
 // be a symbol (an index, the imaginary unit): only "I" is the writer.
 bool subject_pronoun(const Token& t) {
     static constexpr std::array<std::string_view, 6> kPronouns = {"it", "they", "we", "you", "he", "she"};
-    return t.text == "I" || std::find(kPronouns.begin(), kPronouns.end(), t.lower) != kPronouns.end();
+    return t.text == "I" || among(t.lower, kPronouns);
 }
 
 // The auxiliary after "how far" that opens the clause asked of: "how far
@@ -729,7 +719,7 @@ bool subject_pronoun(const Token& t) {
 bool is_far_auxiliary(std::string_view w) {
     static constexpr std::array<std::string_view, 11> kAuxiliaries = {"does", "do",  "did", "will",  "would", "has",
                                                                       "have", "had", "can", "could", "should"};
-    return std::find(kAuxiliaries.begin(), kAuxiliaries.end(), w) != kAuxiliaries.end();
+    return among(w, kAuxiliaries);
 }
 
 }  // namespace
@@ -790,8 +780,7 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
                 static constexpr std::array<std::string_view, 11> kSubject = {
                     "it", "the", "its", "this", "response", "output", "loop", "system", "signal", "step", "plant"};
                 std::size_t m = k + 1;
-                while (m < stop && m <= k + 4 && tokens[m].kind == TokenKind::word &&
-                       std::find(kSubject.begin(), kSubject.end(), tokens[m].lower) != kSubject.end())
+                while (m < stop && m <= k + 4 && tokens[m].kind == TokenKind::word && among(tokens[m].lower, kSubject))
                     ++m;
                 if (m > k + 1 && m < stop && tokens[m].kind == TokenKind::word) {
                     if (auto reached = reached_event(tokens.subspan(0, stop), m))
@@ -915,19 +904,19 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 bool is_factor_word(std::string_view lower) {
     static constexpr std::array<std::string_view, 6> kFactors = {"twice",  "double", "thrice",
                                                                  "triple", "half",   "times"};
-    return std::find(kFactors.begin(), kFactors.end(), lower) != kFactors.end();
+    return among(lower, kFactors);
 }
 
 bool is_scaling_participle(std::string_view lower) {
     static constexpr std::array<std::string_view, 4> kParticiples = {"doubled", "halved", "tripled", "quadrupled"};
-    return std::find(kParticiples.begin(), kParticiples.end(), lower) != kParticiples.end();
+    return among(lower, kParticiples);
 }
 
 bool is_combining_noun(std::string_view lower) {
     static constexpr std::array<std::string_view, 11> kNouns = {"sum",      "product",    "ratio",  "difference",
                                                                 "quotient", "average",    "mean",   "square",
                                                                 "cube",     "reciprocal", "inverse"};
-    return std::find(kNouns.begin(), kNouns.end(), lower) != kNouns.end();
+    return among(lower, kNouns);
 }
 
 bool scales_or_combines(std::span<const Token> tokens, std::size_t k) {
@@ -1078,7 +1067,7 @@ bool opposite_said_of_system(std::span<const Token> tokens, std::string_view wor
                                                                       "its", "their", "our", "my",   "any"};
     for (std::size_t k = 0; k < tokens.size(); ++k)
         if (tokens[k].kind == TokenKind::word && normalize_word(compared_form(tokens[k])) == word &&
-            (k == 0 || std::find(kDeterminers.begin(), kDeterminers.end(), tokens[k - 1].lower) == kDeterminers.end()))
+            (k == 0 || !among(tokens[k - 1].lower, kDeterminers)))
             return true;
     return false;
 }

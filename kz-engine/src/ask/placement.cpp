@@ -74,8 +74,7 @@ bool opens_clause(const Token& t) {
     // "after 2 s" and "every 10 ms" open the clause of a time of their own.
     static constexpr std::array<std::string_view, 10> kOpeners = {"if",  "when",  "where", "given", "with",
                                                                   "for", "whose", "while", "after", "every"};
-    return t.kind == TokenKind::word &&
-           (is_request_word(t.lower) || std::find(kOpeners.begin(), kOpeners.end(), t.lower) != kOpeners.end());
+    return t.kind == TokenKind::word && (is_request_word(t.lower) || among(t.lower, kOpeners));
 }
 
 namespace {

@@ -292,7 +292,7 @@ bool multiplies_j(const Token& t) {
     static constexpr std::array<std::string_view, 20> kShort = {"a",  "an", "as", "at", "be", "by", "do",
                                                                 "go", "if", "in", "is", "it", "no", "of",
                                                                 "on", "or", "so", "to", "up", "we"};
-    return t.lower.size() <= 2 && std::find(kShort.begin(), kShort.end(), t.lower) == kShort.end();
+    return t.lower.size() <= 2 && !among(t.lower, kShort);
 }
 
 // "-1 + 2j", "-2 ± 3j", "2j", "-1 + j" from position k: the value, whether
@@ -892,9 +892,8 @@ std::vector<std::pair<std::size_t, std::size_t>> work_out_named_formulas(std::sp
         if (tokens[end].kind == TokenKind::word) {
             ++end;
             // "4/zeta wn" writes the product as two symbols.
-            if (end + 1 < n && tokens[end].kind == TokenKind::word &&
-                std::find(kNouns.begin(), kNouns.end(), tokens[end].lower) == kNouns.end() &&
-                std::find(kNouns.begin(), kNouns.end(), tokens[end + 1].lower) != kNouns.end())
+            if (end + 1 < n && tokens[end].kind == TokenKind::word && !among(tokens[end].lower, kNouns) &&
+                among(tokens[end + 1].lower, kNouns))
                 ++end;
         } else if (tokens[end].text == "(") {
             // Only symbols inside: "(ζωn)", "(zeta wn)", "(zeta*wn)".
@@ -919,7 +918,7 @@ std::vector<std::pair<std::size_t, std::size_t>> work_out_named_formulas(std::sp
                 symbols += greek && tokens[j].text.size() > 2 ? 2 : 1;
                 variable = variable || tokens[j].lower == "s" || tokens[j].lower == "z";
             }
-            const bool noun = end < n && std::find(kNouns.begin(), kNouns.end(), tokens[end].lower) != kNouns.end();
+            const bool noun = end < n && among(tokens[end].lower, kNouns);
             if (symbols >= 2 && !variable && !noun) {
                 out.emplace_back(k, end);
                 k = end - 1;
@@ -929,7 +928,7 @@ std::vector<std::pair<std::size_t, std::size_t>> work_out_named_formulas(std::sp
             continue;
         }
         if (end < n && tokens[end].text == "-" && end + 1 < n && tokens[end + 1].lower == "based") end += 2;
-        if (end >= n || std::find(kNouns.begin(), kNouns.end(), tokens[end].lower) == kNouns.end()) continue;
+        if (end >= n || !among(tokens[end].lower, kNouns)) continue;
         out.emplace_back(k, end + 1);
         k = end;
     }
@@ -940,15 +939,12 @@ std::vector<std::pair<std::size_t, std::size_t>> work_out_named_formulas(std::sp
     static constexpr std::array<std::string_view, 4> kWordNouns = {"rule", "approximation", "estimate", "shortcut"};
     static constexpr std::array<std::string_view, 8> kAdjectives = {"usual", "standard", "simple",      "rough",
                                                                     "quick", "textbook", "approximate", "common"};
-    const auto among = [](const auto& words, std::string_view w) {
-        return std::find(words.begin(), words.end(), w) != words.end();
-    };
     for (std::size_t k = 0; k < n; ++k) {
         const bool article =
             k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an");
         std::size_t end = k;
-        if (article && among(kAdjectives, tokens[end].lower) && end + 1 < n) ++end;
-        if (!among(kWordNouns, tokens[end].lower)) continue;
+        if (article && among(tokens[end].lower, kAdjectives) && end + 1 < n) ++end;
+        if (!among(tokens[end].lower, kWordNouns)) continue;
         const bool thumb = tokens[end].lower == "rule" && end + 2 < n && tokens[end + 1].lower == "of" &&
                            tokens[end + 2].lower == "thumb";
         if (!article && !thumb) continue;

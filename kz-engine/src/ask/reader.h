@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -81,6 +83,25 @@ std::vector<std::string> content_words(std::string_view text);
 std::vector<Token> read_value_words(std::vector<Token> tokens);
 
 // ---- Word sets and word lists ------------------------------------------------
+
+// Whether the word is one of a list's (an array of words, or the words
+// written at the call).
+template <typename List>
+bool among(std::string_view w, const List& list) {
+    return std::find(std::begin(list), std::end(list), w) != std::end(list);
+}
+inline bool among(std::string_view w, std::initializer_list<std::string_view> list) {
+    return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+// A word at `k` that the word before it counts ("a double pole", "a triple
+// zero", "a double integrator"): the count is written as it is, no typing
+// error of another word and no operation asked.
+inline bool counted_noun_at(std::span<const Token> tokens, std::size_t k) {
+    static constexpr std::array<std::string_view, 3> kCountedNouns = {"pole", "zero", "integrator"};
+    return k < tokens.size() && tokens[k].kind == TokenKind::word &&
+           among(normalize_word(tokens[k].lower), kCountedNouns);
+}
 
 // Inserts a word; true when it was already there.
 bool word_set_insert(WordSet& set, std::string word);
@@ -325,9 +346,7 @@ private:
 // "steady-state gain".
 inline constexpr std::array<std::string_view, 5> kProcessGainWords = {"process", "plant", "static", "dc",
                                                                       "steady-state"};
-inline bool process_gain_word(std::string_view lower) {
-    return std::find(kProcessGainWords.begin(), kProcessGainWords.end(), lower) != kProcessGainWords.end();
-}
+inline bool process_gain_word(std::string_view lower) { return among(lower, kProcessGainWords); }
 
 // The one output for which `holds` is true; nullptr when none or several
 // are.

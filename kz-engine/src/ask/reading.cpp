@@ -97,7 +97,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
          "loop",    "motor",  "axis",     "heater",  "sensor",  "joint",   "drive",   "fan",     "boiler",
          "furnace", "column", "actuator", "channel", "station", "machine", "spindle", "conveyor"});
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        if (std::find(kNumberedParts.begin(), kNumberedParts.end(), tokens[k].lower) == kNumberedParts.end()) continue;
+        if (!among(tokens[k].lower, kNumberedParts)) continue;
         const Token& v = tokens[k + 1];
         if (v.kind != TokenKind::number || !integral(v.value) || v.value < 0.0 || v.value >= 100.0 ||
             v.text.find_first_not_of("0123456789") != std::string::npos || !v.space_before)
@@ -117,7 +117,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
          "slide",   "rig",     "sheet", "plot",    "problem", "exercise",   "question", "rev", "revision",
          "version", "example", "lab",   "test",    "trial",   "experiment", "case"});
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        const bool reference = std::find(kReferences.begin(), kReferences.end(), tokens[k].lower) != kReferences.end();
+        const bool reference = among(tokens[k].lower, kReferences);
         const bool step = tokens[k].lower == "step" && k + 2 < tokens.size() &&
                           (tokens[k + 2].lower == "of" || tokens[k + 2].text == ":" || tokens[k + 2].text == ",");
         if (!reference && !step) continue;
@@ -128,8 +128,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
             {"figure", "fig", "table", "chapter", "section", "page", "equation", "eq", "eqn", "slide", "problem",
              "exercise", "question", "example", "rev", "revision", "version"});
         const std::size_t dot = v.text.find('.');
-        const bool dotted = reference && v.kind == TokenKind::number &&
-                            std::find(kDotted.begin(), kDotted.end(), tokens[k].lower) != kDotted.end() &&
+        const bool dotted = reference && v.kind == TokenKind::number && among(tokens[k].lower, kDotted) &&
                             dot != std::string::npos && dot > 0 && dot + 1 < v.text.size() &&
                             v.text.find_first_not_of("0123456789.") == std::string::npos &&
                             v.text.find('.', dot + 1) == std::string::npos;
@@ -158,8 +157,8 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         static constexpr std::array<std::string_view, 5> kVersions = {"rev", "revision", "version", "firmware",
                                                                       "release"};
         static constexpr std::array<std::string_view, 4> kRuns = {"run", "batch", "lot", "serial"};
-        const bool version = std::find(kVersions.begin(), kVersions.end(), tokens[k].lower) != kVersions.end();
-        const bool run = std::find(kRuns.begin(), kRuns.end(), tokens[k].lower) != kRuns.end();
+        const bool version = among(tokens[k].lower, kVersions);
+        const bool run = among(tokens[k].lower, kRuns);
         const Token& v = tokens[k + 1];
         if ((!version && !run) || v.kind != TokenKind::number || !v.space_before || stated_unit_after(tokens, k + 1))
             continue;
@@ -198,8 +197,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         const bool of_them =
             k + 2 < tokens.size() && tokens[k + 1].lower == "of" &&
             (tokens[k + 2].lower == "them" || tokens[k + 2].lower == "these" || tokens[k + 2].lower == "those");
-        if (of_them || std::find(kCounted.begin(), kCounted.end(), tokens[k + 1].lower) != kCounted.end())
-            used[k] = true;
+        if (of_them || among(tokens[k + 1].lower, kCounted)) used[k] = true;
     }
     // A quantity of the equipment around the system ("48 kHz clock", "a 40 m
     // belt", "supply 24 V", "ambient 21 degC", "rated accuracy +/-1.5 degC")
@@ -214,8 +212,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         if (v.kind != TokenKind::number) continue;
         const auto unit = stated_unit_after(tokens, k);
         const std::size_t next = k + 1 + (unit ? unit->count : 0);
-        bool equipment = next < tokens.size() && std::find(kEquipmentBefore.begin(), kEquipmentBefore.end(),
-                                                           tokens[next].lower) != kEquipmentBefore.end();
+        bool equipment = next < tokens.size() && among(tokens[next].lower, kEquipmentBefore);
         std::size_t j = k;
         while (j > 0 && j + 4 > k &&
                (tokens[j - 1].text == "+" || tokens[j - 1].text == "-" || tokens[j - 1].text == "/" ||
@@ -223,9 +220,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
                 tokens[j - 1].lower == "minus" || tokens[j - 1].lower == "or" || tokens[j - 1].text == "=" ||
                 tokens[j - 1].text == ":" || tokens[j - 1].lower == "of" || tokens[j - 1].lower == "is"))
             --j;
-        if (j > 0 &&
-            std::find(kEquipmentAfter.begin(), kEquipmentAfter.end(), tokens[j - 1].lower) != kEquipmentAfter.end())
-            equipment = true;
+        if (j > 0 && among(tokens[j - 1].lower, kEquipmentAfter)) equipment = true;
         if (equipment) used[k] = true;
     }
     // The operating point a model was linearised at ("linearised at 40 %
@@ -250,9 +245,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
     static constexpr std::array<std::string_view, 11> kMonths = {"january", "february", "march",   "april",
                                                                  "june",    "july",     "august",  "september",
                                                                  "october", "november", "december"};
-    const auto month = [&](std::size_t k) {
-        return k < tokens.size() && std::find(kMonths.begin(), kMonths.end(), tokens[k].lower) != kMonths.end();
-    };
+    const auto month = [&](std::size_t k) { return k < tokens.size() && among(tokens[k].lower, kMonths); };
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const Token& v = tokens[k];
         if (v.kind != TokenKind::number || !integral(v.value) || v.value < 1.0 || v.value > 31.0 ||
@@ -273,8 +266,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         const bool after_day = k >= 2 && before == "," && tokens[k - 2].kind == TokenKind::number && used[k - 2];
         static constexpr std::array<std::string_view, 9> kYearLeads = {
             "in", "since", "during", "installed", "bought", "built", "commissioned", "purchased", "year"};
-        if (month(k - 1) || after_day || std::find(kYearLeads.begin(), kYearLeads.end(), before) != kYearLeads.end())
-            used[k] = true;
+        if (month(k - 1) || after_day || among(before, kYearLeads)) used[k] = true;
     }
     // A signal range written with a dash and its unit ("a 4-20 mA signal",
     // "a 0-10 V actuator", "the valve runs 0-100 %") says what the
@@ -306,8 +298,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         static constexpr std::array<std::string_view, 6> kMoves = {"step", "change",   "jump",
                                                                    "bump", "increase", "move"};
         const auto moves = [&](std::size_t j) {
-            return j < tokens.size() &&
-                   std::find(kMoves.begin(), kMoves.end(), normalize_word(tokens[j].lower)) != kMoves.end();
+            return j < tokens.size() && among(normalize_word(tokens[j].lower), kMoves);
         };
         if (moves(after) || (k >= 2 && moves(k - 2)) || (k >= 1 && moves(k - 1))) continue;
         used[k] = used[k + 2] = true;
@@ -324,8 +315,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
                                                                      "an", "the",    "level", "of"};
         std::size_t j = k + (operating ? 2 : 1);
         if (operating && j < tokens.size() && (tokens[j].text == ":" || tokens[j].text == "=")) ++j;
-        while (j < tokens.size() && j <= k + 5 && tokens[j].kind == TokenKind::word &&
-               std::find(kBetween.begin(), kBetween.end(), tokens[j].lower) != kBetween.end())
+        while (j < tokens.size() && j <= k + 5 && tokens[j].kind == TokenKind::word && among(tokens[j].lower, kBetween))
             ++j;
         if (j < tokens.size() && tokens[j].kind == TokenKind::number && (j > k + 1 || operating)) used[j] = true;
     }

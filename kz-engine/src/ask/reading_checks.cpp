@@ -72,9 +72,7 @@ std::size_t asked_noun_end(const std::vector<std::string>& head) {
         "yielding", "producing", "assigning", "achieving", "ensuring", "bringing", "shifting"};
     for (std::size_t k = 0; k < head.size(); ++k) {
         const std::string& p = head[k];
-        if (is_phrase_verb(p) || is_phrase_verb(normalize_word(p)) ||
-            std::find(kClauseWords.begin(), kClauseWords.end(), p) != kClauseWords.end())
-            return k;
+        if (is_phrase_verb(p) || is_phrase_verb(normalize_word(p)) || among(p, kClauseWords)) return k;
     }
     return head.size();
 }
@@ -89,7 +87,7 @@ bool ordinary_word(std::string_view w) {
     static constexpr std::array<std::string_view, 15> kWords = {
         "closed", "open",  "loop",    "unity",   "feedback", "continuous", "discretize", "discretise",
         "steady", "state", "maximum", "percent", "dominant", "plant",      "system"};
-    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+    return among(w, kWords);
 }
 
 // The asked words are "controller gain" and no other label word.
@@ -110,7 +108,7 @@ bool setting_word(std::string_view w) {
     static constexpr std::array<std::string_view, 19> kWords = {
         "test",  "tests", "scope", "oscilloscope", "trend", "trends",  "mast", "rig",           "recorder", "logger",
         "chart", "bench", "lab",   "stand",        "trace", "testbed", "log",  "commissioning", "notes"};
-    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+    return among(w, kWords);
 }
 
 // A moving part of a machine whose noun names the signal after it ("the
@@ -120,7 +118,7 @@ bool machine_part_word(std::string_view w) {
     static constexpr std::array<std::string_view, 16> kWords = {
         "joint", "shaft",    "arm",    "wheel",  "rotor",   "piston",   "spindle", "drum",
         "boom",  "pendulum", "gimbal", "rudder", "aileron", "elevator", "turret",  "crane"};
-    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+    return among(w, kWords);
 }
 
 // A word without the ending of its verb or noun form ("prewarped",
@@ -287,9 +285,7 @@ std::optional<std::string> CapabilityReader::number_for_yes_or_no() const {
     if (yes_no_words(T_).empty()) return std::nullopt;
     static constexpr std::array<std::string_view, 4> kAsked = {"you", "we", "i", "someone"};
     for (std::size_t k = 0; k + 1 < T_.size(); ++k)
-        if ((T_[k].lower == "can" || T_[k].lower == "could") &&
-            std::find(kAsked.begin(), kAsked.end(), T_[k + 1].lower) != kAsked.end())
-            return std::nullopt;
+        if ((T_[k].lower == "can" || T_[k].lower == "could") && among(T_[k + 1].lower, kAsked)) return std::nullopt;
     const std::string headline = headline_output(proc_);
     for (const OutputSpec& out : proc_.outputs)
         if (out.symbol == headline && (out.kind == "boolean" || out.kind == "text")) return std::nullopt;
@@ -749,9 +745,7 @@ void CapabilityReader::peak_not_its_time() {
     bool peak = false;
     for (const Token& t : T_) {
         const std::string w = normalize_word(t.lower);
-        if (std::find(kTimeWords.begin(), kTimeWords.end(), w) != kTimeWords.end() ||
-            std::find(kTimeWords.begin(), kTimeWords.end(), t.lower) != kTimeWords.end())
-            return;
+        if (among(w, kTimeWords) || among(t.lower, kTimeWords)) return;
         peak = peak || t.lower == "peak" || t.lower == "peaks";
     }
     if (peak) doubt("the question asks the peak, not the time it comes at");
@@ -845,9 +839,7 @@ std::optional<std::string> CapabilityReader::extreme_word_of_other() {
     for (const std::string& w : words_of(proc_.name)) own.insert(w);
     // A headline that is an extreme itself (a peak sensitivity asked as
     // "the maximum of the sensitivity") answers any word of one.
-    const auto extreme = [&](std::string_view w) {
-        return std::find(kExtremes.begin(), kExtremes.end(), w) != kExtremes.end();
-    };
+    const auto extreme = [&](std::string_view w) { return among(w, kExtremes); };
     if (std::any_of(own.begin(), own.end(), [&](const std::string& w) { return extreme(w); })) return std::nullopt;
     for (const std::string& w : asked_terms())
         if (extreme(w)) return w;
@@ -1325,6 +1317,8 @@ void CapabilityReader::foreign_words() {
                 ++at;
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                 if (w == "half" && half_of_plane(T_, k)) continue;
+                // "a double integrator": a count of the noun after it.
+                if ((w == "double" || w == "triple") && counted_noun_at(T_, k + 1)) continue;
                 // "the roots are -2 ± 3j", "roots of s^2 + 2s + 5": the
                 // roots of the polynomial or pair this reading placed,
                 // never the arithmetic root; the plural names no root

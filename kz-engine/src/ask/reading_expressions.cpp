@@ -1202,8 +1202,6 @@ void CapabilityReader::root_lists() {
         std::size_t from = root_groups().front().begin, to = root_groups().back().end;
         while (from > 0 && !is_symbol(T_[from - 1], ".?!")) --from;
         while (to < T_.size() && !is_symbol(T_[to], ".?!")) ++to;
-        // ("a double integrator" reaches here as "doubling", the word the
-        // reader reads "double" as.)
         std::size_t integrators = 0, at = 0;
         bool controller = false, unread = false;
         for (std::size_t k = from; k < to; ++k) {
@@ -1211,8 +1209,8 @@ void CapabilityReader::root_lists() {
             controller = controller || w == "controller" || w == "compensator" || w == "pi" || w == "pid";
             if (w != "integrator" && w != "integrators") continue;
             const std::string before = k > from ? T_[k - 1].lower : std::string();
-            const std::size_t count = before == "two" || before == "double" || before == "doubling" ? 2
-                                      : before == "three" || before == "triple"                     ? 3
+            const std::size_t count = before == "two" || before == "double"     ? 2
+                                      : before == "three" || before == "triple" ? 3
                                       : before == "an" || before == "a" || before == "one" || before == "single" ||
                                               before == "free" || before == "pure"
                                           ? 1

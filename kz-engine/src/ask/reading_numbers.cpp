@@ -73,8 +73,7 @@ bool set_against_earlier(std::span<const Token> tokens, std::size_t position) {
     for (std::size_t k = std::min(position, tokens.size()); k-- > 0;) {
         const Token& t = tokens[k];
         if (t.kind == TokenKind::number || t.kind == TokenKind::list || is_sentence_end(t)) return false;
-        if (t.kind == TokenKind::word && std::find(kContrast.begin(), kContrast.end(), t.lower) != kContrast.end())
-            return k > 0;
+        if (t.kind == TokenKind::word && among(t.lower, kContrast)) return k > 0;
     }
     return false;
 }
@@ -1354,7 +1353,7 @@ void CapabilityReader::measured_response() {
             static constexpr std::string_view verbs[] = {"bump",  "bumped", "bumping", "step",     "stepped",
                                                          "kick",  "kicked", "open",    "opened",   "opening",
                                                          "raise", "raised", "raising", "increase", "increased"};
-            if (std::find(std::begin(verbs), std::end(verbs), T_[k].lower) == std::end(verbs)) return n;
+            if (!among(T_[k].lower, verbs)) return n;
             for (std::size_t j = k + 1; j < n && j <= k + 5; ++j) {
                 if (T_[j].lower == "by") return j + 1;
                 if (T_[j].kind != TokenKind::word || T_[j].lower == "gain") return n;
@@ -2561,9 +2560,7 @@ bool CapabilityReader::rate_of_discretization(const StatedNumber& s) const {
                                                        "bilinear",
                                                        "euler",
                                                        "c2d"};
-    const bool discrete = std::any_of(T_.begin(), T_.end(), [](const Token& t) {
-        return std::find(std::begin(discretizes), std::end(discretizes), t.lower) != std::end(discretizes);
-    });
+    const bool discrete = std::any_of(T_.begin(), T_.end(), [](const Token& t) { return among(t.lower, discretizes); });
     if (!discrete) return false;
     // A hold the question names is the capability's own: the rate of "FOH
     // of 1/(s+2) at 50 Hz" is no sampling rate of a zero-order hold.
@@ -2600,7 +2597,7 @@ bool CapabilityReader::frequency_to_match(std::size_t p) const {
                                                  "agrees", "exact",   "exactly", "coincide"};
     for (std::size_t k = p - 1; k-- > 0 && k + 8 > p;) {
         if (T_[k].kind != TokenKind::word) return false;
-        if (std::find(std::begin(agree), std::end(agree), T_[k].lower) != std::end(agree)) return true;
+        if (among(T_[k].lower, agree)) return true;
     }
     return false;
 }
@@ -2617,7 +2614,7 @@ bool CapabilityReader::rate_of_running(const StatedNumber& s) const {
     if (p >= 2 && T_[p - 1].lower == "at")
         for (std::size_t k = p - 1; k-- > 0 && k + 6 > p;) {
             if (T_[k].kind != TokenKind::word) break;
-            if (std::find(std::begin(running), std::end(running), T_[k].lower) != std::end(running)) return true;
+            if (among(T_[k].lower, running)) return true;
         }
     const std::size_t after = p + 1 + s.unit->count;
     if (after < T_.size() && T_[after].lower == "loop") return true;
@@ -2662,7 +2659,7 @@ bool CapabilityReader::time_after_step(const StatedNumber& s) const {
                                                                "increase", "decrease", "jump"};
     for (std::size_t k = after + 1; k < T_.size() && k <= after + 6; ++k) {
         if (is_sentence_end(T_[k]) || T_[k].text == ",") return false;
-        if (std::find(kSteps.begin(), kSteps.end(), T_[k].lower) != kSteps.end()) return true;
+        if (among(T_[k].lower, kSteps)) return true;
     }
     return false;
 }
@@ -2746,10 +2743,8 @@ void CapabilityReader::moments_in_time() {
             for (std::size_t k = at - 1; k-- > 0 && k + 5 >= at;) {
                 if (T_[k].kind == TokenKind::number) continue;
                 if (T_[k].kind != TokenKind::word) break;
-                if (std::find(kResponse.begin(), kResponse.end(), T_[k].lower) != kResponse.end() &&
-                    T_[k].lower != "is")
-                    break;
-                if (std::find(kStepComes.begin(), kStepComes.end(), T_[k].lower) != kStepComes.end()) {
+                if (among(T_[k].lower, kResponse) && T_[k].lower != "is") break;
+                if (among(T_[k].lower, kStepComes)) {
                     step_time = true;
                     break;
                 }
@@ -2789,7 +2784,7 @@ void CapabilityReader::levels_reached() {
     for (std::size_t p = 1; p + 1 < n; ++p) {
         if (T_[p].kind != TokenKind::number || used_[p] || !percent_after(p)) continue;
         const std::string& before = T_[p - 1].lower;
-        bool level = std::find(kReach.begin(), kReach.end(), before) != kReach.end();
+        bool level = among(before, kReach);
         if (!level && before == "to" && p >= 2) {
             const std::string& verb = T_[p - 2].lower;
             level = verb == "rise" || verb == "rises" || verb == "rising" || verb == "get" || verb == "gets" ||

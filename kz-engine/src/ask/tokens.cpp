@@ -411,8 +411,7 @@ std::vector<Token> tokenize_question(std::string_view text) {
     for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
         const Token& next = tokens[k + 1];
         if (tokens[k].text != "." || tokens[k].space_before || tokens[k - 1].kind != TokenKind::word ||
-            std::find(kShortForms.begin(), kShortForms.end(), tokens[k - 1].lower) == kShortForms.end() ||
-            !next.space_before)
+            !among(tokens[k - 1].lower, kShortForms) || !next.space_before)
             continue;
         const bool goes_on = next.kind == TokenKind::number || (next.kind == TokenKind::word && !next.text.empty() &&
                                                                 next.text[0] >= 'a' && next.text[0] <= 'z');

@@ -34,10 +34,6 @@ constexpr std::array<std::string_view, 20> kValueAfter = {
 constexpr std::array<std::string_view, 8> kNameEnds = {"variance", "covariance", "ratio", "gain",
                                                        "damping",  "zeta",       "wn",    "constant"};
 
-bool one_of(std::span<const std::string_view> list, std::string_view w) {
-    return std::find(list.begin(), list.end(), w) != list.end();
-}
-
 // Number words in the order English writes them: a ones word only after a
 // tens word ("forty five"), never after another ones or teens word ("one
 // zero", "two three" are two counts or a name, no number). The digits after
@@ -215,7 +211,7 @@ std::vector<Token> read_value_words(std::vector<Token> tokens) {
         const std::size_t before = out.size() - (a_half ? 1 : 0);
         const bool after_value_word =
             first > 0 &&
-            (one_of(kValueBefore, tokens[first - 1].lower) ||
+            (among(tokens[first - 1].lower, kValueBefore) ||
              ((tokens[first - 1].lower == "and" || tokens[first - 1].text == "," || tokens[first - 1].lower == "or") &&
               before >= 2 && out[before - 2].kind == TokenKind::number));
         // "seven tenths", "three quarters", "one half": parts of one count
@@ -228,7 +224,7 @@ std::vector<Token> read_value_words(std::vector<Token> tokens) {
         // "measurement noise variance two,", "damping ratio point four?": a
         // value right after the last word of a quantity's name, where the
         // sentence goes on or ends after it.
-        const bool after_name = first > 0 && !sign && one_of(kNameEnds, tokens[first - 1].lower);
+        const bool after_name = first > 0 && !sign && among(tokens[first - 1].lower, kNameEnds);
         const bool value_stands = after_value_word || part_of_one || after_name;
         const std::optional<UnitAfter> unit = unit_after_words(tokens, end, number);
         // "two degrees of freedom" counts freedoms.
@@ -253,7 +249,7 @@ std::vector<Token> read_value_words(std::vector<Token> tokens) {
                               std::string_view(",.;:?!)").find(tokens[end].text) != std::string_view::npos;
             value =
                 last || mark ||
-                (tokens[end].kind == TokenKind::word && (one_of(kValueAfter, lower[end]) || spelled_unit(lower[end])));
+                (tokens[end].kind == TokenKind::word && (among(lower[end], kValueAfter) || spelled_unit(lower[end])));
         }
         if (sign && !after_value_word) value = false;
         if (!value) {
