@@ -3573,25 +3573,16 @@ std::vector<Token> read_arithmetic_values(std::vector<Token> tokens) {
                 (symbol_at(end + 1, {"^", "+", "-", "*", "/", "(", ")"}) || number_at(end + 1) || !timed(k)))
                 fold = false;
         }
+        // The run is worked out by the one evaluator of arithmetic the
+        // English commands use too: powers first, then products and
+        // quotients from the left.
         double value = 0.0;
         if (fold) {
-            // Powers first (right to left), then products and quotients.
-            std::vector<double> terms{values.back()};
-            std::vector<char> term_ops;
-            for (std::size_t i = ops.size(); i-- > 0;) {
-                if (ops[i] == '^')
-                    terms.back() = std::pow(values[i], terms.back());
-                else {
-                    term_ops.push_back(ops[i]);
-                    terms.push_back(values[i]);
-                }
-            }
-            std::reverse(terms.begin(), terms.end());
-            std::reverse(term_ops.begin(), term_ops.end());
-            value = terms[0];
-            for (std::size_t i = 0; i < term_ops.size(); ++i)
-                value = term_ops[i] == '*' ? value * terms[i + 1] : value / terms[i + 1];
-            fold = std::isfinite(value);
+            std::string text = plain_decimal(values[0]);
+            for (std::size_t i = 0; i < ops.size(); ++i) text += ops[i] + plain_decimal(values[i + 1]);
+            const std::optional<double> worked = read_arithmetic_word(text);
+            fold = worked.has_value();
+            if (worked) value = *worked;
         }
         if (!fold) {
             out.push_back(tokens[k]);
