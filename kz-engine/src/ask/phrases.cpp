@@ -101,9 +101,8 @@ std::string compared_form(const Token& t) { return remove_char(t.lower, '\''); }
 // That head word, normalised, is made once per meaning text.
 bool meaning_names(const OutputSpec& output, std::string_view word) {
     const auto head = cached_of_text<std::optional<std::string>>(output.meaning, [](std::string_view meaning) {
-        const auto tokens = text_tokens(meaning);
-        const AskedPhrase phrase = asked_phrase(*tokens, 0, tokens->size());
-        return phrase.head.empty() ? std::nullopt : std::optional<std::string>(normalize_word(phrase.head.back()));
+        const auto phrase = text_phrase(meaning);
+        return phrase->head.empty() ? std::nullopt : std::optional<std::string>(normalize_word(phrase->head.back()));
     });
     return *head && **head == word;
 }
@@ -1873,8 +1872,8 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         // say it ("what is the Pade approximation" of a procedure so named).
         // The last word of the name's asked phrase, or any content word of
         // the name ("SIMC (Skogestad) PI tuning" asked as "SIMC PI tuning").
-        const auto name_tokens = text_tokens(procedure.name);
-        const AskedPhrase phrase = asked_phrase(*name_tokens, 0, name_tokens->size());
+        const auto name_phrase = text_phrase(procedure.name);
+        const AskedPhrase& phrase = *name_phrase;
         const auto name_words = text_words(procedure.name);
         const std::vector<std::string>& name = *name_words;
         const bool named = (!phrase.head.empty() && normalize_word(phrase.head.back()) == h) ||

@@ -444,9 +444,8 @@ void CapabilityReader::asked_output() {
         std::vector<std::string> named;
         bool primary = false;
         for (const OutputSpec& out : proc_.outputs) {
-            const auto meaning_tokens = text_tokens(out.meaning);
-            const std::vector<Token>& meaning = *meaning_tokens;
-            const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
+            const auto own = text_phrase(out.meaning);
+            const std::vector<std::string>& head = own->head;
             const std::string last = head.empty() ? std::string() : normalize_word(head.back());
             const bool said = (char_count(out.symbol) >= 2 &&
                                [&] {
@@ -516,9 +515,8 @@ void CapabilityReader::asked_output() {
         doubt("the question asks " + out->symbol + " in " + other->first + ", but it comes in " + other->second);
         return;
     }
-    const auto meaning_tokens = text_tokens(out->meaning);
-    const std::vector<Token>& meaning = *meaning_tokens;
-    const std::vector<std::string> phrase = asked_phrase(meaning, 0, meaning.size()).head;
+    const auto own_phrase = text_phrase(out->meaning);
+    const std::vector<std::string>& phrase = own_phrase->head;
     target_unsure_ = false;
     WordSet target_words = word_set(words_of(out->meaning));
     // The pieces view the lowered symbol, which must outlive the loop.
@@ -678,8 +676,8 @@ void CapabilityReader::asked_output() {
                     if (!asks_how_long) return std::nullopt;
                     for (const OutputSpec& other : proc_.outputs) {
                         if (&other == out) continue;
-                        const auto other_tokens = text_tokens(other.meaning);
-                        const std::vector<std::string> head = asked_phrase(*other_tokens, 0, other_tokens->size()).head;
+                        const auto other_phrase = text_phrase(other.meaning);
+                        const std::vector<std::string>& head = other_phrase->head;
                         if (head.size() < 2 || head.back() != phrase.back() || head.back() != "time") continue;
                         for (std::size_t q = 0; q + 1 < head.size(); ++q)
                             for (const std::string& p : hyphen_pieces(head[q]))
@@ -800,9 +798,8 @@ std::optional<std::string> CapabilityReader::closing_unit_output() const {
 std::optional<std::string> CapabilityReader::part_of_named() {
     std::vector<const OutputSpec*> named;
     for (const OutputSpec& out : proc_.outputs) {
-        const auto meaning_tokens = text_tokens(out.meaning);
-        const std::vector<Token>& meaning = *meaning_tokens;
-        const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
+        const auto own = text_phrase(out.meaning);
+        const std::vector<std::string>& head = own->head;
         const std::string last = head.empty() ? std::string() : normalize_word(head.back());
         if (!last.empty() && is_label_word(last) && said_with_qualifier(head, last)) named.push_back(&out);
     }
@@ -1777,9 +1774,8 @@ void CapabilityReader::asked_phrase_fit() {
         phrase = asked_phrase(masked, from, end);
     } else if (const OutputSpec* out = target_output()) {
         // A yes-or-no question asks with the word that names its result.
-        const auto meaning_tokens = text_tokens(out->meaning);
-        const std::vector<Token>& meaning = *meaning_tokens;
-        const AskedPhrase own = asked_phrase(meaning, 0, meaning.size());
+        const auto own_phrase = text_phrase(out->meaning);
+        const AskedPhrase& own = *own_phrase;
         const std::string last = own.head.empty() ? std::string() : normalize_word(own.head.back());
         const std::vector<std::string> words = yes_no_words(T_);
         for (auto w = words.rbegin(); w != words.rend() && phrase.head.empty(); ++w)
@@ -1793,9 +1789,8 @@ void CapabilityReader::asked_phrase_fit() {
     if (const std::optional<std::string> combined = asked_combination(phrase)) {
         const bool gives = combination_written(proc_, *combined) ||
                            std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) {
-                               const auto meaning_tokens = text_tokens(o.meaning);
-                               const AskedPhrase own = asked_phrase(*meaning_tokens, 0, meaning_tokens->size());
-                               return !own.head.empty() && own.head.front() == *combined;
+                               const auto own = text_phrase(o.meaning);
+                               return !own->head.empty() && own->head.front() == *combined;
                            });
         if (!gives)
             doubt("the question asks the " + *combined + " of quantities, which no result of this capability is");

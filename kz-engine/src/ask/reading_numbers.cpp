@@ -974,8 +974,8 @@ std::optional<std::pair<const InputSpec*, std::string>> CapabilityReader::relate
         if (!takes_all) continue;
         for (const InputSpec& in : other.inputs) {
             if (!is_number_type(in) || kind_dimension(in)) continue;
-            const auto meaning = text_tokens(in.meaning);
-            const AskedPhrase head = asked_phrase(*meaning, 0, meaning->size());
+            const auto own = text_phrase(in.meaning);
+            const AskedPhrase& head = *own;
             if (head.head.size() < 2) continue;
             std::vector<std::string> words;
             for (const std::string& w : head.head) words.push_back(normalize_word(w));
@@ -2406,8 +2406,8 @@ bool CapabilityReader::period_for_rate(const StatedNumber& s, const InputSpec& i
     for (const ContextWord& w : name)
         for (std::string_view other : kOthers)
             if (w.text.starts_with(other) && !own.contains(std::string_view(w.text))) return false;
-    const auto meaning = text_tokens(in.meaning);
-    for (const std::string& head : asked_phrase(*meaning, 0, meaning->size()).head)
+    const auto own_phrase = text_phrase(in.meaning);
+    for (const std::string& head : own_phrase->head)
         for (std::string_view piece : split_text(head, '-')) {
             const std::string w = normalize_word(piece);
             if (w == "frequency" || w == "angular" || w.empty()) continue;
