@@ -219,10 +219,12 @@ std::optional<std::pair<std::size_t, std::size_t>> estimate_turned_away(std::spa
         const bool in_words = T[formula.first].kind != TokenKind::number;
         const auto writes = [&](std::string_view text) {
             if (in_words) {
-                const std::vector<std::string> words = phrase_words(text);
+                const auto held_words = text_phrase_words(text);
+                const std::vector<std::string>& words = *held_words;
                 return std::find(words.begin(), words.end(), "rule") != words.end();
             }
-            const std::vector<Token> tokens = tokenize_question(text);
+            const auto held_tokens = text_tokens(text);
+            const std::vector<Token>& tokens = *held_tokens;
             for (std::size_t q = 0; q + 1 < tokens.size(); ++q)
                 if (tokens[q].kind == TokenKind::number && tokens[q].value == T[formula.first].value &&
                     tokens[q + 1].text == "/")
@@ -2055,7 +2057,8 @@ void CapabilityReader::time_domain() {
     }
     if (said_discrete == said_continuous) return;
     bool name_discrete = false, name_continuous = false;
-    for (const std::string& w : token_words(tokenize_question(proc_.name))) {
+    const auto name_tokens = text_tokens(proc_.name);
+    for (const std::string& w : token_words(*name_tokens)) {
         const std::string piece = normalize_word(w);
         if (piece == "discrete" || piece == "discrete-time" || piece == "deadbeat") name_discrete = true;
         if (piece == "continuous" || piece == "continuous-time" || piece == "kalman-bucy" || piece == "bucy")

@@ -116,10 +116,12 @@ bool CapabilityReader::owns_gain(const std::string& gain) const {
 // A root-locus capability, by its name or topic: its gain K is the one
 // the locus runs over, never a value of the question.
 bool CapabilityReader::locus_gain() const {
-    for (const std::string* text : {&proc_.name, &proc_.topic})
-        for (const std::string& word : phrase_words(*text))
+    for (const std::string* text : {&proc_.name, &proc_.topic}) {
+        const auto held_words = text_phrase_words(*text);
+        for (const std::string& word : *held_words)
             for (const std::string& piece : hyphen_pieces(word))
                 if (piece == normalize_word("locus")) return true;
+    }
     return false;
 }
 
@@ -361,7 +363,8 @@ bool CapabilityReader::loop_of_controller_and_plant(
     const WrittenExpression& c = values_.expressions[*controller];
     const WrittenExpression& p = values_.expressions[*plant];
     const auto has = [](const InputSpec& in, std::string_view w) {
-        const std::vector<std::string> words = phrase_words(in.meaning);
+        const auto held_words = text_phrase_words(in.meaning);
+        const std::vector<std::string>& words = *held_words;
         return std::find(words.begin(), words.end(), w) != words.end();
     };
     const std::pair<const InputSpec*, const InputSpec*>* loop = nullptr;
@@ -406,7 +409,8 @@ bool CapabilityReader::loop_of_controller_and_plant(
 const InputSpec* CapabilityReader::corner_input(std::string_view root) const {
     for (const InputSpec& in : proc_.inputs) {
         if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
-        const std::vector<std::string> words = phrase_words(in.meaning);
+        const auto held_words = text_phrase_words(in.meaning);
+        const std::vector<std::string>& words = *held_words;
         const auto has = [&](std::string_view w) {
             return std::any_of(words.begin(), words.end(),
                                [&](const std::string& x) { return normalize_word(x) == w; });
@@ -493,7 +497,8 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
         // N(0)/D(0) = 2, wn = 5, zeta = 0.4.
         const InputSpec* dc = free_number_input("K");
         if (dc) {
-            const std::vector<std::string> words = phrase_words(lower_case(dc->meaning));
+            const auto held_words = text_phrase_words(lower_case(dc->meaning));
+            const std::vector<std::string>& words = *held_words;
             const auto has = [&](std::string_view w) {
                 return std::find(words.begin(), words.end(), w) != words.end();
             };
@@ -697,7 +702,8 @@ std::string token_text(std::span<const Token> T, std::size_t a, std::size_t b) {
 // The last word of an input's meaning, the name of its block: "G1" of
 // "numerator of G1".
 std::string block_name(const InputSpec& in) {
-    const std::vector<std::string> words = phrase_words(in.meaning);
+    const auto held_words = text_phrase_words(in.meaning);
+    const std::vector<std::string>& words = *held_words;
     return words.empty() ? std::string() : lower_case(words.back());
 }
 
@@ -863,7 +869,8 @@ void CapabilityReader::expressions() {
             const std::string name = lower_case(e.name);
             for (const auto& pair : pairs) {
                 if (!free(pair.first) || !free(pair.second) || !variable_fits(*pair.first, e)) continue;
-                const auto words = phrase_words(pair.first->meaning + " " + pair.second->meaning);
+                const auto held_words = text_phrase_words(pair.first->meaning + " " + pair.second->meaning);
+                const std::vector<std::string>& words = *held_words;
                 if (!name.empty() && std::find(words.begin(), words.end(), name) != words.end()) {
                     chosen = &pair;
                     break;
@@ -1622,7 +1629,8 @@ void CapabilityReader::constant_transfer_functions() {
             if (!den || placed_.contains(std::string_view(num.symbol)) ||
                 placed_.contains(std::string_view(den->symbol)))
                 continue;
-            const auto words = phrase_words(num.meaning + " " + den->meaning);
+            const auto held_words = text_phrase_words(num.meaning + " " + den->meaning);
+            const std::vector<std::string>& words = *held_words;
             if (std::find(words.begin(), words.end(), name.lower) == words.end()) continue;
             if (count++ == 0) chosen = &num;
         }
@@ -1749,7 +1757,8 @@ void CapabilityReader::feedback_path_gain() {
     for (const InputSpec& num : proc_.inputs) {
         const InputSpec* den = partner(num);
         if (!den) continue;
-        const auto words = phrase_words(num.meaning);
+        const auto held_words = text_phrase_words(num.meaning);
+        const std::vector<std::string>& words = *held_words;
         if (std::find(words.begin(), words.end(), "feedback") == words.end()) continue;
         if (count++ == 0) chosen = &num;
     }

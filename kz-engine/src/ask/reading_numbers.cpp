@@ -2930,7 +2930,8 @@ void CapabilityReader::choices() {
         // was 3.6") name the controller of a test the values come from.
         std::vector<std::size_t> only_options;
         for (std::size_t k = 0; k < in->choices.size(); ++k) {
-            const std::vector<std::string> words = phrase_words(in->choices[k]);
+            const auto held_words = text_phrase_words(in->choices[k]);
+            const std::vector<std::string>& words = *held_words;
             if (words.empty() || words.size() > written.size()) continue;
             bool chosen = false, found = false;
             for (auto at = written.begin();

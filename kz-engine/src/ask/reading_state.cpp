@@ -493,7 +493,8 @@ std::vector<LetterTerms> written_forms(const ProcedureSpec& p) {
     std::vector<LetterTerms> out;
     for (const std::vector<std::string>* texts : {&p.questions, &p.templates})
         for (const std::string& text : *texts) {
-            const std::vector<Token> tokens = tokenize_question(text);
+            const auto held_tokens = text_tokens(text);
+            const std::vector<Token>& tokens = *held_tokens;
             for (std::size_t k = 0; k < tokens.size(); ++k) {
                 std::size_t end = 0;
                 if (auto terms = letter_equation(tokens, k, end)) {
@@ -1069,7 +1070,8 @@ void CapabilityReader::own_equation() {
     std::vector<LetterTerms> own, own_primed;
     for (const std::vector<std::string>* texts : {&proc_.questions, &proc_.templates})
         for (const std::string& text : *texts) {
-            const std::vector<Token> tokens = tokenize_question(text);
+            const auto held_tokens = text_tokens(text);
+            const std::vector<Token>& tokens = *held_tokens;
             for (std::size_t k = 0; k < tokens.size(); ++k) {
                 std::size_t end = 0;
                 LetterTerms primed;
