@@ -605,7 +605,7 @@ void CapabilityReader::letter_forms() {
         letter.lower.pop_back();
         return form_letter(letter, named, own, results);
     };
-    const auto allowed = [&](std::size_t k) {
+    const auto allowed_at = [&](std::size_t k) {
         const Token& t = T_[k];
         if (t.kind == TokenKind::number)
             return t.value == 1.0 || t.value == 2.0 ||
@@ -614,6 +614,13 @@ void CapabilityReader::letter_forms() {
         Token scratch;
         const Token& base = base_of(t, scratch);
         return variable(base) || form_letter(base, named, own, results) || letter_by_variable(base);
+    };
+    // Each token is asked for again where a run of allowed tokens ends and
+    // the next is looked for: worked out once per token.
+    std::vector<signed char> allowed_memo(n, -1);
+    const auto allowed = [&](std::size_t k) {
+        if (allowed_memo[k] < 0) allowed_memo[k] = allowed_at(k) ? 1 : 0;
+        return allowed_memo[k] == 1;
     };
     std::size_t k = 0;
     while (k < n) {
@@ -967,8 +974,13 @@ void CapabilityReader::expressions() {
 
 namespace {
 
+// normalize_word gives a root of four letters or more that ends in neither
+// "s" nor "y" ("pole", "zero") for the root itself and its plural alone:
+// those two are compared, with no word normalised.
 bool root_word(const Token& t, std::string_view root) {
-    return t.kind == TokenKind::word && normalize_word(t.lower) == root;
+    if (t.kind != TokenKind::word) return false;
+    const std::string_view w = t.lower;
+    return w == root || (w.size() == root.size() + 1 && w.back() == 's' && w.starts_with(root));
 }
 
 // The number of roots a word before "poles" or "zeros" gives: "one zero",
