@@ -4265,8 +4265,9 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             r.doubts.push_back("the word 'not' changes the meaning in a way this reader does not read");
             continue;
         }
+        static const WordTable negation_words(kNegationWords);
         for (const std::string& piece : left_out.empty() ? shared_pieces : own_pieces) {
-            if (std::find(kNegationWords.begin(), kNegationWords.end(), piece) == kNegationWords.end()) continue;
+            if (!negation_words.contains(piece)) continue;
             if (at != index.positions.end() && entry_has_word(index.entries, at->second, normalize_word(piece)))
                 continue;
             r.doubts.push_back("the word '" + piece + "' changes the meaning in a way this reader does not read");

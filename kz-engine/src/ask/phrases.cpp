@@ -270,7 +270,8 @@ bool is_phrase_verb(std::string_view w) {
         "gives",   "give",     "yields", "yield",   "makes",  "make",     "produces", "leads",   "causes",
         "ensures", "achieves", "places", "brings",  "keeps",  "results",  "occurs",   "follows", "go",
         "lie",     "comes",    "come",   "remains", "remain", "persists", "persist"};
-    return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
+    static const WordTable table(kVerbs);
+    return table.contains(w);
 }
 
 }  // namespace ask_detail
@@ -919,7 +920,8 @@ bool is_factor_word(std::string_view lower) {
 
 bool is_scaling_participle(std::string_view lower) {
     static constexpr std::array<std::string_view, 4> kParticiples = {"doubled", "halved", "tripled", "quadrupled"};
-    return std::find(kParticiples.begin(), kParticiples.end(), lower) != kParticiples.end();
+    static const WordTable table(kParticiples);
+    return table.contains(lower);
 }
 
 bool is_combining_noun(std::string_view lower) {

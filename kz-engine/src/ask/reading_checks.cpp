@@ -70,11 +70,10 @@ std::size_t asked_noun_end(const std::vector<std::string>& head) {
         "when",     "where",     "under",     "moves",     "move",     "puts",     "put",
         "place",    "assigns",   "placing",   "giving",    "putting",  "moving",   "making",
         "yielding", "producing", "assigning", "achieving", "ensuring", "bringing", "shifting"};
+    static const WordTable clause_words(kClauseWords);
     for (std::size_t k = 0; k < head.size(); ++k) {
         const std::string& p = head[k];
-        if (is_phrase_verb(p) || is_phrase_verb(normalize_word(p)) ||
-            std::find(kClauseWords.begin(), kClauseWords.end(), p) != kClauseWords.end())
-            return k;
+        if (is_phrase_verb(p) || is_phrase_verb(normalize_word(p)) || clause_words.contains(p)) return k;
     }
     return head.size();
 }
