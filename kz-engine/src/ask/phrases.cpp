@@ -91,7 +91,8 @@ bool is_statement_opener(std::string_view w) {
 // The openers of a question answered by yes or no ("is the loop stable?").
 bool is_yes_no_opener(std::string_view w) {
     static constexpr std::array<std::string_view, 5> kOpeners = {"is", "are", "does", "do", "can"};
-    return std::find(kOpeners.begin(), kOpeners.end(), w) != kOpeners.end();
+    static const WordTable table(kOpeners);
+    return table.contains(w);
 }
 
 // A word token's compared form: its lower-case text without apostrophes.
@@ -258,7 +259,8 @@ bool is_sentence_end(const Token& t) {
 bool framing_word(std::string_view w) {
     static constexpr std::array<std::string_view, 10> kWords = {
         "whether", "really", "actually", "roughly", "approximately", "thank", "thanks", "truly", "indeed", "apparent"};
-    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+    static const WordTable table(kWords);
+    return table.contains(w);
 }
 
 // Verbs that end the words naming a quantity, as connectors do: "what
@@ -729,7 +731,8 @@ bool subject_pronoun(const Token& t) {
 bool is_far_auxiliary(std::string_view w) {
     static constexpr std::array<std::string_view, 11> kAuxiliaries = {"does", "do",  "did", "will",  "would", "has",
                                                                       "have", "had", "can", "could", "should"};
-    return std::find(kAuxiliaries.begin(), kAuxiliaries.end(), w) != kAuxiliaries.end();
+    static const WordTable table(kAuxiliaries);
+    return table.contains(w);
 }
 
 }  // namespace
@@ -915,7 +918,8 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 bool is_factor_word(std::string_view lower) {
     static constexpr std::array<std::string_view, 6> kFactors = {"twice",  "double", "thrice",
                                                                  "triple", "half",   "times"};
-    return std::find(kFactors.begin(), kFactors.end(), lower) != kFactors.end();
+    static const WordTable table(kFactors);
+    return table.contains(lower);
 }
 
 bool is_scaling_participle(std::string_view lower) {
@@ -928,7 +932,8 @@ bool is_combining_noun(std::string_view lower) {
     static constexpr std::array<std::string_view, 11> kNouns = {"sum",      "product",    "ratio",  "difference",
                                                                 "quotient", "average",    "mean",   "square",
                                                                 "cube",     "reciprocal", "inverse"};
-    return std::find(kNouns.begin(), kNouns.end(), lower) != kNouns.end();
+    static const WordTable table(kNouns);
+    return table.contains(lower);
 }
 
 bool scales_or_combines(std::span<const Token> tokens, std::size_t k) {

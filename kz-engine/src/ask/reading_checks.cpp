@@ -88,7 +88,8 @@ bool ordinary_word(std::string_view w) {
     static constexpr std::array<std::string_view, 15> kWords = {
         "closed", "open",  "loop",    "unity",   "feedback", "continuous", "discretize", "discretise",
         "steady", "state", "maximum", "percent", "dominant", "plant",      "system"};
-    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+    static const WordTable table(kWords);
+    return table.contains(w);
 }
 
 // The asked words are "controller gain" and no other label word.
@@ -109,7 +110,8 @@ bool setting_word(std::string_view w) {
     static constexpr std::array<std::string_view, 19> kWords = {
         "test",  "tests", "scope", "oscilloscope", "trend", "trends",  "mast", "rig",           "recorder", "logger",
         "chart", "bench", "lab",   "stand",        "trace", "testbed", "log",  "commissioning", "notes"};
-    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+    static const WordTable table(kWords);
+    return table.contains(w);
 }
 
 // A moving part of a machine whose noun names the signal after it ("the
@@ -119,7 +121,8 @@ bool machine_part_word(std::string_view w) {
     static constexpr std::array<std::string_view, 16> kWords = {
         "joint", "shaft",    "arm",    "wheel",  "rotor",   "piston",   "spindle", "drum",
         "boom",  "pendulum", "gimbal", "rudder", "aileron", "elevator", "turret",  "crane"};
-    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+    static const WordTable table(kWords);
+    return table.contains(w);
 }
 
 // A word without the ending of its verb or noun form ("prewarped",
