@@ -32,10 +32,13 @@ bool is_superscript(char32_t c) { return c == 0x00B2 || c == 0x00B3 || c == 0x00
 // A word that is a variable letter, alone or with a superscript power
 // ("s", "z²").
 bool variable_word(const Token& t, std::string_view variables, bool* powered = nullptr) {
-    if (t.kind != TokenKind::word) return false;
+    if (t.kind != TokenKind::word || t.text.empty()) return false;
+    // The first character is ASCII exactly when its first byte is: any
+    // other byte starts a longer character or reads as U+FFFD. Most words
+    // fail here, undecoded.
+    const unsigned char first = static_cast<unsigned char>(t.text[0]);
+    if (first > 0x7F || variables.find(static_cast<char>(first)) == std::string_view::npos) return false;
     const std::u32string chars = decode_text(t.text);
-    if (chars.empty() || chars[0] > 0x7F || variables.find(static_cast<char>(chars[0])) == std::string_view::npos)
-        return false;
     for (std::size_t k = 1; k < chars.size(); ++k)
         if (!is_superscript(chars[k])) return false;
     if (powered) *powered = chars.size() > 1;
