@@ -1199,12 +1199,12 @@ bool CapabilityReader::acronym_of_context(std::size_t k, std::string_view w) con
 // the word foreign.
 bool CapabilityReader::product_of_own_symbols(std::size_t k) const {
     const Token& t = T_[k];
-    if (t.kind != TokenKind::word) return false;
-    const std::u32string chars = decode_text(t.text);
-    if (chars.size() < 2) return false;
-    for (char32_t c : chars)
-        if (c >= 0x80 || !is_uppercase(c) || !own_symbol(std::string(1, static_cast<char>(c - U'A' + U'a'))))
-            return false;
+    // Two capitals or more, each an ASCII one: read byte by byte.
+    if (t.kind != TokenKind::word || t.text.size() < 2 ||
+        !std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return false;
+    for (char c : t.text)
+        if (!own_symbol(std::string(1, static_cast<char>(c - 'A' + 'a')))) return false;
     const auto operator_token = [&](std::size_t j) {
         return T_[j].kind == TokenKind::symbol &&
                std::string_view("-+=*()").find(T_[j].text) != std::string_view::npos && T_[j].text.size() == 1;
