@@ -1314,15 +1314,18 @@ std::optional<std::string> listed_alternatives(const ProcedureSpec& procedure, s
     while (to > 0 && is_sentence_end(tokens[to - 1])) --to;
     std::size_t from = to;
     while (from > 0 && !is_sentence_end(tokens[from - 1]) && tokens[from - 1].text != ":") --from;
-    bool alternatives = false;
+    // Without an "or" the sentence lists no alternatives: its words are
+    // gathered only when it has one.
+    const bool alternatives = std::any_of(tokens.begin() + from, tokens.begin() + to,
+                                          [](const Token& t) { return t.kind == TokenKind::word && t.lower == "or"; });
+    if (!alternatives) return std::nullopt;
     WordSet words;
     for (std::size_t k = from; k < to; ++k) {
         if (tokens[k].kind != TokenKind::word) continue;
-        if (tokens[k].lower == "or") alternatives = true;
         std::string w = normalize_word(compared_form(tokens[k]));
         if (!is_stop_word(w) && char_count(w) >= 3) words.insert(std::move(w));
     }
-    if (!alternatives || words.size() < 2) return std::nullopt;
+    if (words.size() < 2) return std::nullopt;
     const std::string* found = nullptr;
     std::size_t count = 0;
     for (const OutputSpec& out : procedure.outputs) {
