@@ -369,7 +369,7 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     if (tokens[k].lower != "how" && tokens[k].lower != "what" && tokens[k].lower != "which") {
         bool does = false;
         for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);) {
-            const std::string& w = tokens[j].lower;
+            const std::string_view w = tokens[j].lower;
             does = does || w == "does" || w == "do" || w == "will" || w == "would" ||
                    (!writer_subject && j + 1 < k &&
                     std::find(kModals.begin(), kModals.end(), std::string_view(w)) != kModals.end());
@@ -745,8 +745,8 @@ bool is_how_adverb(std::string_view w) {
 // the clause that says where: "the point where ...", "what point do ...".
 bool place_before_clause(std::span<const Token> tokens, std::size_t k) {
     if (k + 1 >= tokens.size()) return false;
-    const std::string& w = tokens[k].lower;
-    const std::string& next = tokens[k + 1].lower;
+    const std::string_view w = tokens[k].lower;
+    const std::string_view next = tokens[k + 1].lower;
     return (w == "point" || w == "location" || w == "place") && (next == "where" || next == "do" || next == "does");
 }
 
@@ -938,7 +938,7 @@ bool is_combining_noun(std::string_view lower) {
 
 bool scales_or_combines(std::span<const Token> tokens, std::size_t k) {
     if (k >= tokens.size()) return false;
-    const std::string& w = tokens[k].lower;
+    const std::string_view w = tokens[k].lower;
     const std::string_view next = k + 1 < tokens.size() ? std::string_view(tokens[k + 1].lower) : std::string_view();
     return is_scaling_participle(w) || (is_combining_noun(w) && (next == "of" || next == "between")) ||
            (is_factor_word(w) && (next == "the" || next == "its"));
@@ -1525,11 +1525,11 @@ namespace {
 std::optional<std::string> where_frequency_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     std::size_t where = tokens.size();
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         if (w != "where" && w != "where's" && w != "wheres") continue;
         if (k > 0 && !is_sentence_end(tokens[k - 1]) && tokens[k - 1].text != ":" && tokens[k - 1].text != ",")
             continue;
-        const std::string& next = tokens[k + 1].lower;
+        const std::string_view next = tokens[k + 1].lower;
         if (w == "where" && next != "is" && next != "does" && next != "do" && next != "will" && next != "would" &&
             next != "'s" && next != "are" && next != "did")
             continue;
@@ -1686,7 +1686,7 @@ std::optional<std::string> axis_coordinate_output(const ProcedureSpec& procedure
 std::optional<std::string> axis_distance_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     std::optional<std::string_view> across;
     for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         if (w != "far" && w != "distance" && w != "away") continue;
         std::size_t j = k + 1;
         if (j < tokens.size() && tokens[j].lower != "from") continue;

@@ -313,7 +313,7 @@ struct HalfPlanes {
 HalfPlanes worked_out_half_planes(std::span<const Token> tokens) {
     HalfPlanes said;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         const bool plane =
             (k + 1 < tokens.size() && half_of_plane(tokens, k + 1)) ||
             (k + 2 < tokens.size() && tokens[k + 1].lower == "real" && normalize_word(tokens[k + 2].lower) == "part");
@@ -730,7 +730,7 @@ std::optional<std::string> CapabilityReader::lag_amount_output() const {
 // "how soon", "at what time", "after what time" in it.
 bool CapabilityReader::asks_when() const {
     for (std::size_t k = 0; k < T_.size(); ++k) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         const std::string_view next = k + 1 < T_.size() ? std::string_view(T_[k + 1].lower) : std::string_view();
         if (w == "when" && (k == 0 || is_sentence_end(T_[k - 1]) || T_[k - 1].text == ":")) return true;
         if (w == "how" && (next == "long" || next == "soon")) return true;

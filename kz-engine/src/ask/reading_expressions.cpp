@@ -278,7 +278,7 @@ bool CapabilityReader::named_controller(const WrittenExpression& e) const {
     const std::string name = lower_case(e.name);
     bool named = name == "c" || name == "gc" || name == "g_c" || name == "d" || name == "c_pid";
     for (std::size_t t = e.begin >= 3 ? e.begin - 3 : 0; !named && t < e.begin; ++t) {
-        const std::string& w = T_[t].lower;
+        const std::string_view w = T_[t].lower;
         named = w == "controller" || w == "pid" || w == "pi" || w == "compensator";
     }
     return named;
@@ -306,7 +306,7 @@ LoopPart loop_part(const WrittenExpression& e, std::span<const Token> t) {
     if (name == "c" || name == "gc" || name == "g_c" || name == "c_pid") return LoopPart::controller;
     if (name == "g" || name == "p" || name == "gp" || name == "g_p") return LoopPart::plant;
     for (std::size_t k = e.begin >= 3 ? e.begin - 3 : 0; k < e.begin; ++k) {
-        const std::string& w = t[k].lower;
+        const std::string_view w = t[k].lower;
         if (w == "controller" || w == "compensator") return LoopPart::controller;
         if (w == "plant" || w == "process") return LoopPart::plant;
     }
@@ -1226,7 +1226,7 @@ void CapabilityReader::root_lists() {
         std::size_t integrators = 0, at = 0;
         bool controller = false, unread = false;
         for (std::size_t k = from; k < to; ++k) {
-            const std::string& w = T_[k].lower;
+            const std::string_view w = T_[k].lower;
             controller = controller || w == "controller" || w == "compensator" || w == "pi" || w == "pid";
             if (w != "integrator" && w != "integrators") continue;
             const std::string before = k > from ? T_[k - 1].lower : std::string();

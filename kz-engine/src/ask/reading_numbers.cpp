@@ -1448,7 +1448,7 @@ std::vector<std::pair<std::size_t, std::size_t>> CapabilityReader::step_sizes(
                w.starts_with("peak") || w == "reached";
     };
     for (std::size_t k = 0; k < n; ++k) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         // "a step of 4 degC".
         if (w == "step" && k + 2 < n && T_[k + 1].lower == "of")
             if (const std::size_t count = size_at(k + 2, false)) add(k + 2, k + 2 + count);
@@ -1676,7 +1676,7 @@ void CapabilityReader::bump_test_changes() {
         if (verb > 0 && T_[verb - 1].lower == "by") --verb;
         if (verb > 1 && T_[verb - 1].lower == "up" && T_[verb - 2].lower == "went") --verb;
         if (verb == 0) continue;
-        const std::string& w = T_[verb - 1].lower;
+        const std::string_view w = T_[verb - 1].lower;
         if (w == "rose" || w == "risen" || w == "moved" || w == "increased" || w == "climbed" || w == "went" ||
             w == "up") {
             if (names_input(clause_start(verb - 1), verb - 1)) continue;
@@ -1795,7 +1795,7 @@ void CapabilityReader::overshoot_of_step() {
     std::optional<std::size_t> over;
     bool twice = false;
     for (std::size_t k = 0; k + 1 < n; ++k) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         if (w.starts_with("overshoot") || w == "overshot") {
             std::size_t v = k + 1;
             if (v < n && T_[v].lower == "by") ++v;
@@ -2539,7 +2539,7 @@ bool CapabilityReader::response_at_time(const StatedNumber& s) const {
     const std::string& name = T_[p - 2].lower;
     if (name != "y" && name != "output" && name != "response" && name != "y(t)") return false;
     for (std::size_t k = p - 2; k-- > 0 && k + 6 > p;) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         if (w == "step" || w == "applied" || w == "input" || w == "disturbance") return false;
     }
     return true;
