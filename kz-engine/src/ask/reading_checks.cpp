@@ -1316,7 +1316,10 @@ void CapabilityReader::foreign_words() {
             const std::vector<std::string_view> written = split_text(t.text, '-');
             std::size_t at = 0;
             for (std::string_view piece : split_text(t.lower, '-')) {
-                std::string w = normalize_word(remove_char(piece, '\''));
+                // Compared as a view: its comparisons with the words below check the
+                // length first.
+                const std::string piece_word = normalize_word(remove_char(piece, '\''));
+                const std::string_view w = piece_word;
                 // "DC" of "a DC motor", "PI" of "a PI-type compensator":
                 // an acronym, maybe said as context.
                 const bool acronym_piece =
@@ -1412,7 +1415,7 @@ void CapabilityReader::foreign_words() {
                                      (rare(w) && index_.key_words.contains(std::string_view(w))) ||
                                      (w == "imaginary" && crossed_axis(T_, k));
                 if (telling && lacks(w) && !(acronym_piece && acronym_of_context(k, w))) {
-                    found = std::move(w);
+                    found = piece_word;
                     break;
                 }
             }
