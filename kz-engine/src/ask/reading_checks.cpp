@@ -1584,10 +1584,11 @@ void CapabilityReader::same_inputs() {
         const bool written_loop = std::any_of(values_.expressions.begin(), values_.expressions.end(),
                                               [](const WrittenExpression& e) { return e.loop; });
         const auto said_term = [&](const LabelCandidate* c) {
-            if (c->word == "continuous" && !discrete) return true;
-            if (c->word == "closed" && written_loop) return true;
-            if ((c->word == "theorem" || c->word == "final") && at_infinity) return true;
-            if (c->word == "discrete" && discrete) return true;
+            const std::string_view word = c->word;
+            if (word == "continuous" && !discrete) return true;
+            if (word == "closed" && written_loop) return true;
+            if ((word == "theorem" || word == "final") && at_infinity) return true;
+            if (word == "discrete" && discrete) return true;
             if (!c->whole) return heard(c->word);
             if (plain.contains(std::string_view(c->word)) || hyphenated.contains(std::string_view(*c->whole)))
                 return true;
