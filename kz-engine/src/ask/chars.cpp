@@ -205,6 +205,17 @@ std::shared_ptr<const std::vector<std::string>> text_words(std::string_view text
     return cached_of_text<std::vector<std::string>>(text, [](std::string_view t) { return content_words(t); });
 }
 
+std::shared_ptr<const AskedPhrase> text_phrase(std::string_view text) {
+    return cached_of_text<AskedPhrase>(text, [](std::string_view t) {
+        const auto tokens = text_tokens(t);
+        return asked_phrase(*tokens, 0, tokens->size());
+    });
+}
+
+std::shared_ptr<const std::vector<std::string>> text_phrase_words(std::string_view text) {
+    return cached_of_text<std::vector<std::string>>(text, [](std::string_view t) { return phrase_words(t); });
+}
+
 std::shared_ptr<const std::vector<LabelCandidate>> text_labels(std::string_view text) {
     return cached_of_text<std::vector<LabelCandidate>>(text, [](std::string_view t) { return label_candidates(t); });
 }

@@ -733,12 +733,14 @@ std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std
 // The question's word forms for the prefilter: each content word, and for
 // a word the index does not know the words it may stand for; two words
 // written apart that the index knows as one ("band width").
-Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core, TypedForms& memo) {
+// `core_values` are the values of `core` (question_values of it).
+Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core, const QuestionValues& core_values,
+                      TypedForms& memo) {
     WordSet seen;
     // The imaginary unit of a complex number ("-2 + 3j") is part of a value,
     // not a word of the question.
     std::vector<Token> words(core.begin(), core.end());
-    for (const WrittenComplex& c : question_values(core, index.expression_variables).complexes)
+    for (const WrittenComplex& c : core_values.complexes)
         for (std::size_t k = c.begin; k < c.end && k < words.size(); ++k)
             if (words[k].kind == TokenKind::word) words[k].kind = TokenKind::symbol;
     Query query = question_word_forms(words, seen, kQuestionWordForms);
@@ -4093,6 +4095,14 @@ bool takes_number_input(const ProcedureSpec& p, std::string_view symbol) {
     });
 }
 
+// The same tokens: the same kinds, texts, values and spacing.
+bool same_tokens(std::span<const Token> a, std::span<const Token> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Token& x, const Token& y) {
+        return x.kind == y.kind && x.space_before == y.space_before && x.text == y.text && x.lower == y.lower &&
+               (x.value == y.value || (std::isnan(x.value) && std::isnan(y.value)));
+    });
+}
+
 Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> given_core,
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
@@ -4109,7 +4119,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                                       [](const Token& a, const Token& b) { return a.text == b.text; });
     const std::span<const Token> core = unchanged ? given_core : original.subspan(core_start, core_end - core_start);
     TypedForms typed;
-    const Query query = prefilter_query(index, core, typed);
+    QuestionValues core_values = question_values(core, index.expression_variables);
+    const Query query = prefilter_query(index, core, core_values, typed);
     const auto candidates = with_output_symbols(index, score_capabilities(index, query), query);
     const std::vector<Token> corrected = corrected_tokens(index, original, typed);
     const std::span<const Token> tokens(corrected);
@@ -4131,7 +4142,10 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     for (const std::string& n : notes)
         if (n.starts_with("the wording")) wording_notes.push_back(n);
 
-    const QuestionValues values = question_values(tokens, index.expression_variables);
+    // The values depend on the tokens alone: those of the core serve when
+    // no token was left out or corrected.
+    const QuestionValues values =
+        same_tokens(core, tokens) ? std::move(core_values) : question_values(tokens, index.expression_variables);
     const float threshold = top * kCandidateThreshold;
     // The candidates read: the best dozen that score within the threshold,
     // and any whose result symbol the question writes.
@@ -4389,8 +4403,9 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             r.doubts.push_back("the word 'not' changes the meaning in a way this reader does not read");
             continue;
         }
+        static const WordTable negation_words(kNegationWords);
         for (const std::string& piece : left_out.empty() ? shared_pieces : own_pieces) {
-            if (!among(piece, kNegationWords)) continue;
+            if (!negation_words.contains(piece)) continue;
             if (at != index.positions.end() && entry_has_word(index.entries, at->second, normalize_word(piece)))
                 continue;
             r.doubts.push_back("the word '" + piece + "' changes the meaning in a way this reader does not read");

@@ -111,6 +111,10 @@ int list_depth(const json::Value& v) {
 
 bool is_case_sensitive_word(const Token& t) {
     if (t.kind != TokenKind::word || is_stop_word(t.lower)) return false;
+    // An ASCII word has a character per byte: read undecoded.
+    if (std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; }))
+        return t.text.size() < 3 ||
+               std::any_of(t.text.begin() + 1, t.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     const std::u32string chars = decode_text(t.text);
     if (chars.size() < 3) return true;
     return std::any_of(chars.begin() + 1, chars.end(), is_uppercase);

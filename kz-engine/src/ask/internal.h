@@ -139,6 +139,11 @@ std::shared_ptr<const T> cached_of_text(std::string_view text, F make) {
 }
 
 std::shared_ptr<const std::vector<std::string>> text_words(std::string_view text);
+// The asked phrase of a model's whole text (a result's meaning, a
+// capability's name): asked_phrase of its tokens, from the same cache.
+std::shared_ptr<const AskedPhrase> text_phrase(std::string_view text);
+// The phrase words of a model's text (phrase_words), from the same cache.
+std::shared_ptr<const std::vector<std::string>> text_phrase_words(std::string_view text);
 std::shared_ptr<const std::vector<LabelCandidate>> text_labels(std::string_view text);
 
 // What the asking sentence is depends on the question's tokens alone, yet

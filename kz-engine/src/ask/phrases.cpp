@@ -91,7 +91,8 @@ bool is_statement_opener(std::string_view w) {
 // The openers of a question answered by yes or no ("is the loop stable?").
 bool is_yes_no_opener(std::string_view w) {
     static constexpr std::array<std::string_view, 5> kOpeners = {"is", "are", "does", "do", "can"};
-    return among(w, kOpeners);
+    static const WordTable table(kOpeners);
+    return table.contains(w);
 }
 
 // A word token's compared form: its lower-case text without apostrophes.
@@ -101,9 +102,8 @@ std::string compared_form(const Token& t) { return remove_char(t.lower, '\''); }
 // That head word, normalised, is made once per meaning text.
 bool meaning_names(const OutputSpec& output, std::string_view word) {
     const auto head = cached_of_text<std::optional<std::string>>(output.meaning, [](std::string_view meaning) {
-        const auto tokens = text_tokens(meaning);
-        const AskedPhrase phrase = asked_phrase(*tokens, 0, tokens->size());
-        return phrase.head.empty() ? std::nullopt : std::optional<std::string>(normalize_word(phrase.head.back()));
+        const auto phrase = text_phrase(meaning);
+        return phrase->head.empty() ? std::nullopt : std::optional<std::string>(normalize_word(phrase->head.back()));
     });
     return *head && **head == word;
 }
@@ -259,7 +259,8 @@ bool is_sentence_end(const Token& t) {
 bool framing_word(std::string_view w) {
     static constexpr std::array<std::string_view, 10> kWords = {
         "whether", "really", "actually", "roughly", "approximately", "thank", "thanks", "truly", "indeed", "apparent"};
-    return among(w, kWords);
+    static const WordTable table(kWords);
+    return table.contains(w);
 }
 
 // Verbs that end the words naming a quantity, as connectors do: "what
@@ -271,7 +272,8 @@ bool is_phrase_verb(std::string_view w) {
         "gives",   "give",     "yields", "yield",   "makes",  "make",     "produces", "leads",   "causes",
         "ensures", "achieves", "places", "brings",  "keeps",  "results",  "occurs",   "follows", "go",
         "lie",     "comes",    "come",   "remains", "remain", "persists", "persist"};
-    return among(w, kVerbs);
+    static const WordTable table(kVerbs);
+    return table.contains(w);
 }
 
 }  // namespace ask_detail
@@ -364,7 +366,7 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     if (tokens[k].lower != "how" && tokens[k].lower != "what" && tokens[k].lower != "which") {
         bool does = false;
         for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);) {
-            const std::string& w = tokens[j].lower;
+            const std::string_view w = tokens[j].lower;
             does = does || w == "does" || w == "do" || w == "will" || w == "would" ||
                    (!writer_subject && j + 1 < k && among(w, kModals));
             if (does && (w == "how" || w == "what" || w == "which")) return false;
@@ -719,7 +721,8 @@ bool subject_pronoun(const Token& t) {
 bool is_far_auxiliary(std::string_view w) {
     static constexpr std::array<std::string_view, 11> kAuxiliaries = {"does", "do",  "did", "will",  "would", "has",
                                                                       "have", "had", "can", "could", "should"};
-    return among(w, kAuxiliaries);
+    static const WordTable table(kAuxiliaries);
+    return table.contains(w);
 }
 
 }  // namespace
@@ -732,8 +735,8 @@ bool is_how_adverb(std::string_view w) {
 // the clause that says where: "the point where ...", "what point do ...".
 bool place_before_clause(std::span<const Token> tokens, std::size_t k) {
     if (k + 1 >= tokens.size()) return false;
-    const std::string& w = tokens[k].lower;
-    const std::string& next = tokens[k + 1].lower;
+    const std::string_view w = tokens[k].lower;
+    const std::string_view next = tokens[k + 1].lower;
     return (w == "point" || w == "location" || w == "place") && (next == "where" || next == "do" || next == "does");
 }
 
@@ -904,24 +907,27 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 bool is_factor_word(std::string_view lower) {
     static constexpr std::array<std::string_view, 6> kFactors = {"twice",  "double", "thrice",
                                                                  "triple", "half",   "times"};
-    return among(lower, kFactors);
+    static const WordTable table(kFactors);
+    return table.contains(lower);
 }
 
 bool is_scaling_participle(std::string_view lower) {
     static constexpr std::array<std::string_view, 4> kParticiples = {"doubled", "halved", "tripled", "quadrupled"};
-    return among(lower, kParticiples);
+    static const WordTable table(kParticiples);
+    return table.contains(lower);
 }
 
 bool is_combining_noun(std::string_view lower) {
     static constexpr std::array<std::string_view, 11> kNouns = {"sum",      "product",    "ratio",  "difference",
                                                                 "quotient", "average",    "mean",   "square",
                                                                 "cube",     "reciprocal", "inverse"};
-    return among(lower, kNouns);
+    static const WordTable table(kNouns);
+    return table.contains(lower);
 }
 
 bool scales_or_combines(std::span<const Token> tokens, std::size_t k) {
     if (k >= tokens.size()) return false;
-    const std::string& w = tokens[k].lower;
+    const std::string_view w = tokens[k].lower;
     const std::string_view next = k + 1 < tokens.size() ? std::string_view(tokens[k + 1].lower) : std::string_view();
     return is_scaling_participle(w) || (is_combining_noun(w) && (next == "of" || next == "between")) ||
            (is_factor_word(w) && (next == "the" || next == "its"));
@@ -1297,15 +1303,18 @@ std::optional<std::string> listed_alternatives(const ProcedureSpec& procedure, s
     while (to > 0 && is_sentence_end(tokens[to - 1])) --to;
     std::size_t from = to;
     while (from > 0 && !is_sentence_end(tokens[from - 1]) && tokens[from - 1].text != ":") --from;
-    bool alternatives = false;
+    // Without an "or" the sentence lists no alternatives: its words are
+    // gathered only when it has one.
+    const bool alternatives = std::any_of(tokens.begin() + from, tokens.begin() + to,
+                                          [](const Token& t) { return t.kind == TokenKind::word && t.lower == "or"; });
+    if (!alternatives) return std::nullopt;
     WordSet words;
     for (std::size_t k = from; k < to; ++k) {
         if (tokens[k].kind != TokenKind::word) continue;
-        if (tokens[k].lower == "or") alternatives = true;
         std::string w = normalize_word(compared_form(tokens[k]));
         if (!is_stop_word(w) && char_count(w) >= 3) words.insert(std::move(w));
     }
-    if (!alternatives || words.size() < 2) return std::nullopt;
+    if (words.size() < 2) return std::nullopt;
     const std::string* found = nullptr;
     std::size_t count = 0;
     for (const OutputSpec& out : procedure.outputs) {
@@ -1505,11 +1514,11 @@ namespace {
 std::optional<std::string> where_frequency_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     std::size_t where = tokens.size();
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         if (w != "where" && w != "where's" && w != "wheres") continue;
         if (k > 0 && !is_sentence_end(tokens[k - 1]) && tokens[k - 1].text != ":" && tokens[k - 1].text != ",")
             continue;
-        const std::string& next = tokens[k + 1].lower;
+        const std::string_view next = tokens[k + 1].lower;
         if (w == "where" && next != "is" && next != "does" && next != "do" && next != "will" && next != "would" &&
             next != "'s" && next != "are" && next != "did")
             continue;
@@ -1666,7 +1675,7 @@ std::optional<std::string> axis_coordinate_output(const ProcedureSpec& procedure
 std::optional<std::string> axis_distance_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     std::optional<std::string_view> across;
     for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         if (w != "far" && w != "distance" && w != "away") continue;
         std::size_t j = k + 1;
         if (j < tokens.size() && tokens[j].lower != "from") continue;
@@ -1862,8 +1871,8 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         // say it ("what is the Pade approximation" of a procedure so named).
         // The last word of the name's asked phrase, or any content word of
         // the name ("SIMC (Skogestad) PI tuning" asked as "SIMC PI tuning").
-        const auto name_tokens = text_tokens(procedure.name);
-        const AskedPhrase phrase = asked_phrase(*name_tokens, 0, name_tokens->size());
+        const auto name_phrase = text_phrase(procedure.name);
+        const AskedPhrase& phrase = *name_phrase;
         const auto name_words = text_words(procedure.name);
         const std::vector<std::string>& name = *name_words;
         const bool named = (!phrase.head.empty() && normalize_word(phrase.head.back()) == h) ||

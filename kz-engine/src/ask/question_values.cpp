@@ -32,10 +32,13 @@ bool is_superscript(char32_t c) { return c == 0x00B2 || c == 0x00B3 || c == 0x00
 // A word that is a variable letter, alone or with a superscript power
 // ("s", "z²").
 bool variable_word(const Token& t, std::string_view variables, bool* powered = nullptr) {
-    if (t.kind != TokenKind::word) return false;
+    if (t.kind != TokenKind::word || t.text.empty()) return false;
+    // The first character is ASCII exactly when its first byte is: any
+    // other byte starts a longer character or reads as U+FFFD. Most words
+    // fail here, undecoded.
+    const unsigned char first = static_cast<unsigned char>(t.text[0]);
+    if (first > 0x7F || variables.find(static_cast<char>(first)) == std::string_view::npos) return false;
     const std::u32string chars = decode_text(t.text);
-    if (chars.empty() || chars[0] > 0x7F || variables.find(static_cast<char>(chars[0])) == std::string_view::npos)
-        return false;
     for (std::size_t k = 1; k < chars.size(); ++k)
         if (!is_superscript(chars[k])) return false;
     if (powered) *powered = chars.size() > 1;
@@ -119,7 +122,7 @@ bool looks_like_expression(std::span<const Token> T, std::size_t a, std::size_t 
 // check") are none.
 bool letter_term(const Token& op, const Token& t) {
     if (t.kind != TokenKind::word) return false;
-    const std::string& w = t.text;
+    const std::string_view w = t.text;
     if (w.size() == 1) return std::isalpha(static_cast<unsigned char>(w[0])) && !(op.text == "-" && t.lower == "a");
     return w.size() <= 3 && (w[0] == 'K' || w[0] == 'k') &&
            std::all_of(w.begin() + 1, w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) &&
@@ -982,7 +985,7 @@ std::optional<std::size_t> estimate_set_aside(std::span<const Token> tokens,
         (tokens[k - 2].lower == "don't" || tokens[k - 2].lower == "dont" || tokens[k - 2].lower == "not"))
         return k - 2;
     for (std::size_t q = named.second; q < named.second + 4 && q < n; ++q) {
-        const std::string& w = tokens[q].lower;
+        const std::string_view w = tokens[q].lower;
         if (w == "too" || w == "rough" || w == "crude" || w == "inaccurate" || w == "inexact") return q;
     }
     return std::nullopt;
@@ -1127,7 +1130,7 @@ std::optional<UnitAfter> work_out_unit_after(std::span<const Token> tokens, std:
     // system": "second" before "order" is the ordinal of the system's
     // order, no unit of the number before it.
     if (index + 1 < tokens.size()) {
-        const std::string& next = tokens[index + 1].lower;
+        const std::string_view next = tokens[index + 1].lower;
         const bool before_order =
             index + 2 < tokens.size() &&
             (tokens[index + 2].lower == "order" ||
@@ -1157,7 +1160,7 @@ std::optional<UnitAfter> work_out_unit_after(std::span<const Token> tokens, std:
         // "fifty radians a second", "three metres an hour": "a" between a
         // unit other than a time and one time unit divides as "per" does.
         if (k >= 2 && (t.lower == "a" || t.lower == "an") && !per && index + k + 1 < tokens.size()) {
-            const std::string& next = tokens[index + k + 1].lower;
+            const std::string_view next = tokens[index + k + 1].lower;
             const std::optional<WrittenUnit> before = read_written_unit(text);
             Dimension time;
             time.exps[kDimTime] = Exponent{1, 1};
@@ -1207,7 +1210,7 @@ std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::s
 
 bool decibels_after(std::span<const Token> tokens, std::size_t index) {
     if (index + 1 >= tokens.size()) return false;
-    const std::string& next = tokens[index + 1].lower;
+    const std::string_view next = tokens[index + 1].lower;
     return next == "db" || next == "decibel" || next == "decibels";
 }
 

@@ -64,8 +64,7 @@ std::optional<std::vector<std::string>> target_meaning_words(const std::vector<P
     const auto out = std::find_if(p->outputs.begin(), p->outputs.end(),
                                   [&](const OutputSpec& o) { return o.symbol == *reading.target; });
     if (out == p->outputs.end()) return std::nullopt;
-    const auto tokens = text_tokens(out->meaning);
-    std::vector<std::string> words = asked_phrase(*tokens, 0, tokens->size()).head;
+    std::vector<std::string> words = text_phrase(out->meaning)->head;
     if (words.empty()) return std::nullopt;
     for (std::string& w : words) w = normalize_word(w);
     return words;

@@ -227,7 +227,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
     // level", "linearized around 1500 rpm", "operating point: 2 m") says
     // where the model holds, no value of it.
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         const bool linearised = w.starts_with("linearis") || w.starts_with("lineariz");
         const bool operating = w == "operating" && tokens[k + 1].lower == "point";
         if (!linearised && !operating) continue;
@@ -307,7 +307,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
     // level", "linearized around a level of 1.2 m", "operating point: 50 %
     // load") says where the model holds, no value of it.
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         const bool linearised = w.starts_with("linearis") || w.starts_with("lineariz");
         const bool operating = w == "operating" && tokens[k + 1].lower == "point";
         if (!linearised && !operating) continue;

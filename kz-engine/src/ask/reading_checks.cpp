@@ -70,9 +70,10 @@ std::size_t asked_noun_end(const std::vector<std::string>& head) {
         "when",     "where",     "under",     "moves",     "move",     "puts",     "put",
         "place",    "assigns",   "placing",   "giving",    "putting",  "moving",   "making",
         "yielding", "producing", "assigning", "achieving", "ensuring", "bringing", "shifting"};
+    static const WordTable clause_words(kClauseWords);
     for (std::size_t k = 0; k < head.size(); ++k) {
         const std::string& p = head[k];
-        if (is_phrase_verb(p) || is_phrase_verb(normalize_word(p)) || among(p, kClauseWords)) return k;
+        if (is_phrase_verb(p) || is_phrase_verb(normalize_word(p)) || clause_words.contains(p)) return k;
     }
     return head.size();
 }
@@ -87,7 +88,8 @@ bool ordinary_word(std::string_view w) {
     static constexpr std::array<std::string_view, 15> kWords = {
         "closed", "open",  "loop",    "unity",   "feedback", "continuous", "discretize", "discretise",
         "steady", "state", "maximum", "percent", "dominant", "plant",      "system"};
-    return among(w, kWords);
+    static const WordTable table(kWords);
+    return table.contains(w);
 }
 
 // The asked words are "controller gain" and no other label word.
@@ -108,7 +110,8 @@ bool setting_word(std::string_view w) {
     static constexpr std::array<std::string_view, 19> kWords = {
         "test",  "tests", "scope", "oscilloscope", "trend", "trends",  "mast", "rig",           "recorder", "logger",
         "chart", "bench", "lab",   "stand",        "trace", "testbed", "log",  "commissioning", "notes"};
-    return among(w, kWords);
+    static const WordTable table(kWords);
+    return table.contains(w);
 }
 
 // A moving part of a machine whose noun names the signal after it ("the
@@ -118,7 +121,8 @@ bool machine_part_word(std::string_view w) {
     static constexpr std::array<std::string_view, 16> kWords = {
         "joint", "shaft",    "arm",    "wheel",  "rotor",   "piston",   "spindle", "drum",
         "boom",  "pendulum", "gimbal", "rudder", "aileron", "elevator", "turret",  "crane"};
-    return among(w, kWords);
+    static const WordTable table(kWords);
+    return table.contains(w);
 }
 
 // A word without the ending of its verb or noun form ("prewarped",
@@ -217,10 +221,12 @@ std::optional<std::pair<std::size_t, std::size_t>> estimate_turned_away(std::spa
         const bool in_words = T[formula.first].kind != TokenKind::number;
         const auto writes = [&](std::string_view text) {
             if (in_words) {
-                const std::vector<std::string> words = phrase_words(text);
+                const auto held_words = text_phrase_words(text);
+                const std::vector<std::string>& words = *held_words;
                 return std::find(words.begin(), words.end(), "rule") != words.end();
             }
-            const std::vector<Token> tokens = tokenize_question(text);
+            const auto held_tokens = text_tokens(text);
+            const std::vector<Token>& tokens = *held_tokens;
             for (std::size_t q = 0; q + 1 < tokens.size(); ++q)
                 if (tokens[q].kind == TokenKind::number && tokens[q].value == T[formula.first].value &&
                     tokens[q + 1].text == "/")
@@ -305,7 +311,7 @@ struct HalfPlanes {
 HalfPlanes worked_out_half_planes(std::span<const Token> tokens) {
     HalfPlanes said;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         const bool plane =
             (k + 1 < tokens.size() && half_of_plane(tokens, k + 1)) ||
             (k + 2 < tokens.size() && tokens[k + 1].lower == "real" && normalize_word(tokens[k + 2].lower) == "part");
@@ -440,9 +446,8 @@ void CapabilityReader::asked_output() {
         std::vector<std::string> named;
         bool primary = false;
         for (const OutputSpec& out : proc_.outputs) {
-            const auto meaning_tokens = text_tokens(out.meaning);
-            const std::vector<Token>& meaning = *meaning_tokens;
-            const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
+            const auto own = text_phrase(out.meaning);
+            const std::vector<std::string>& head = own->head;
             const std::string last = head.empty() ? std::string() : normalize_word(head.back());
             const bool said = (char_count(out.symbol) >= 2 &&
                                [&] {
@@ -512,9 +517,8 @@ void CapabilityReader::asked_output() {
         doubt("the question asks " + out->symbol + " in " + other->first + ", but it comes in " + other->second);
         return;
     }
-    const auto meaning_tokens = text_tokens(out->meaning);
-    const std::vector<Token>& meaning = *meaning_tokens;
-    const std::vector<std::string> phrase = asked_phrase(meaning, 0, meaning.size()).head;
+    const auto own_phrase = text_phrase(out->meaning);
+    const std::vector<std::string>& phrase = own_phrase->head;
     target_unsure_ = false;
     WordSet target_words = word_set(words_of(out->meaning));
     // The pieces view the lowered symbol, which must outlive the loop.
@@ -674,8 +678,8 @@ void CapabilityReader::asked_output() {
                     if (!asks_how_long) return std::nullopt;
                     for (const OutputSpec& other : proc_.outputs) {
                         if (&other == out) continue;
-                        const auto other_tokens = text_tokens(other.meaning);
-                        const std::vector<std::string> head = asked_phrase(*other_tokens, 0, other_tokens->size()).head;
+                        const auto other_phrase = text_phrase(other.meaning);
+                        const std::vector<std::string>& head = other_phrase->head;
                         if (head.size() < 2 || head.back() != phrase.back() || head.back() != "time") continue;
                         for (std::size_t q = 0; q + 1 < head.size(); ++q)
                             for (const std::string& p : hyphen_pieces(head[q]))
@@ -724,7 +728,7 @@ std::optional<std::string> CapabilityReader::lag_amount_output() const {
 // "how soon", "at what time", "after what time" in it.
 bool CapabilityReader::asks_when() const {
     for (std::size_t k = 0; k < T_.size(); ++k) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         const std::string_view next = k + 1 < T_.size() ? std::string_view(T_[k + 1].lower) : std::string_view();
         if (w == "when" && (k == 0 || is_sentence_end(T_[k - 1]) || T_[k - 1].text == ":")) return true;
         if (w == "how" && (next == "long" || next == "soon")) return true;
@@ -794,9 +798,8 @@ std::optional<std::string> CapabilityReader::closing_unit_output() const {
 std::optional<std::string> CapabilityReader::part_of_named() {
     std::vector<const OutputSpec*> named;
     for (const OutputSpec& out : proc_.outputs) {
-        const auto meaning_tokens = text_tokens(out.meaning);
-        const std::vector<Token>& meaning = *meaning_tokens;
-        const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
+        const auto own = text_phrase(out.meaning);
+        const std::vector<std::string>& head = own->head;
         const std::string last = head.empty() ? std::string() : normalize_word(head.back());
         if (!last.empty() && is_label_word(last) && said_with_qualifier(head, last)) named.push_back(&out);
     }
@@ -1190,12 +1193,12 @@ bool CapabilityReader::acronym_of_context(std::size_t k, std::string_view w) con
 // the word foreign.
 bool CapabilityReader::product_of_own_symbols(std::size_t k) const {
     const Token& t = T_[k];
-    if (t.kind != TokenKind::word) return false;
-    const std::u32string chars = decode_text(t.text);
-    if (chars.size() < 2) return false;
-    for (char32_t c : chars)
-        if (c >= 0x80 || !is_uppercase(c) || !own_symbol(std::string(1, static_cast<char>(c - U'A' + U'a'))))
-            return false;
+    // Two capitals or more, each an ASCII one: read byte by byte.
+    if (t.kind != TokenKind::word || t.text.size() < 2 ||
+        !std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return false;
+    for (char c : t.text)
+        if (!own_symbol(std::string(1, static_cast<char>(c - 'A' + 'a')))) return false;
     const auto operator_token = [&](std::size_t j) {
         return T_[j].kind == TokenKind::symbol &&
                std::string_view("-+=*()").find(T_[j].text) != std::string_view::npos && T_[j].text.size() == 1;
@@ -1307,7 +1310,10 @@ void CapabilityReader::foreign_words() {
             const std::vector<std::string_view> written = split_text(t.text, '-');
             std::size_t at = 0;
             for (std::string_view piece : split_text(t.lower, '-')) {
-                std::string w = normalize_word(remove_char(piece, '\''));
+                // Compared as a view: its comparisons with the words below check the
+                // length first.
+                const std::string piece_word = normalize_word(remove_char(piece, '\''));
+                const std::string_view w = piece_word;
                 // "DC" of "a DC motor", "PI" of "a PI-type compensator":
                 // an acronym, maybe said as context.
                 const bool acronym_piece =
@@ -1405,7 +1411,7 @@ void CapabilityReader::foreign_words() {
                                      (rare(w) && index_.key_words.contains(std::string_view(w))) ||
                                      (w == "imaginary" && crossed_axis(T_, k));
                 if (telling && lacks(w) && !(acronym_piece && acronym_of_context(k, w))) {
-                    found = std::move(w);
+                    found = piece_word;
                     break;
                 }
             }
@@ -1574,10 +1580,11 @@ void CapabilityReader::same_inputs() {
         const bool written_loop = std::any_of(values_.expressions.begin(), values_.expressions.end(),
                                               [](const WrittenExpression& e) { return e.loop; });
         const auto said_term = [&](const LabelCandidate* c) {
-            if (c->word == "continuous" && !discrete) return true;
-            if (c->word == "closed" && written_loop) return true;
-            if ((c->word == "theorem" || c->word == "final") && at_infinity) return true;
-            if (c->word == "discrete" && discrete) return true;
+            const std::string_view word = c->word;
+            if (word == "continuous" && !discrete) return true;
+            if (word == "closed" && written_loop) return true;
+            if ((word == "theorem" || word == "final") && at_infinity) return true;
+            if (word == "discrete" && discrete) return true;
             if (!c->whole) return heard(c->word);
             if (plain.contains(std::string_view(c->word)) || hyphenated.contains(std::string_view(*c->whole)))
                 return true;
@@ -1771,9 +1778,8 @@ void CapabilityReader::asked_phrase_fit() {
         phrase = asked_phrase(masked, from, end);
     } else if (const OutputSpec* out = target_output()) {
         // A yes-or-no question asks with the word that names its result.
-        const auto meaning_tokens = text_tokens(out->meaning);
-        const std::vector<Token>& meaning = *meaning_tokens;
-        const AskedPhrase own = asked_phrase(meaning, 0, meaning.size());
+        const auto own_phrase = text_phrase(out->meaning);
+        const AskedPhrase& own = *own_phrase;
         const std::string last = own.head.empty() ? std::string() : normalize_word(own.head.back());
         const std::vector<std::string> words = yes_no_words(T_);
         for (auto w = words.rbegin(); w != words.rend() && phrase.head.empty(); ++w)
@@ -1787,9 +1793,8 @@ void CapabilityReader::asked_phrase_fit() {
     if (const std::optional<std::string> combined = asked_combination(phrase)) {
         const bool gives = combination_written(proc_, *combined) ||
                            std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) {
-                               const auto meaning_tokens = text_tokens(o.meaning);
-                               const AskedPhrase own = asked_phrase(*meaning_tokens, 0, meaning_tokens->size());
-                               return !own.head.empty() && own.head.front() == *combined;
+                               const auto own = text_phrase(o.meaning);
+                               return !own->head.empty() && own->head.front() == *combined;
                            });
         if (!gives)
             doubt("the question asks the " + *combined + " of quantities, which no result of this capability is");
@@ -2054,7 +2059,8 @@ void CapabilityReader::time_domain() {
     }
     if (said_discrete == said_continuous) return;
     bool name_discrete = false, name_continuous = false;
-    for (const std::string& w : token_words(tokenize_question(proc_.name))) {
+    const auto name_tokens = text_tokens(proc_.name);
+    for (const std::string& w : token_words(*name_tokens)) {
         const std::string piece = normalize_word(w);
         if (piece == "discrete" || piece == "discrete-time" || piece == "deadbeat") name_discrete = true;
         if (piece == "continuous" || piece == "continuous-time" || piece == "kalman-bucy" || piece == "bucy")

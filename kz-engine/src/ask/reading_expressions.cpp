@@ -116,10 +116,12 @@ bool CapabilityReader::owns_gain(const std::string& gain) const {
 // A root-locus capability, by its name or topic: its gain K is the one
 // the locus runs over, never a value of the question.
 bool CapabilityReader::locus_gain() const {
-    for (const std::string* text : {&proc_.name, &proc_.topic})
-        for (const std::string& word : phrase_words(*text))
+    for (const std::string* text : {&proc_.name, &proc_.topic}) {
+        const auto held_words = text_phrase_words(*text);
+        for (const std::string& word : *held_words)
             for (const std::string& piece : hyphen_pieces(word))
                 if (piece == normalize_word("locus")) return true;
+    }
     return false;
 }
 
@@ -276,7 +278,7 @@ bool CapabilityReader::named_controller(const WrittenExpression& e) const {
     const std::string name = lower_case(e.name);
     bool named = name == "c" || name == "gc" || name == "g_c" || name == "d" || name == "c_pid";
     for (std::size_t t = e.begin >= 3 ? e.begin - 3 : 0; !named && t < e.begin; ++t) {
-        const std::string& w = T_[t].lower;
+        const std::string_view w = T_[t].lower;
         named = w == "controller" || w == "pid" || w == "pi" || w == "compensator";
     }
     return named;
@@ -304,7 +306,7 @@ LoopPart loop_part(const WrittenExpression& e, std::span<const Token> t) {
     if (name == "c" || name == "gc" || name == "g_c" || name == "c_pid") return LoopPart::controller;
     if (name == "g" || name == "p" || name == "gp" || name == "g_p") return LoopPart::plant;
     for (std::size_t k = e.begin >= 3 ? e.begin - 3 : 0; k < e.begin; ++k) {
-        const std::string& w = t[k].lower;
+        const std::string_view w = t[k].lower;
         if (w == "controller" || w == "compensator") return LoopPart::controller;
         if (w == "plant" || w == "process") return LoopPart::plant;
     }
@@ -361,7 +363,8 @@ bool CapabilityReader::loop_of_controller_and_plant(
     const WrittenExpression& c = values_.expressions[*controller];
     const WrittenExpression& p = values_.expressions[*plant];
     const auto has = [](const InputSpec& in, std::string_view w) {
-        const std::vector<std::string> words = phrase_words(in.meaning);
+        const auto held_words = text_phrase_words(in.meaning);
+        const std::vector<std::string>& words = *held_words;
         return std::find(words.begin(), words.end(), w) != words.end();
     };
     const std::pair<const InputSpec*, const InputSpec*>* loop = nullptr;
@@ -406,7 +409,8 @@ bool CapabilityReader::loop_of_controller_and_plant(
 const InputSpec* CapabilityReader::corner_input(std::string_view root) const {
     for (const InputSpec& in : proc_.inputs) {
         if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
-        const std::vector<std::string> words = phrase_words(in.meaning);
+        const auto held_words = text_phrase_words(in.meaning);
+        const std::vector<std::string>& words = *held_words;
         const auto has = [&](std::string_view w) {
             return std::any_of(words.begin(), words.end(),
                                [&](const std::string& x) { return normalize_word(x) == w; });
@@ -493,7 +497,8 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
         // N(0)/D(0) = 2, wn = 5, zeta = 0.4.
         const InputSpec* dc = free_number_input("K");
         if (dc) {
-            const std::vector<std::string> words = phrase_words(lower_case(dc->meaning));
+            const auto held_words = text_phrase_words(lower_case(dc->meaning));
+            const std::vector<std::string>& words = *held_words;
             const auto has = [&](std::string_view w) {
                 return std::find(words.begin(), words.end(), w) != words.end();
             };
@@ -600,7 +605,7 @@ void CapabilityReader::letter_forms() {
         letter.lower.pop_back();
         return form_letter(letter, named, own, results);
     };
-    const auto allowed = [&](std::size_t k) {
+    const auto allowed_at = [&](std::size_t k) {
         const Token& t = T_[k];
         if (t.kind == TokenKind::number)
             return t.value == 1.0 || t.value == 2.0 ||
@@ -609,6 +614,13 @@ void CapabilityReader::letter_forms() {
         Token scratch;
         const Token& base = base_of(t, scratch);
         return variable(base) || form_letter(base, named, own, results) || letter_by_variable(base);
+    };
+    // Each token is asked for again where a run of allowed tokens ends and
+    // the next is looked for: worked out once per token.
+    std::vector<signed char> allowed_memo(n, -1);
+    const auto allowed = [&](std::size_t k) {
+        if (allowed_memo[k] < 0) allowed_memo[k] = allowed_at(k) ? 1 : 0;
+        return allowed_memo[k] == 1;
     };
     std::size_t k = 0;
     while (k < n) {
@@ -697,7 +709,8 @@ std::string token_text(std::span<const Token> T, std::size_t a, std::size_t b) {
 // The last word of an input's meaning, the name of its block: "G1" of
 // "numerator of G1".
 std::string block_name(const InputSpec& in) {
-    const std::vector<std::string> words = phrase_words(in.meaning);
+    const auto held_words = text_phrase_words(in.meaning);
+    const std::vector<std::string>& words = *held_words;
     return words.empty() ? std::string() : lower_case(words.back());
 }
 
@@ -863,7 +876,8 @@ void CapabilityReader::expressions() {
             const std::string name = lower_case(e.name);
             for (const auto& pair : pairs) {
                 if (!free(pair.first) || !free(pair.second) || !variable_fits(*pair.first, e)) continue;
-                const auto words = phrase_words(pair.first->meaning + " " + pair.second->meaning);
+                const auto held_words = text_phrase_words(pair.first->meaning + " " + pair.second->meaning);
+                const std::vector<std::string>& words = *held_words;
                 if (!name.empty() && std::find(words.begin(), words.end(), name) != words.end()) {
                     chosen = &pair;
                     break;
@@ -960,8 +974,13 @@ void CapabilityReader::expressions() {
 
 namespace {
 
+// normalize_word gives a root of four letters or more that ends in neither
+// "s" nor "y" ("pole", "zero") for the root itself and its plural alone:
+// those two are compared, with no word normalised.
 bool root_word(const Token& t, std::string_view root) {
-    return t.kind == TokenKind::word && normalize_word(t.lower) == root;
+    if (t.kind != TokenKind::word) return false;
+    const std::string_view w = t.lower;
+    return w == root || (w.size() == root.size() + 1 && w.back() == 's' && w.starts_with(root));
 }
 
 // The number of roots a word before "poles" or "zeros" gives: "one zero",
@@ -1205,7 +1224,7 @@ void CapabilityReader::root_lists() {
         std::size_t integrators = 0, at = 0;
         bool controller = false, unread = false;
         for (std::size_t k = from; k < to; ++k) {
-            const std::string& w = T_[k].lower;
+            const std::string_view w = T_[k].lower;
             controller = controller || w == "controller" || w == "compensator" || w == "pi" || w == "pid";
             if (w != "integrator" && w != "integrators") continue;
             const std::string before = k > from ? T_[k - 1].lower : std::string();
@@ -1620,7 +1639,8 @@ void CapabilityReader::constant_transfer_functions() {
             if (!den || placed_.contains(std::string_view(num.symbol)) ||
                 placed_.contains(std::string_view(den->symbol)))
                 continue;
-            const auto words = phrase_words(num.meaning + " " + den->meaning);
+            const auto held_words = text_phrase_words(num.meaning + " " + den->meaning);
+            const std::vector<std::string>& words = *held_words;
             if (std::find(words.begin(), words.end(), name.lower) == words.end()) continue;
             if (count++ == 0) chosen = &num;
         }
@@ -1747,7 +1767,8 @@ void CapabilityReader::feedback_path_gain() {
     for (const InputSpec& num : proc_.inputs) {
         const InputSpec* den = partner(num);
         if (!den) continue;
-        const auto words = phrase_words(num.meaning);
+        const auto held_words = text_phrase_words(num.meaning);
+        const std::vector<std::string>& words = *held_words;
         if (std::find(words.begin(), words.end(), "feedback") == words.end()) continue;
         if (count++ == 0) chosen = &num;
     }

@@ -1078,8 +1078,8 @@ std::optional<std::pair<const InputSpec*, std::string>> CapabilityReader::relate
         if (!takes_all) continue;
         for (const InputSpec& in : other.inputs) {
             if (!is_number_type(in) || kind_dimension(in)) continue;
-            const auto meaning = text_tokens(in.meaning);
-            const AskedPhrase head = asked_phrase(*meaning, 0, meaning->size());
+            const auto own = text_phrase(in.meaning);
+            const AskedPhrase& head = *own;
             if (head.head.size() < 2) continue;
             std::vector<std::string> words;
             for (const std::string& w : head.head) words.push_back(normalize_word(w));
@@ -1552,7 +1552,7 @@ std::vector<std::pair<std::size_t, std::size_t>> CapabilityReader::step_sizes(
                w.starts_with("peak") || w == "reached";
     };
     for (std::size_t k = 0; k < n; ++k) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         // "a step of 4 degC".
         if (w == "step" && k + 2 < n && T_[k + 1].lower == "of")
             if (const std::size_t count = size_at(k + 2, false)) add(k + 2, k + 2 + count);
@@ -1780,7 +1780,7 @@ void CapabilityReader::bump_test_changes() {
         if (verb > 0 && T_[verb - 1].lower == "by") --verb;
         if (verb > 1 && T_[verb - 1].lower == "up" && T_[verb - 2].lower == "went") --verb;
         if (verb == 0) continue;
-        const std::string& w = T_[verb - 1].lower;
+        const std::string_view w = T_[verb - 1].lower;
         if (w == "rose" || w == "risen" || w == "moved" || w == "increased" || w == "climbed" || w == "went" ||
             w == "up") {
             if (names_input(clause_start(verb - 1), verb - 1)) continue;
@@ -1899,7 +1899,7 @@ void CapabilityReader::overshoot_of_step() {
     std::optional<std::size_t> over;
     bool twice = false;
     for (std::size_t k = 0; k + 1 < n; ++k) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         if (w.starts_with("overshoot") || w == "overshot") {
             std::size_t v = k + 1;
             if (v < n && T_[v].lower == "by") ++v;
@@ -2510,8 +2510,8 @@ bool CapabilityReader::period_for_rate(const StatedNumber& s, const InputSpec& i
     for (const ContextWord& w : name)
         for (std::string_view other : kOthers)
             if (w.text.starts_with(other) && !own.contains(std::string_view(w.text))) return false;
-    const auto meaning = text_tokens(in.meaning);
-    for (const std::string& head : asked_phrase(*meaning, 0, meaning->size()).head)
+    const auto own_phrase = text_phrase(in.meaning);
+    for (const std::string& head : own_phrase->head)
         for (std::string_view piece : split_text(head, '-')) {
             const std::string w = normalize_word(piece);
             if (w == "frequency" || w == "angular" || w.empty()) continue;
@@ -2641,7 +2641,7 @@ bool CapabilityReader::response_at_time(const StatedNumber& s) const {
     const std::string& name = T_[p - 2].lower;
     if (name != "y" && name != "output" && name != "response" && name != "y(t)") return false;
     for (std::size_t k = p - 2; k-- > 0 && k + 6 > p;) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         if (w == "step" || w == "applied" || w == "input" || w == "disturbance") return false;
     }
     return true;
@@ -3030,7 +3030,8 @@ void CapabilityReader::choices() {
         // was 3.6") name the controller of a test the values come from.
         std::vector<std::size_t> only_options;
         for (std::size_t k = 0; k < in->choices.size(); ++k) {
-            const std::vector<std::string> words = phrase_words(in->choices[k]);
+            const auto held_words = text_phrase_words(in->choices[k]);
+            const std::vector<std::string>& words = *held_words;
             if (words.empty() || words.size() > written.size()) continue;
             bool chosen = false, found = false;
             for (auto at = written.begin();

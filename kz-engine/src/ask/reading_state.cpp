@@ -493,7 +493,8 @@ std::vector<LetterTerms> written_forms(const ProcedureSpec& p) {
     std::vector<LetterTerms> out;
     for (const std::vector<std::string>* texts : {&p.questions, &p.templates})
         for (const std::string& text : *texts) {
-            const std::vector<Token> tokens = tokenize_question(text);
+            const auto held_tokens = text_tokens(text);
+            const std::vector<Token>& tokens = *held_tokens;
             for (std::size_t k = 0; k < tokens.size(); ++k) {
                 std::size_t end = 0;
                 if (auto terms = letter_equation(tokens, k, end)) {
@@ -800,7 +801,7 @@ void CapabilityReader::sensor_values() {
         bool process = false, noise = false, sensor = false;
         for (std::size_t j = k; j-- > 0 && k - j <= 6;) {
             if (is_symbol(T_[j], ".;:(") || T_[j].kind == TokenKind::number) break;
-            const std::string& w = T_[j].lower;
+            const std::string_view w = T_[j].lower;
             process = process || w == "process";
             noise = noise || w == "noise";
             sensor = sensor || w == "sensor" || w == "gps" || w == "measurement" || w == "reading" || w == "meter";
@@ -821,7 +822,7 @@ void CapabilityReader::sensor_values() {
     }
     if (!free(z)) return;
     for (std::size_t k = 0; k + 1 < n; ++k) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         std::optional<std::size_t> at;
         if (w == "reads" || w == "measures" || w == "shows")
             at = number_after(k + 1);
@@ -875,7 +876,7 @@ void CapabilityReader::measurement_update() {
     const std::size_t n = T_.size();
     bool update_alone = false;
     for (std::size_t k = 0; k < n; ++k) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         if (w.starts_with("predict") || w == "process" || w == "transition" || w == "propagate" || w == "propagation" ||
             w == "time-update")
             return;
@@ -1069,7 +1070,8 @@ void CapabilityReader::own_equation() {
     std::vector<LetterTerms> own, own_primed;
     for (const std::vector<std::string>* texts : {&proc_.questions, &proc_.templates})
         for (const std::string& text : *texts) {
-            const std::vector<Token> tokens = tokenize_question(text);
+            const auto held_tokens = text_tokens(text);
+            const std::vector<Token>& tokens = *held_tokens;
             for (std::size_t k = 0; k < tokens.size(); ++k) {
                 std::size_t end = 0;
                 LetterTerms primed;

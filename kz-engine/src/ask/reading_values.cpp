@@ -476,7 +476,7 @@ void CapabilityReader::gain_over_lettered_lag() {
     // The tokens of "τ s" or "τs" at k, or 0.
     const auto lag_letter = [&](std::size_t k) -> std::size_t {
         if (k >= n || T_[k].kind != TokenKind::word) return 0;
-        const std::string& w = T_[k].text;
+        const std::string_view w = T_[k].text;
         if (symbol_key(w) == key && k + 1 < n && T_[k + 1].text == "s") return 2;
         if (w.size() > 1 && w.back() == 's' && symbol_key(w.substr(0, w.size() - 1)) == key) return 1;
         return 0;
@@ -770,7 +770,7 @@ void CapabilityReader::pole_of_frequency_and_damping() {
     // The value, its unit and the words of its name are read: "damping
     // ratio" asks nothing of this capability.
     const auto name_word = [&](std::size_t k) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         const std::string key = symbol_key(T_[k].text);
         return w == "natural" || w == "undamped" || w == "frequency" || w == "damping" || w == "ratio" || key == "wn" ||
                key == "zeta";

@@ -67,10 +67,13 @@ std::vector<WordForm> word_forms(std::span<const std::string> vocabulary, std::s
             forms.push_back({v, prefix});
             continue;
         }
-        // Cheap length test on the characters before any distance is taken.
+        // Cheap length test on the characters before any distance is taken:
+        // a word of fewer bytes than the characters it must have at least
+        // has fewer characters too, and is passed over uncounted.
+        const std::size_t wc = cut.size();
+        if (std::min(v.size(), kEditChars) + limit < wc) continue;
         const bool ascii = ascii_word && is_ascii_text(v);
         const std::size_t vc = std::min(ascii ? v.size() : char_count(v), kEditChars);
-        const std::size_t wc = cut.size();
         if ((vc > wc ? vc - wc : wc - vc) > limit) continue;
         std::size_t d = 0;
         if (ascii) {
