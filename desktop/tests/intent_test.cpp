@@ -3768,6 +3768,53 @@ TEST(SetClauses, ASymbolSaidAsAnOwner) {
     expect_not_understood({{"ctrl_lqr", "set W's value to 3"}});
 }
 
+// A unit of several factors after a value ("N s/m", "N·m/A", "kg m^2",
+// "Ns/m") is read whole and checked against the unit the input's meaning
+// names: the same quantity sets the value in that unit, another is refused.
+// A power of s alone is a term of a polynomial, not a unit.
+TEST(SetClauses, UnitsWrittenAsProductsOfUnits) {
+    const char* msd = "ctrl_mass_spring_damper";  // c in N*s/m, k in N/m
+    const char* motor = "ctrl_dc_motor";          // J in kg*m^2, b in N*m*s, Kt in N*m/A
+    expect_page_plans({
+        {msd, "set c to 1 N s/m", {"set c 1"}},
+        {msd, "damping coefficient 3 N\u00b7s/m", {"set c 3"}},
+        {msd, "c = 2.5 Ns/m", {"set c 2.5"}},
+        {msd, "set c to 4 N*s/m", {"set c 4"}},
+        {msd, "spring stiffness 20 N/m and damping coefficient 1.5 N s/m", {"set k 20", "set c 1.5"}},
+        {motor, "set J to 0.02 kg m^2", {"set J 0.02"}},
+        {motor, "inertia 0.05 kg\u00b7m\u00b2", {"set J 0.05"}},
+        {motor, "J 500 g cm^2", {"set J 5e-05"}},
+        {motor, "b = 0.2 N m s", {"set b 0.2"}},
+        {motor, "set the friction to 0.1 N*m*s", {"set b 0.1"}},
+        {motor, "torque constant 0.05 N\u00b7m/A", {"set Kt 0.05"}},
+        {motor, "Kt 0.02 N m/A", {"set Kt 0.02"}},
+        {motor, "Kt 0.05 Nm/A", {"set Kt 0.05"}},
+        {motor, "set the torque constant to 20 mN m/A", {"set Kt 0.02"}},
+        // A unit factor is never taken from a name that a value follows.
+        {"ctrl_first_order_step", "tau 5 s K 2", {"set tau 5", "set K 2"}},
+        {"ctrl_second_order_params", "den = 4 s^2 + 8 s + 16", {"set den 4, 8, 16"}},
+        {"ctrl_second_order_params", "denominator 2 s^2 + 3 s + 1", {"set den 2, 3, 1"}},
+    });
+    expect_refused(
+        {{msd, "set c to 3 N m"}, {msd, "set c to 2 kg"}, {motor, "set J to 0.02 N m/A"}, {motor, "Kt 0.01 N s/m"}});
+}
+
+// Numbers said in words: "negative" signs the number after a name too
+// ("K negative two"), where "minus" after a name subtracts; zero said as
+// "nought" or "oh" before the point.
+TEST(SetClauses, SignsAndZerosSaidInWords) {
+    expect_page_plans({
+        {"ctrl_nyquist", "K negative two", {"set K -2"}},
+        {"ctrl_nyquist", "make the loop gain negative one point five", {"set K -1.5"}},
+        {"ctrl_s_to_z_pole", "real part negative three", {"set s_re -3"}},
+        {"ctrl_nyquist", "K to nought point five", {"set K 0.5"}},
+        {"ctrl_nyquist", "K to oh point five", {"set K 0.5"}},
+        {"ctrl_peak_time", "zeta naught point three five", {"set zeta 0.35"}},
+        {"ctrl_second_order_step", "wn minus 0.5", {"set wn 1.5"}},
+        {"ctrl_nyquist", "oh, set K to 3", {"set K 3"}},
+    });
+}
+
 // Whether a plan sets any input.
 bool plans_a_setting(const Plan* plan) {
     return plan &&
