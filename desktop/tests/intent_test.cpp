@@ -2889,6 +2889,24 @@ TEST(FigureClauses, PlotKindsNameFigures) {
         << *bode.refusal();
 }
 
+// A figure named by words of its title with a figure word and no verb ("the
+// step plot", "damping ratio chart") is shown when one title holds the
+// words; words no title holds, or a figure word alone, name none.
+TEST(FigureClauses, ANounPhraseOfTitleWordsNamesAFigure) {
+    expect_page_plans({
+        {"ctrl_first_order_step", "the step plot", {"figure 2"}},
+        {"ctrl_damping_from_overshoot", "the damping ratio plot", {"figure 1"}},
+        {"ctrl_lqr", "the pole plot", {"figure 1"}},
+        {"ctrl_second_order_step", "the natural frequency graph", {"figure 2"}},
+        {"ctrl_peak_time", "damping ratio chart", {"figure 3"}},
+        {"ctrl_cohen_coon", "that dead time plot", {"figure 1"}},
+        {"ctrl_cohen_coon", "the controller type chart", {"figure 2"}},
+        {"ctrl_mass_spring_damper", "the damping class diagram", {"figure 2"}},
+    });
+    for (const char* command : {"the Bode plot", "the plot", "the step plot 3"})
+        EXPECT_TRUE(interpret_command(command, computed_report("ctrl_first_order_step")).refused()) << command;
+}
+
 // A figure shown by one clause and made bigger by the next is enlarged
 // alone; "it" after a figure shown is that figure, while after a setting it
 // is the input set.

@@ -217,6 +217,24 @@ FigureFound figure_in_the_plane(WordSpan words, const ScreenView& view) {
     return FigureFound{"more than one figure fits: " + kz::join_text(titles, "; ")};
 }
 
+// Whether the clause is a noun phrase naming a figure by words of its title:
+// a determiner first ("the step plot", "that overshoot chart") or the figure
+// word last ("damping ratio graph"), every word a word a title could hold or
+// a small word, with no number and no verb of any reader first.
+bool names_a_figure_alone(WordSpan clause) {
+    static constexpr std::array<std::string_view, 3> kDeterminers = {"the", "that", "this"};
+    if (clause.size() < 2) return false;
+    const bool determiner = is_one_of(kDeterminers, clause[0].lower);
+    const bool figure_last = is_one_of(kNumberedFigureWords, clause.back().lower) || clause.back().lower == "diagram" ||
+                             clause.back().lower == "picture";
+    if (!determiner && !figure_last) return false;
+    for (const CommandWord& w : clause) {
+        if (is_plain_number(w.lower) || number_word_value(w.lower) || read_ordinal(WordSpan(&w, 1), 99)) return false;
+        if (w.lower == "?" || w.lower == "=") return false;
+    }
+    return !title_query(clause).empty();
+}
+
 }  // namespace
 
 bool has_reader_figure_word(WordSpan clause);
@@ -410,6 +428,21 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
     const bool drawn = asks_a_drawn_figure(clause, view);
     const bool about_figure = enlarge || (view_phrase && (figure_word || plural)) ||
                               (figure_word && read_ordinal(clause, 99).has_value()) || names_plot_kind(clause) || drawn;
+    if (!about_figure && figure_word && !plural && view.view == "capability" && names_a_figure_alone(clause)) {
+        // "the step plot", "that damping ratio graph": a figure named by the
+        // words of its title, with no verb, is shown when one title holds
+        // them; words that fit no title are left to the other readers.
+        ScreenView trial = view;
+        const FigureFound found = find_figure(clause, trial);
+        if (!found.number()) return ClauseOutcome::not_mine();
+        view = std::move(trial);
+        const ItemRef which = ItemRef::number(*found.number());
+        if (view.enlarged_figure) {
+            view.enlarged_figure = *found.number();
+            return ClauseOutcome::one(act::Enlarge{which});
+        }
+        return ClauseOutcome::one(act::Figure{which});
+    }
     if (!about_figure || has_any(clause, kNonFigureWords)) return ClauseOutcome::not_mine();
 
     const FigureFound found = find_figure(clause, view);
