@@ -4708,6 +4708,37 @@ TEST(SpokenCommands, ATitleSaidAloneOpensItsCapability) {
     }
 }
 
+// Off a capability page, the name of a quantity that one capability
+// computes, alone or with what it is found from, opens that capability; a
+// name that several compute shows the search, unless one title names just
+// it and what it is found from. Other words after the name, one word alone
+// or a page already open leave the sentence to the other readers.
+TEST(OpenClauses, AQuantitysNameAloneOpensTheCapabilityComputingIt) {
+    expect_page_plans({
+        {"", "pole angle from overshoot", {"open control_systems/ctrl_damping_from_overshoot"}},
+        {"", "critical gain", {"open control_systems/ctrl_stable_gain_range"}},
+        {"", "the resonant peak in dB", {"open control_systems/ctrl_resonant_peak"}},
+        {"", "speed per volt of a DC motor", {"open control_systems/ctrl_dc_motor"}},
+        {"", "integral time from the parallel gains", {"open control_systems/ctrl_pid_parallel_to_standard"}},
+        {"", "damping ratio from the pole location", {"open control_systems/ctrl_second_order_from_poles"}},
+        {"", "closed-loop time constant", {"open control_systems/ctrl_closed_loop_first_order_p"}},
+        {"", "percent overshoot", {"open control_systems/ctrl_percent_overshoot"}},
+        {"", "the natural frequency", {"search natural frequency"}},
+        {"", "Riccati solution for the LQR", {"search Riccati solution for the LQR"}},
+    });
+    for (const char* command : {"gain margin of a pizza", "critical gain?", "critical gain 3", "the flux capacitor"}) {
+        const CommandPlan got = interpret_command(command, computed_report(""));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << command << ": " << line;
+    }
+    const CommandPlan on_page = interpret_command("pole angle from overshoot", computed_report("ctrl_lqr"));
+    if (!on_page.refused()) {
+        for (const std::string& line : plan_texts(on_page.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << line;
+    }
+}
+
 // A transfer function written straight after the word for it ("make the
 // plant 4/(s^2+2s+4)") sets the page's numerator and denominator; a lone
 // number or polynomial after the word, or other words between, set nothing,

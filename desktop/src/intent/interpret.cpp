@@ -403,6 +403,92 @@ bool later_clauses_name_inputs(std::string_view key, std::span<const Clause> cla
     });
 }
 
+// Off a capability page, the name of a quantity a capability computes,
+// alone or with what it is found from ("percent overshoot", "pole angle
+// from overshoot", "critical gain"), opens that capability: every word of
+// the output's name, and no other, is said before a word of relation
+// ("from", "of", "for"), and the words after it are words of its title or
+// purpose. A name of two words at least: one word ("gain",
+// "bandwidth") names too many values. Several capabilities computing it
+// are shown by the search.
+ClauseOutcome output_name_alone(const Clause& clause, const StepContext& c) {
+    static constexpr std::array<std::string_view, 7> kRelations = {"from", "of", "for", "given", "with", "in", "by"};
+    if (c.view.view == "capability" || !c.alone || c.question_mark || has_question_mark_or_number(clause))
+        return ClauseOutcome::not_mine();
+    std::size_t begin = 0;
+    while (begin < clause.size() && (clause[begin].lower == "the" || is_a_or_an(clause[begin].lower))) ++begin;
+    std::size_t relation = begin;
+    while (relation < clause.size() && !intent_detail::is_one_of(kRelations, clause[relation].lower)) ++relation;
+    const auto content_stems = [](WordSpan words) {
+        std::vector<std::string> out;
+        for (const CommandWord& w : words)
+            for (std::string& stem : intent_detail::text_stems(w.lower))
+                if (!intent_detail::is_input_stop_word(stem)) out.push_back(std::move(stem));
+        return out;
+    };
+    const WordSpan all(clause);
+    const std::vector<std::string> name = content_stems(all.subspan(begin, relation - begin));
+    const std::vector<std::string> rest = content_stems(all.subspan(std::min(relation + 1, clause.size())));
+    if (name.size() < 2 || (relation + 1 >= clause.size() && relation < clause.size()))
+        return ClauseOutcome::not_mine();
+    const IndexModel* index = index_model("control_systems");
+    if (!index) return ClauseOutcome::not_mine();
+    const auto holds = [](const std::vector<std::string>& stems, const std::string& stem) {
+        return std::find(stems.begin(), stems.end(), stem) != stems.end();
+    };
+    std::vector<const IndexCap*> fits;
+    for (const IndexTopic& topic : index->topics)
+        for (const IndexCap& cap : topic.caps) {
+            const CapData* data = cap_data("control_systems", cap.key);
+            if (!data) continue;
+            const std::vector<std::string> purpose = intent_detail::text_stems(cap.title + " " + data->purpose);
+            const bool computed = std::any_of(data->outputs.begin(), data->outputs.end(), [&](const Output& out) {
+                std::vector<std::string> own;
+                for (const std::string_view word :
+                     intent_detail::blank_words(intent_detail::meaning_head(out.meaning))) {
+                    const std::string lower = kz::lower_text(word);
+                    if (intent_detail::is_one_of(kRelations, lower) || lower == "at" || lower == "to") break;
+                    for (std::string& stem : intent_detail::text_stems(lower))
+                        if (!intent_detail::is_input_stop_word(stem)) own.push_back(std::move(stem));
+                }
+                if (own.empty()) return false;
+                return std::all_of(own.begin(), own.end(), [&](const std::string& s) { return holds(name, s); }) &&
+                       std::all_of(name.begin(), name.end(), [&](const std::string& s) { return holds(own, s); });
+            });
+            if (computed &&
+                std::all_of(rest.begin(), rest.end(), [&](const std::string& s) { return holds(purpose, s); }))
+                fits.push_back(&cap);
+        }
+    if (fits.empty()) return ClauseOutcome::not_mine();
+    if (fits.size() == 1) return ClauseOutcome::one(act::Open{"control_systems", fits.front()->key});
+    // Of several, the one whose title names the quantity and what it is
+    // found from ("Percent overshoot from the damping ratio" for "percent
+    // overshoot"); a title naming more first ("Natural frequency and
+    // damping ratio of ...") is no better than the others.
+    std::vector<const IndexCap*> leading;
+    for (const IndexCap* cap : fits) {
+        std::vector<std::string> head;
+        for (const std::string_view word : intent_detail::blank_words(cap->title)) {
+            const std::string lower = kz::lower_text(word);
+            if (lower == "and") {
+                head.clear();
+                break;
+            }
+            if (intent_detail::is_one_of(kRelations, lower) || lower == "at" || lower == "to") break;
+            for (std::string& stem : intent_detail::text_stems(lower))
+                if (!intent_detail::is_input_stop_word(stem)) head.push_back(std::move(stem));
+        }
+        if (head == name) leading.push_back(cap);
+    }
+    if (leading.size() == 1) return ClauseOutcome::one(act::Open{"control_systems", leading.front()->key});
+    const std::string query = phrase_text(all.subspan(begin));
+    std::string names;
+    for (std::size_t i = 0; i < fits.size() && i < 4; ++i) names += (i ? "; " : "") + fits[i]->title;
+    return ClauseOutcome::result({act::Search{query}}, "Several capabilities match \"" + query + "\": " + names +
+                                                           ". The search shows them; say \"choose 1\" (or another "
+                                                           "number).");
+}
+
 ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     // "bode pt", "routh hurwitz tbl": short forms of the names' words, written out.
     Clause clause = written_out_short_names(whole_clause);
@@ -553,6 +639,7 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
         if (ClauseOutcome choice = refuse_unknown_choice(c.view, clause); choice.is_failure()) return choice;
     if (opened.is_not_mine() && c.view.view != "capability") opened = read_find_open(clause, c.later_symbols);
     if (opened.is_not_mine()) opened = bare_title(clause, c);
+    if (opened.is_not_mine()) opened = output_name_alone(clause, c);
     // A job said with its verb; on a capability page only when it names
     // nothing of the page, whose own values it may be about.
     // "check if it is stable" on a capability page asks about the page.
