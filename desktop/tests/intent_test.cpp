@@ -4739,6 +4739,36 @@ TEST(OpenClauses, AQuantitysNameAloneOpensTheCapabilityComputingIt) {
     }
 }
 
+// A capability's name, then "with" or "for" and an assignment of one of its
+// inputs ("with K = 2 and G(s) = ..."), opens the page and sets the inputs
+// on it; on the page itself the same settings are read as they are.
+TEST(OpenClauses, ANameWithSettingsOfItsInputsAfterWithOrFor) {
+    expect_page_plans({
+        {"",
+         "open the Nyquist criterion with K = 2 and G(s) = 1/(s-1)",
+         {"open control_systems/ctrl_nyquist", "set K 2", "set num 1", "set den 1, -1"}},
+        {"",
+         "Nyquist criterion for G(s) = 1/(s-1) with K = 2",
+         {"open control_systems/ctrl_nyquist", "set num 1", "set den 1, -1", "set K 2"}},
+        {"", "open the lag compensator with beta = 10", {"open control_systems/ctrl_lag_design", "set beta 10"}},
+        {"ctrl_lqr",
+         "go to the peak time page for zeta = 0.3",
+         {"open control_systems/ctrl_peak_time", "set zeta 0.3"}},
+        {"ctrl_nyquist", "with K = 5 and G(s) = 1/(s+1)", {"set K 5", "set num 1", "set den 1, 1"}},
+        {"ctrl_nyquist", "G(s) = 2/(s-1) with K = 3", {"set num 2", "set den 1, -1", "set K 3"}},
+        {"ctrl_nyquist",
+         "is it stable with K = 5 and G(s) = 1/(s-1)?",
+         {"set K 5", "set num 1", "set den 1, -1"},
+         "Yes, it is stable."},
+    });
+    // An input the page opened lacks is never set.
+    const CommandPlan foreign = interpret_command("open the lag compensator with foo = 3", computed_report(""));
+    if (!foreign.refused()) {
+        for (const std::string& line : plan_texts(foreign.plan()->actions))
+            EXPECT_FALSE(line.starts_with("set ")) << line;
+    }
+}
+
 // A transfer function written straight after the word for it ("make the
 // plant 4/(s^2+2s+4)") sets the page's numerator and denominator; a lone
 // number or polynomial after the word, or other words between, set nothing,

@@ -1501,6 +1501,51 @@ void drop_figure_enlarged_next(std::vector<Action>& actions, const Action& next)
     if (shown && enlarged && shown->n == enlarged->n) actions.pop_back();
 }
 
+// "open the Nyquist criterion with K = 2 and G(s) = 1/(s-1)", "Nyquist
+// criterion for G(s) = 1/(s-1) with K = 2": a capability's name, then
+// "with" or "for" and an assignment of one of its inputs, is cut before the
+// assignment, so that the page opens and the settings are read on it as
+// they are after a comma. Only where the words before open one capability.
+void cut_settings_after_a_name(std::vector<Clause>& clauses, std::vector<bool>& after_and, const ScreenView& view) {
+    // Whether an assignment starts at `i`: a name of letters, or a function
+    // of s or z ("G(s)"), then "=".
+    const auto assignment_at = [](const Clause& clause, std::size_t i) {
+        if (i >= clause.size() || clause[i].raw.empty() || clause[i].raw.size() > 8 ||
+            !std::isalpha(static_cast<unsigned char>(clause[i].raw[0])) ||
+            intent_detail::is_input_stop_word(clause[i].lower))
+            return false;
+        if (!std::all_of(clause[i].raw.begin(), clause[i].raw.end(),
+                         [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }))
+            return false;
+        std::size_t at = i + 1;
+        if (at + 2 < clause.size() && clause[at].lower == "(" &&
+            (clause[at + 1].lower == "s" || clause[at + 1].lower == "z") && clause[at + 2].lower == ")")
+            at += 3;
+        return at + 1 < clause.size() && clause[at].lower == "=";
+    };
+    for (std::size_t c = 0; c < clauses.size(); ++c) {
+        const Clause& clause = clauses[c];
+        for (std::size_t w = 2; w + 2 < clause.size(); ++w) {
+            if ((clause[w].lower != "with" && clause[w].lower != "for") || !assignment_at(clause, w + 1)) continue;
+            Clause head(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(w));
+            ClauseOutcome opened = read_open(head, {});
+            if (opened.is_not_mine() && view.view != "capability") {
+                Clause said = {CommandWord{"open", "open"}};
+                said.insert(said.end(), head.begin(), head.end());
+                opened = read_open(said, {});
+            }
+            const act::Open* open =
+                opened.is_result() && opened.actions.size() == 1 ? opened.actions[0].get_if<act::Open>() : nullptr;
+            if (!open || !open->capability) break;
+            Clause settings(clause.begin() + static_cast<std::ptrdiff_t>(w + 1), clause.end());
+            clauses[c] = std::move(head);
+            clauses.insert(clauses.begin() + static_cast<std::ptrdiff_t>(c + 1), std::move(settings));
+            after_and.insert(after_and.begin() + static_cast<std::ptrdiff_t>(c + 1), false);
+            break;
+        }
+    }
+}
+
 // "at 5 rad/s what's the phase?", "for t = 3 what's y", "with K = 0.5 is it
 // stable?": a place or a supposition with its number said first, without a
 // comma, before a question, is cut before the question, so that the two are
@@ -1545,6 +1590,7 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
     std::vector<bool> after_and;
     std::vector<Clause> clauses = split_clauses(words, &after_and);
     cut_supposition_before_question(clauses, after_and);
+    cut_settings_after_a_name(clauses, after_and, view);
     Plan plan;
     // Where the plan stood before the last clause that a search took, for a
     // search phrase cut at its "and" ("search for gain and phase margins").
