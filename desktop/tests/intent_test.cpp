@@ -2907,6 +2907,32 @@ TEST(FigureClauses, ANounPhraseOfTitleWordsNamesAFigure) {
         EXPECT_TRUE(interpret_command(command, computed_report("ctrl_first_order_step")).refused()) << command;
 }
 
+// A figure named by its drawing: a heat map is a figure of the matrices or
+// of a value over two inputs, a bar chart one of a value for each choice or
+// of the values side by side; the other words, a symbol read as its
+// meaning, narrow the figures so drawn. A page with no such figure, or with
+// several the words fit, refuses.
+TEST(FigureClauses, AFigureNamedByItsDrawing) {
+    expect_page_plans({
+        {"ctrl_ss_eigenvalues", "show the heat map", {"figure 2"}},
+        {"ctrl_lqr", "the heat map of P", {"figure 5"}},
+        {"ctrl_dlqr", "the heat map of the Riccati solution", {"figure 5"}},
+        {"ctrl_lqr", "enlarge the heat map", {"enlarge 5"}},
+        {"ctrl_peak_time", "the heat map", {"figure 1"}},
+        {"ctrl_peak_time", "blow up the heatmap", {"enlarge 1"}},
+        {"ctrl_mass_spring_damper", "let me see the colour map", {"figure 2"}},
+        {"ctrl_cohen_coon", "the bar chart", {"figure 2"}},
+        {"ctrl_cohen_coon", "show the bars", {"figure 2"}},
+        {"ctrl_percent_overshoot", "show me the bar graph", {"figure 3"}},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_first_order_step", "show the heat map"},
+             {"ctrl_lqr", "show the bar chart"},
+             {"ctrl_lqr", "the heat map of K"},
+         })
+        EXPECT_TRUE(interpret_command(command, computed_report(key)).refused()) << key << ": " << command;
+}
+
 // A figure shown by one clause and made bigger by the next is enlarged
 // alone; "it" after a figure shown is that figure, while after a setting it
 // is the input set.
