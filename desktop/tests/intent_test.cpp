@@ -3824,6 +3824,9 @@ TEST(SetClauses, UnitsWrittenAsProductsOfUnits) {
         {msd, "damping coefficient 3 N\u00b7s/m", {"set c 3"}},
         {msd, "c = 2.5 Ns/m", {"set c 2.5"}},
         {msd, "set c to 4 N*s/m", {"set c 4"}},
+        {msd, "c 2 N.s/m", {"set c 2"}},
+        {msd, "c = 1.5 N\u22c5s/m", {"set c 1.5"}},
+        {msd, "make c 5 N s/m and compute", {"set c 5", "compute"}},
         {msd, "spring stiffness 20 N/m and damping coefficient 1.5 N s/m", {"set k 20", "set c 1.5"}},
         {motor, "set J to 0.02 kg m^2", {"set J 0.02"}},
         {motor, "inertia 0.05 kg\u00b7m\u00b2", {"set J 0.05"}},
@@ -3833,6 +3836,8 @@ TEST(SetClauses, UnitsWrittenAsProductsOfUnits) {
         {motor, "torque constant 0.05 N\u00b7m/A", {"set Kt 0.05"}},
         {motor, "Kt 0.02 N m/A", {"set Kt 0.02"}},
         {motor, "Kt 0.05 Nm/A", {"set Kt 0.05"}},
+        {motor, "J = 0.01 kg*m^2, b = 0.1 N*m*s", {"set J 0.01", "set b 0.1"}},
+        {motor, "double J and set Kt to 0.03 N m/A", {"set J 0.02", "set Kt 0.03"}},
         {motor, "set the torque constant to 20 mN m/A", {"set Kt 0.02"}},
         // A unit factor is never taken from a name that a value follows.
         {"ctrl_first_order_step", "tau 5 s K 2", {"set tau 5", "set K 2"}},

@@ -439,8 +439,8 @@ std::vector<CommandWord> evaluated_arithmetic(std::vector<CommandWord> words) {
 
 namespace {
 
-// A unit written with a dot or a cross between its factors and superscript
-// powers ("N·s/m", "kg·m²", "N×m"), or with a newton glued to a metre or a
+// A unit written with a dot, a point or a cross between its factors and
+// superscript powers ("N·s/m", "N.s/m", "kg·m²", "N×m"), or with a newton glued to a metre or a
 // second ("Ns/m", "Nm/A"), in the form the unit reader takes ("N*s/m",
 // "kg*m^2", "N*m/A").
 std::string product_unit_text(std::string_view raw) {
@@ -458,6 +458,14 @@ std::string product_unit_text(std::string_view raw) {
                 replaced = true;
                 break;
             }
+        }
+        // "N.s/m": a point between two letters multiplies them.
+        if (!replaced && raw[i] == '.' && i > 0 && i + 1 < raw.size() &&
+            std::isalpha(static_cast<unsigned char>(raw[i - 1])) &&
+            std::isalpha(static_cast<unsigned char>(raw[i + 1]))) {
+            out += '*';
+            ++i;
+            replaced = true;
         }
         if (!replaced) out += raw[i++];
     }
