@@ -4755,9 +4755,17 @@ TEST(OpenClauses, AQuantitysNameAloneOpensTheCapabilityComputingIt) {
         {"", "closed-loop time constant", {"open control_systems/ctrl_closed_loop_first_order_p"}},
         {"", "percent overshoot", {"open control_systems/ctrl_percent_overshoot"}},
         {"", "the natural frequency", {"search natural frequency"}},
+        // A title or a name cut at its "and" is read whole.
+        {"", "gain and phase margins", {"open control_systems/ctrl_stability_margins"}},
+        {"", "natural frequency and damping of a mass spring damper", {"open control_systems/ctrl_mass_spring_damper"}},
+        {"", "resonant frequency and peak", {"open control_systems/ctrl_resonant_peak"}},
+        {"", "go dark and go home", {"theme dark", "home"}},
         {"", "Riccati solution for the LQR", {"search Riccati solution for the LQR"}},
     });
-    for (const char* command : {"gain margin of a pizza", "critical gain?", "critical gain 3", "the flux capacitor"}) {
+    // What a purpose tells the page computes besides names no page: the
+    // peak time is found from the pole location there, not from damping.
+    for (const char* command : {"gain margin of a pizza", "critical gain?", "critical gain 3", "the flux capacitor",
+                                "peak time from damping and natural frequency"}) {
         const CommandPlan got = interpret_command(command, computed_report(""));
         if (got.refused()) continue;
         for (const std::string& line : plan_texts(got.plan()->actions))

@@ -407,8 +407,8 @@ bool later_clauses_name_inputs(std::string_view key, std::span<const Clause> cla
 // alone or with what it is found from ("percent overshoot", "pole angle
 // from overshoot", "critical gain"), opens that capability: every word of
 // the output's name, and no other, is said before a word of relation
-// ("from", "of", "for"), and the words after it are words of its title or
-// purpose. A name of two words at least: one word ("gain",
+// ("from", "of", "for"), and the words after it words of its title (a
+// purpose tells what else it computes) or a unit. A name of two words at least: one word ("gain",
 // "bandwidth") names too many values. Several capabilities computing it
 // are shown by the search.
 ClauseOutcome output_name_alone(const Clause& clause, const StepContext& c) {
@@ -428,7 +428,11 @@ ClauseOutcome output_name_alone(const Clause& clause, const StepContext& c) {
     };
     const WordSpan all(clause);
     const std::vector<std::string> name = content_stems(all.subspan(begin, relation - begin));
-    const std::vector<std::string> rest = content_stems(all.subspan(std::min(relation + 1, clause.size())));
+    // "in dB", "in seconds": the unit asked for names no other quantity.
+    const WordSpan after = all.subspan(std::min(relation + 1, clause.size()));
+    const bool unit_asked =
+        relation < clause.size() && clause[relation].lower == "in" && intent_detail::named_unit(phrase_text(after));
+    const std::vector<std::string> rest = unit_asked ? std::vector<std::string>{} : content_stems(after);
     if (name.size() < 2 || (relation + 1 >= clause.size() && relation < clause.size()))
         return ClauseOutcome::not_mine();
     const IndexModel* index = index_model("control_systems");
@@ -441,7 +445,7 @@ ClauseOutcome output_name_alone(const Clause& clause, const StepContext& c) {
         for (const IndexCap& cap : topic.caps) {
             const CapData* data = cap_data("control_systems", cap.key);
             if (!data) continue;
-            const std::vector<std::string> purpose = intent_detail::text_stems(cap.title + " " + data->purpose);
+            const std::vector<std::string> title = intent_detail::text_stems(cap.title);
             const bool computed = std::any_of(data->outputs.begin(), data->outputs.end(), [&](const Output& out) {
                 std::vector<std::string> own;
                 for (const std::string_view word :
@@ -456,7 +460,7 @@ ClauseOutcome output_name_alone(const Clause& clause, const StepContext& c) {
                        std::all_of(name.begin(), name.end(), [&](const std::string& s) { return holds(own, s); });
             });
             if (computed &&
-                std::all_of(rest.begin(), rest.end(), [&](const std::string& s) { return holds(purpose, s); }))
+                std::all_of(rest.begin(), rest.end(), [&](const std::string& s) { return holds(title, s); }))
                 fits.push_back(&cap);
         }
     if (fits.empty()) return ClauseOutcome::not_mine();
@@ -1591,6 +1595,24 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
     std::vector<Clause> clauses = split_clauses(words, &after_and);
     cut_supposition_before_question(clauses, after_and);
     cut_settings_after_a_name(clauses, after_and, view);
+    // "gain and phase margins", "natural frequency and damping of a
+    // mass-spring-damper", "peak time from zeta and wn": off a capability
+    // page, two clauses joined by "and" that are one capability's title, or
+    // the name of what it computes, said without a verb open it, as they do
+    // said whole.
+    if (view.view != "capability" && clauses.size() == 2 && after_and[1] && read_open(clauses[0], {}).is_not_mine()) {
+        Clause merged = clauses[0];
+        merged.push_back(CommandWord{"and", "and"});
+        merged.insert(merged.end(), clauses[1].begin(), clauses[1].end());
+        ScreenView trial = view;
+        const std::vector<std::string> none;
+        const StepContext whole{trial, none, false, false, true, {}, true};
+        ClauseOutcome named = bare_title(merged, whole);
+        if (!named.is_result()) named = output_name_alone(merged, whole);
+        if (named.is_result() && named.actions.size() == 1)
+            if (const act::Open* open = named.actions[0].get_if<act::Open>(); open && open->capability)
+                return CommandPlan{Plan{std::move(named.actions), std::nullopt}};
+    }
     Plan plan;
     // Where the plan stood before the last clause that a search took, for a
     // search phrase cut at its "and" ("search for gain and phase margins").
