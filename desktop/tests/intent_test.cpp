@@ -2926,6 +2926,50 @@ TEST(FigureClauses, PlotKindsNameFigures) {
         << *bode.refusal();
 }
 
+// A figure named by words of its title with a figure word and no verb ("the
+// step plot", "damping ratio chart") is shown when one title holds the
+// words; words no title holds, or a figure word alone, name none.
+TEST(FigureClauses, ANounPhraseOfTitleWordsNamesAFigure) {
+    expect_page_plans({
+        {"ctrl_first_order_step", "the step plot", {"figure 2"}},
+        {"ctrl_damping_from_overshoot", "the damping ratio plot", {"figure 1"}},
+        {"ctrl_lqr", "the pole plot", {"figure 1"}},
+        {"ctrl_second_order_step", "the natural frequency graph", {"figure 2"}},
+        {"ctrl_peak_time", "damping ratio chart", {"figure 3"}},
+        {"ctrl_cohen_coon", "that dead time plot", {"figure 1"}},
+        {"ctrl_cohen_coon", "the controller type chart", {"figure 2"}},
+        {"ctrl_mass_spring_damper", "the damping class diagram", {"figure 2"}},
+    });
+    for (const char* command : {"the Bode plot", "the plot", "the step plot 3"})
+        EXPECT_TRUE(interpret_command(command, computed_report("ctrl_first_order_step")).refused()) << command;
+}
+
+// A figure named by its drawing: a heat map is a figure of the matrices or
+// of a value over two inputs, a bar chart one of a value for each choice or
+// of the values side by side; the other words, a symbol read as its
+// meaning, narrow the figures so drawn. A page with no such figure, or with
+// several the words fit, refuses.
+TEST(FigureClauses, AFigureNamedByItsDrawing) {
+    expect_page_plans({
+        {"ctrl_ss_eigenvalues", "show the heat map", {"figure 2"}},
+        {"ctrl_lqr", "the heat map of P", {"figure 5"}},
+        {"ctrl_dlqr", "the heat map of the Riccati solution", {"figure 5"}},
+        {"ctrl_lqr", "enlarge the heat map", {"enlarge 5"}},
+        {"ctrl_peak_time", "the heat map", {"figure 1"}},
+        {"ctrl_peak_time", "blow up the heatmap", {"enlarge 1"}},
+        {"ctrl_mass_spring_damper", "let me see the colour map", {"figure 2"}},
+        {"ctrl_cohen_coon", "the bar chart", {"figure 2"}},
+        {"ctrl_cohen_coon", "show the bars", {"figure 2"}},
+        {"ctrl_percent_overshoot", "show me the bar graph", {"figure 3"}},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_first_order_step", "show the heat map"},
+             {"ctrl_lqr", "show the bar chart"},
+             {"ctrl_lqr", "the heat map of K"},
+         })
+        EXPECT_TRUE(interpret_command(command, computed_report(key)).refused()) << key << ": " << command;
+}
+
 // A figure shown by one clause and made bigger by the next is enlarged
 // alone; "it" after a figure shown is that figure, while after a setting it
 // is the input set.
@@ -3805,6 +3849,58 @@ TEST(SetClauses, ASymbolSaidAsAnOwner) {
     expect_not_understood({{"ctrl_lqr", "set W's value to 3"}});
 }
 
+// A unit of several factors after a value ("N s/m", "N·m/A", "kg m^2",
+// "Ns/m") is read whole and checked against the unit the input's meaning
+// names: the same quantity sets the value in that unit, another is refused.
+// A power of s alone is a term of a polynomial, not a unit.
+TEST(SetClauses, UnitsWrittenAsProductsOfUnits) {
+    const char* msd = "ctrl_mass_spring_damper";  // c in N*s/m, k in N/m
+    const char* motor = "ctrl_dc_motor";          // J in kg*m^2, b in N*m*s, Kt in N*m/A
+    expect_page_plans({
+        {msd, "set c to 1 N s/m", {"set c 1"}},
+        {msd, "damping coefficient 3 N\u00b7s/m", {"set c 3"}},
+        {msd, "c = 2.5 Ns/m", {"set c 2.5"}},
+        {msd, "set c to 4 N*s/m", {"set c 4"}},
+        {msd, "c 2 N.s/m", {"set c 2"}},
+        {msd, "c = 1.5 N\u22c5s/m", {"set c 1.5"}},
+        {msd, "make c 5 N s/m and compute", {"set c 5", "compute"}},
+        {msd, "spring stiffness 20 N/m and damping coefficient 1.5 N s/m", {"set k 20", "set c 1.5"}},
+        {motor, "set J to 0.02 kg m^2", {"set J 0.02"}},
+        {motor, "inertia 0.05 kg\u00b7m\u00b2", {"set J 0.05"}},
+        {motor, "J 500 g cm^2", {"set J 5e-05"}},
+        {motor, "b = 0.2 N m s", {"set b 0.2"}},
+        {motor, "set the friction to 0.1 N*m*s", {"set b 0.1"}},
+        {motor, "torque constant 0.05 N\u00b7m/A", {"set Kt 0.05"}},
+        {motor, "Kt 0.02 N m/A", {"set Kt 0.02"}},
+        {motor, "Kt 0.05 Nm/A", {"set Kt 0.05"}},
+        {motor, "J = 0.01 kg*m^2, b = 0.1 N*m*s", {"set J 0.01", "set b 0.1"}},
+        {motor, "double J and set Kt to 0.03 N m/A", {"set J 0.02", "set Kt 0.03"}},
+        {motor, "set the torque constant to 20 mN m/A", {"set Kt 0.02"}},
+        // A unit factor is never taken from a name that a value follows.
+        {"ctrl_first_order_step", "tau 5 s K 2", {"set tau 5", "set K 2"}},
+        {"ctrl_second_order_params", "den = 4 s^2 + 8 s + 16", {"set den 4, 8, 16"}},
+        {"ctrl_second_order_params", "denominator 2 s^2 + 3 s + 1", {"set den 2, 3, 1"}},
+    });
+    expect_refused(
+        {{msd, "set c to 3 N m"}, {msd, "set c to 2 kg"}, {motor, "set J to 0.02 N m/A"}, {motor, "Kt 0.01 N s/m"}});
+}
+
+// Numbers said in words: "negative" signs the number after a name too
+// ("K negative two"), where "minus" after a name subtracts; zero said as
+// "nought" or "oh" before the point.
+TEST(SetClauses, SignsAndZerosSaidInWords) {
+    expect_page_plans({
+        {"ctrl_nyquist", "K negative two", {"set K -2"}},
+        {"ctrl_nyquist", "make the loop gain negative one point five", {"set K -1.5"}},
+        {"ctrl_s_to_z_pole", "real part negative three", {"set s_re -3"}},
+        {"ctrl_nyquist", "K to nought point five", {"set K 0.5"}},
+        {"ctrl_nyquist", "K to oh point five", {"set K 0.5"}},
+        {"ctrl_peak_time", "zeta naught point three five", {"set zeta 0.35"}},
+        {"ctrl_second_order_step", "wn minus 0.5", {"set wn 1.5"}},
+        {"ctrl_nyquist", "oh, set K to 3", {"set K 3"}},
+    });
+}
+
 // Whether a plan sets any input.
 bool plans_a_setting(const Plan* plan) {
     return plan &&
@@ -4677,6 +4773,75 @@ TEST(SpokenCommands, ATitleSaidAloneOpensItsCapability) {
     if (!on_page.refused()) {
         for (const std::string& line : plan_texts(on_page.plan()->actions))
             EXPECT_FALSE(line.starts_with("open ")) << line;
+    }
+}
+
+// Off a capability page, the name of a quantity that one capability
+// computes, alone or with what it is found from, opens that capability; a
+// name that several compute shows the search, unless one title names just
+// it and what it is found from. Other words after the name, one word alone
+// or a page already open leave the sentence to the other readers.
+TEST(OpenClauses, AQuantitysNameAloneOpensTheCapabilityComputingIt) {
+    expect_page_plans({
+        {"", "pole angle from overshoot", {"open control_systems/ctrl_damping_from_overshoot"}},
+        {"", "critical gain", {"open control_systems/ctrl_stable_gain_range"}},
+        {"", "the resonant peak in dB", {"open control_systems/ctrl_resonant_peak"}},
+        {"", "speed per volt of a DC motor", {"open control_systems/ctrl_dc_motor"}},
+        {"", "integral time from the parallel gains", {"open control_systems/ctrl_pid_parallel_to_standard"}},
+        {"", "damping ratio from the pole location", {"open control_systems/ctrl_second_order_from_poles"}},
+        {"", "closed-loop time constant", {"open control_systems/ctrl_closed_loop_first_order_p"}},
+        {"", "percent overshoot", {"open control_systems/ctrl_percent_overshoot"}},
+        {"", "the natural frequency", {"search natural frequency"}},
+        // A title or a name cut at its "and" is read whole.
+        {"", "gain and phase margins", {"open control_systems/ctrl_stability_margins"}},
+        {"", "natural frequency and damping of a mass spring damper", {"open control_systems/ctrl_mass_spring_damper"}},
+        {"", "resonant frequency and peak", {"open control_systems/ctrl_resonant_peak"}},
+        {"", "go dark and go home", {"theme dark", "home"}},
+        {"", "Riccati solution for the LQR", {"search Riccati solution for the LQR"}},
+    });
+    // What a purpose tells the page computes besides names no page: the
+    // peak time is found from the pole location there, not from damping.
+    for (const char* command : {"gain margin of a pizza", "critical gain?", "critical gain 3", "the flux capacitor",
+                                "peak time from damping and natural frequency"}) {
+        const CommandPlan got = interpret_command(command, computed_report(""));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << command << ": " << line;
+    }
+    const CommandPlan on_page = interpret_command("pole angle from overshoot", computed_report("ctrl_lqr"));
+    if (!on_page.refused()) {
+        for (const std::string& line : plan_texts(on_page.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << line;
+    }
+}
+
+// A capability's name, then "with" or "for" and an assignment of one of its
+// inputs ("with K = 2 and G(s) = ..."), opens the page and sets the inputs
+// on it; on the page itself the same settings are read as they are.
+TEST(OpenClauses, ANameWithSettingsOfItsInputsAfterWithOrFor) {
+    expect_page_plans({
+        {"",
+         "open the Nyquist criterion with K = 2 and G(s) = 1/(s-1)",
+         {"open control_systems/ctrl_nyquist", "set K 2", "set num 1", "set den 1, -1"}},
+        {"",
+         "Nyquist criterion for G(s) = 1/(s-1) with K = 2",
+         {"open control_systems/ctrl_nyquist", "set num 1", "set den 1, -1", "set K 2"}},
+        {"", "open the lag compensator with beta = 10", {"open control_systems/ctrl_lag_design", "set beta 10"}},
+        {"ctrl_lqr",
+         "go to the peak time page for zeta = 0.3",
+         {"open control_systems/ctrl_peak_time", "set zeta 0.3"}},
+        {"ctrl_nyquist", "with K = 5 and G(s) = 1/(s+1)", {"set K 5", "set num 1", "set den 1, 1"}},
+        {"ctrl_nyquist", "G(s) = 2/(s-1) with K = 3", {"set num 2", "set den 1, -1", "set K 3"}},
+        {"ctrl_nyquist",
+         "is it stable with K = 5 and G(s) = 1/(s-1)?",
+         {"set K 5", "set num 1", "set den 1, -1"},
+         "Yes, it is stable."},
+    });
+    // An input the page opened lacks is never set.
+    const CommandPlan foreign = interpret_command("open the lag compensator with foo = 3", computed_report(""));
+    if (!foreign.refused()) {
+        for (const std::string& line : plan_texts(foreign.plan()->actions))
+            EXPECT_FALSE(line.starts_with("set ")) << line;
     }
 }
 

@@ -217,6 +217,64 @@ FigureFound figure_in_the_plane(WordSpan words, const ScreenView& view) {
     return FigureFound{"more than one figure fits: " + kz::join_text(titles, "; ")};
 }
 
+// Whether the clause is a noun phrase naming a figure by words of its title:
+// a determiner first ("the step plot", "that overshoot chart") or the figure
+// word last ("damping ratio graph"), every word a word a title could hold or
+// a small word, with no number and no verb of any reader first.
+bool names_a_figure_alone(WordSpan clause) {
+    static constexpr std::array<std::string_view, 3> kDeterminers = {"the", "that", "this"};
+    if (clause.size() < 2) return false;
+    const bool determiner = is_one_of(kDeterminers, clause[0].lower);
+    const bool figure_last = is_one_of(kNumberedFigureWords, clause.back().lower) || clause.back().lower == "diagram" ||
+                             clause.back().lower == "picture";
+    if (!determiner && !figure_last) return false;
+    for (const CommandWord& w : clause) {
+        if (is_plain_number(w.lower) || number_word_value(w.lower) || read_ordinal(WordSpan(&w, 1), 99)) return false;
+        if (w.lower == "?" || w.lower == "=") return false;
+    }
+    return !title_query(clause).empty();
+}
+
+// The drawings a figure is named by ("the heat map", "the bar chart"): a
+// map shades cells over a grid (the matrices, a value over two inputs), bars
+// stand side by side (one for each choice).
+enum class Drawing { none, map, bars };
+
+constexpr std::array<std::string_view, 11> kDrawingWords = {"heat",  "map", "maps", "heatmap", "heatmaps", "colour",
+                                                            "color", "bar", "bars", "chart",   "charts"};
+
+Drawing drawing_named(WordSpan clause) {
+    std::string text = " ";
+    for (const CommandWord& w : clause) text += w.lower + " ";
+    std::replace(text.begin(), text.end(), '-', ' ');
+    for (std::string_view map : {" heat map ", " heat maps ", " heatmap ", " heatmaps ", " colour map ", " color map "})
+        if (text.find(map) != std::string::npos) return Drawing::map;
+    for (std::string_view bars : {" bar chart ", " bar charts ", " bar graph ", " bar plot ", " bars "})
+        if (text.find(bars) != std::string::npos) return Drawing::bars;
+    return Drawing::none;
+}
+
+// Whether a figure's title is of a drawing: a map is titled as the matrices
+// ("...: the matrices", "The computed solution P (2 x 2)") or a value over
+// its inputs ("Peak time over natural frequency and damping"); bars as a
+// value for each choice or the values side by side.
+bool drawn_as(const std::string& title, Drawing drawing) {
+    const std::string lower = kz::lower_text(title);
+    if (drawing == Drawing::bars)
+        return lower.find(" for each choice of ") != std::string::npos || lower.ends_with(" side by side");
+    if (lower.ends_with(": the matrices") || lower.find(" over ") != std::string::npos) return true;
+    // "(2 x 2)" at the end: the size of a matrix drawn cell by cell.
+    const std::size_t open = lower.rfind(" (");
+    if (open == std::string::npos || !lower.ends_with(")")) return false;
+    const std::string size = lower.substr(open + 2, lower.size() - open - 3);
+    const std::size_t x = size.find(" x ");
+    const auto digits = [](std::string_view t) {
+        return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return x != std::string::npos && digits(std::string_view(size).substr(0, x)) &&
+           digits(std::string_view(size).substr(x + 3));
+}
+
 }  // namespace
 
 bool has_reader_figure_word(WordSpan clause);
@@ -407,9 +465,76 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
         (view.view == "capability" && std::any_of(kViewPhrases.begin(), kViewPhrases.end(), [&](std::string_view p) {
              return find_phrase(clause, p).has_value();
          }));
+    // "show the heat map", "the bar chart of Kp bigger": the figure drawn
+    // so, narrowed by the other words of its title when the page has more.
+    if (const Drawing drawing = drawing_named(clause); drawing != Drawing::none && view.view == "capability") {
+        refresh_screen_view(view);
+        // A symbol of the page stands for its meaning's name ("the heat map
+        // of P" is that of the Riccati solution).
+        std::vector<std::string> query;
+        for (const CommandWord& w : clause) {
+            if (is_one_of(kDrawingWords, w.lower)) continue;
+            std::vector<std::string> own = title_query(WordSpan(&w, 1));
+            if (own.empty()) continue;
+            const auto meaning_of = [&](const std::string& sym, const std::string& meaning) {
+                if (kz::char_count(sym) == 1 ? w.raw != sym : w.lower != kz::lower_text(sym)) return false;
+                std::vector<std::string> name;
+                for (std::string& stem : text_stems(meaning_head(meaning)))
+                    if (!is_input_stop_word(stem)) name.push_back(std::move(stem));
+                if (name.empty()) return false;
+                own = std::move(name);
+                return true;
+            };
+            bool symbol = false;
+            for (const ScreenValue& value : view.answer_values)
+                if (!symbol) symbol = meaning_of(value.symbol, value.meaning);
+            for (const ScreenInput& in : view.inputs)
+                if (!symbol) symbol = meaning_of(in.symbol, in.meaning);
+            query.insert(query.end(), own.begin(), own.end());
+        }
+        std::vector<std::uint64_t> fits;
+        for (std::size_t i = 0; i < view.figures.size(); ++i) {
+            if (!drawn_as(view.figures[i], drawing)) continue;
+            const std::vector<std::string> title = text_stems(view.figures[i]);
+            if (std::all_of(query.begin(), query.end(), [&](const std::string& stem) {
+                    return std::find(title.begin(), title.end(), stem) != title.end();
+                }))
+                fits.push_back(i + 1);
+        }
+        const std::string named = drawing == Drawing::map ? "a heat map" : "a bar chart";
+        if (fits.empty())
+            return ClauseOutcome::fail("no figure here is " + named +
+                                       " of those words; the figures are: " + kz::join_text(view.figures, "; "));
+        if (fits.size() > 1) {
+            std::vector<std::string> titles;
+            for (const std::uint64_t n : fits) titles.push_back(view.figures[n - 1]);
+            return ClauseOutcome::fail("more than one figure fits: " + kz::join_text(titles, "; "));
+        }
+        const ItemRef which = ItemRef::number(fits.front());
+        if (enlarge || view.enlarged_figure) {
+            view.enlarged_figure = fits.front();
+            return ClauseOutcome::one(act::Enlarge{which});
+        }
+        return ClauseOutcome::one(act::Figure{which});
+    }
     const bool drawn = asks_a_drawn_figure(clause, view);
     const bool about_figure = enlarge || (view_phrase && (figure_word || plural)) ||
                               (figure_word && read_ordinal(clause, 99).has_value()) || names_plot_kind(clause) || drawn;
+    if (!about_figure && figure_word && !plural && view.view == "capability" && names_a_figure_alone(clause)) {
+        // "the step plot", "that damping ratio graph": a figure named by the
+        // words of its title, with no verb, is shown when one title holds
+        // them; words that fit no title are left to the other readers.
+        ScreenView trial = view;
+        const FigureFound found = find_figure(clause, trial);
+        if (!found.number()) return ClauseOutcome::not_mine();
+        view = std::move(trial);
+        const ItemRef which = ItemRef::number(*found.number());
+        if (view.enlarged_figure) {
+            view.enlarged_figure = *found.number();
+            return ClauseOutcome::one(act::Enlarge{which});
+        }
+        return ClauseOutcome::one(act::Figure{which});
+    }
     if (!about_figure || has_any(clause, kNonFigureWords)) return ClauseOutcome::not_mine();
 
     const FigureFound found = find_figure(clause, view);

@@ -403,6 +403,96 @@ bool later_clauses_name_inputs(std::string_view key, std::span<const Clause> cla
     });
 }
 
+// Off a capability page, the name of a quantity a capability computes,
+// alone or with what it is found from ("percent overshoot", "pole angle
+// from overshoot", "critical gain"), opens that capability: every word of
+// the output's name, and no other, is said before a word of relation
+// ("from", "of", "for"), and the words after it words of its title (a
+// purpose tells what else it computes) or a unit. A name of two words at least: one word ("gain",
+// "bandwidth") names too many values. Several capabilities computing it
+// are shown by the search.
+ClauseOutcome output_name_alone(const Clause& clause, const StepContext& c) {
+    static constexpr std::array<std::string_view, 7> kRelations = {"from", "of", "for", "given", "with", "in", "by"};
+    if (c.view.view == "capability" || !c.alone || c.question_mark || has_question_mark_or_number(clause))
+        return ClauseOutcome::not_mine();
+    std::size_t begin = 0;
+    while (begin < clause.size() && (clause[begin].lower == "the" || is_a_or_an(clause[begin].lower))) ++begin;
+    std::size_t relation = begin;
+    while (relation < clause.size() && !intent_detail::is_one_of(kRelations, clause[relation].lower)) ++relation;
+    const auto content_stems = [](WordSpan words) {
+        std::vector<std::string> out;
+        for (const CommandWord& w : words)
+            for (std::string& stem : intent_detail::text_stems(w.lower))
+                if (!intent_detail::is_input_stop_word(stem)) out.push_back(std::move(stem));
+        return out;
+    };
+    const WordSpan all(clause);
+    const std::vector<std::string> name = content_stems(all.subspan(begin, relation - begin));
+    // "in dB", "in seconds": the unit asked for names no other quantity.
+    const WordSpan after = all.subspan(std::min(relation + 1, clause.size()));
+    const bool unit_asked =
+        relation < clause.size() && clause[relation].lower == "in" && intent_detail::named_unit(phrase_text(after));
+    const std::vector<std::string> rest = unit_asked ? std::vector<std::string>{} : content_stems(after);
+    if (name.size() < 2 || (relation + 1 >= clause.size() && relation < clause.size()))
+        return ClauseOutcome::not_mine();
+    const IndexModel* index = index_model("control_systems");
+    if (!index) return ClauseOutcome::not_mine();
+    const auto holds = [](const std::vector<std::string>& stems, const std::string& stem) {
+        return std::find(stems.begin(), stems.end(), stem) != stems.end();
+    };
+    std::vector<const IndexCap*> fits;
+    for (const IndexTopic& topic : index->topics)
+        for (const IndexCap& cap : topic.caps) {
+            const CapData* data = cap_data("control_systems", cap.key);
+            if (!data) continue;
+            const std::vector<std::string> title = intent_detail::text_stems(cap.title);
+            const bool computed = std::any_of(data->outputs.begin(), data->outputs.end(), [&](const Output& out) {
+                std::vector<std::string> own;
+                for (const std::string_view word :
+                     intent_detail::blank_words(intent_detail::meaning_head(out.meaning))) {
+                    const std::string lower = kz::lower_text(word);
+                    if (intent_detail::is_one_of(kRelations, lower) || lower == "at" || lower == "to") break;
+                    for (std::string& stem : intent_detail::text_stems(lower))
+                        if (!intent_detail::is_input_stop_word(stem)) own.push_back(std::move(stem));
+                }
+                if (own.empty()) return false;
+                return std::all_of(own.begin(), own.end(), [&](const std::string& s) { return holds(name, s); }) &&
+                       std::all_of(name.begin(), name.end(), [&](const std::string& s) { return holds(own, s); });
+            });
+            if (computed &&
+                std::all_of(rest.begin(), rest.end(), [&](const std::string& s) { return holds(title, s); }))
+                fits.push_back(&cap);
+        }
+    if (fits.empty()) return ClauseOutcome::not_mine();
+    if (fits.size() == 1) return ClauseOutcome::one(act::Open{"control_systems", fits.front()->key});
+    // Of several, the one whose title names the quantity and what it is
+    // found from ("Percent overshoot from the damping ratio" for "percent
+    // overshoot"); a title naming more first ("Natural frequency and
+    // damping ratio of ...") is no better than the others.
+    std::vector<const IndexCap*> leading;
+    for (const IndexCap* cap : fits) {
+        std::vector<std::string> head;
+        for (const std::string_view word : intent_detail::blank_words(cap->title)) {
+            const std::string lower = kz::lower_text(word);
+            if (lower == "and") {
+                head.clear();
+                break;
+            }
+            if (intent_detail::is_one_of(kRelations, lower) || lower == "at" || lower == "to") break;
+            for (std::string& stem : intent_detail::text_stems(lower))
+                if (!intent_detail::is_input_stop_word(stem)) head.push_back(std::move(stem));
+        }
+        if (head == name) leading.push_back(cap);
+    }
+    if (leading.size() == 1) return ClauseOutcome::one(act::Open{"control_systems", leading.front()->key});
+    const std::string query = phrase_text(all.subspan(begin));
+    std::string names;
+    for (std::size_t i = 0; i < fits.size() && i < 4; ++i) names += (i ? "; " : "") + fits[i]->title;
+    return ClauseOutcome::result({act::Search{query}}, "Several capabilities match \"" + query + "\": " + names +
+                                                           ". The search shows them; say \"choose 1\" (or another "
+                                                           "number).");
+}
+
 ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     // "bode pt", "routh hurwitz tbl": short forms of the names' words, written out.
     Clause clause = written_out_short_names(whole_clause);
@@ -553,6 +643,7 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
         if (ClauseOutcome choice = refuse_unknown_choice(c.view, clause); choice.is_failure()) return choice;
     if (opened.is_not_mine() && c.view.view != "capability") opened = read_find_open(clause, c.later_symbols);
     if (opened.is_not_mine()) opened = bare_title(clause, c);
+    if (opened.is_not_mine()) opened = output_name_alone(clause, c);
     // A job said with its verb; on a capability page only when it names
     // nothing of the page, whose own values it may be about.
     // "check if it is stable" on a capability page asks about the page.
@@ -1414,6 +1505,51 @@ void drop_figure_enlarged_next(std::vector<Action>& actions, const Action& next)
     if (shown && enlarged && shown->n == enlarged->n) actions.pop_back();
 }
 
+// "open the Nyquist criterion with K = 2 and G(s) = 1/(s-1)", "Nyquist
+// criterion for G(s) = 1/(s-1) with K = 2": a capability's name, then
+// "with" or "for" and an assignment of one of its inputs, is cut before the
+// assignment, so that the page opens and the settings are read on it as
+// they are after a comma. Only where the words before open one capability.
+void cut_settings_after_a_name(std::vector<Clause>& clauses, std::vector<bool>& after_and, const ScreenView& view) {
+    // Whether an assignment starts at `i`: a name of letters, or a function
+    // of s or z ("G(s)"), then "=".
+    const auto assignment_at = [](const Clause& clause, std::size_t i) {
+        if (i >= clause.size() || clause[i].raw.empty() || clause[i].raw.size() > 8 ||
+            !std::isalpha(static_cast<unsigned char>(clause[i].raw[0])) ||
+            intent_detail::is_input_stop_word(clause[i].lower))
+            return false;
+        if (!std::all_of(clause[i].raw.begin(), clause[i].raw.end(),
+                         [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }))
+            return false;
+        std::size_t at = i + 1;
+        if (at + 2 < clause.size() && clause[at].lower == "(" &&
+            (clause[at + 1].lower == "s" || clause[at + 1].lower == "z") && clause[at + 2].lower == ")")
+            at += 3;
+        return at + 1 < clause.size() && clause[at].lower == "=";
+    };
+    for (std::size_t c = 0; c < clauses.size(); ++c) {
+        const Clause& clause = clauses[c];
+        for (std::size_t w = 2; w + 2 < clause.size(); ++w) {
+            if ((clause[w].lower != "with" && clause[w].lower != "for") || !assignment_at(clause, w + 1)) continue;
+            Clause head(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(w));
+            ClauseOutcome opened = read_open(head, {});
+            if (opened.is_not_mine() && view.view != "capability") {
+                Clause said = {CommandWord{"open", "open"}};
+                said.insert(said.end(), head.begin(), head.end());
+                opened = read_open(said, {});
+            }
+            const act::Open* open =
+                opened.is_result() && opened.actions.size() == 1 ? opened.actions[0].get_if<act::Open>() : nullptr;
+            if (!open || !open->capability) break;
+            Clause settings(clause.begin() + static_cast<std::ptrdiff_t>(w + 1), clause.end());
+            clauses[c] = std::move(head);
+            clauses.insert(clauses.begin() + static_cast<std::ptrdiff_t>(c + 1), std::move(settings));
+            after_and.insert(after_and.begin() + static_cast<std::ptrdiff_t>(c + 1), false);
+            break;
+        }
+    }
+}
+
 // "at 5 rad/s what's the phase?", "for t = 3 what's y", "with K = 0.5 is it
 // stable?": a place or a supposition with its number said first, without a
 // comma, before a question, is cut before the question, so that the two are
@@ -1458,6 +1594,25 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
     std::vector<bool> after_and;
     std::vector<Clause> clauses = split_clauses(words, &after_and);
     cut_supposition_before_question(clauses, after_and);
+    cut_settings_after_a_name(clauses, after_and, view);
+    // "gain and phase margins", "natural frequency and damping of a
+    // mass-spring-damper", "peak time from zeta and wn": off a capability
+    // page, two clauses joined by "and" that are one capability's title, or
+    // the name of what it computes, said without a verb open it, as they do
+    // said whole.
+    if (view.view != "capability" && clauses.size() == 2 && after_and[1] && read_open(clauses[0], {}).is_not_mine()) {
+        Clause merged = clauses[0];
+        merged.push_back(CommandWord{"and", "and"});
+        merged.insert(merged.end(), clauses[1].begin(), clauses[1].end());
+        ScreenView trial = view;
+        const std::vector<std::string> none;
+        const StepContext whole{trial, none, false, false, true, {}, true};
+        ClauseOutcome named = bare_title(merged, whole);
+        if (!named.is_result()) named = output_name_alone(merged, whole);
+        if (named.is_result() && named.actions.size() == 1)
+            if (const act::Open* open = named.actions[0].get_if<act::Open>(); open && open->capability)
+                return CommandPlan{Plan{std::move(named.actions), std::nullopt}};
+    }
     Plan plan;
     // Where the plan stood before the last clause that a search took, for a
     // search phrase cut at its "and" ("search for gain and phase margins").

@@ -59,7 +59,14 @@ std::optional<std::pair<double, std::size_t>> fraction_before_unit(WordSpan word
 std::optional<std::pair<double, std::size_t>> read_number_words(WordSpan words, std::size_t pos) {
     std::vector<std::string_view> lower;
     lower.reserve(words.size());
-    for (const CommandWord& w : words) lower.push_back(w.lower);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        // "nought point five", "oh point two": zero said as a digit's name
+        // before the point ("oh" only there, where it is no exclamation).
+        const std::string& w = words[i].lower;
+        const bool before_point = i + 1 < words.size() && words[i + 1].lower == "point";
+        lower.push_back(w == "nought" || w == "naught" || (w == "oh" && before_point) ? std::string_view("zero")
+                                                                                      : std::string_view(w));
+    }
     auto read = kz::read_number_words(lower, pos);
     // Tenths and hundredths are a value here only before a unit, as the
     // other parts of one are (read below): "set T to two tenths" names no
@@ -309,7 +316,9 @@ bool is_spoken_sign(WordSpan words, std::size_t pos) {
     const std::string& next = words[pos + 1].lower;
     if (!is_plain_number(next) && !number_word_value(next) && next != "point") return false;
     if (!next.empty() && (next.front() == '-' || next.front() == '+')) return false;
-    if (pos == 0) return true;
+    // "negative" only ever signs ("K negative two"); "minus" after a name
+    // subtracts ("wn minus 1").
+    if (pos == 0 || words[pos].lower == "negative") return true;
     const std::string& before = words[pos - 1].lower;
     return std::find(kValueStarts.begin(), kValueStarts.end(), before) != kValueStarts.end() || before.ends_with(',');
 }
@@ -359,6 +368,99 @@ std::vector<CommandWord> evaluated_arithmetic(std::vector<CommandWord> words) {
     return out;
 }
 
+namespace {
+
+// A unit written with a dot, a point or a cross between its factors and
+// superscript powers ("N·s/m", "N.s/m", "kg·m²", "N×m"), or with a newton glued to a metre or a
+// second ("Ns/m", "Nm/A"), in the form the unit reader takes ("N*s/m",
+// "kg*m^2", "N*m/A").
+std::string product_unit_text(std::string_view raw) {
+    std::string out;
+    for (std::size_t i = 0; i < raw.size();) {
+        bool replaced = false;
+        for (const auto& [mark, written] : {std::pair<std::string_view, std::string_view>{"\u00B7", "*"},
+                                            {"\u22C5", "*"},
+                                            {"\u00D7", "*"},
+                                            {"\u00B2", "^2"},
+                                            {"\u00B3", "^3"}}) {
+            if (raw.substr(i).starts_with(mark)) {
+                out += written;
+                i += mark.size();
+                replaced = true;
+                break;
+            }
+        }
+        // "N.s/m": a point between two letters multiplies them.
+        if (!replaced && raw[i] == '.' && i > 0 && i + 1 < raw.size() &&
+            std::isalpha(static_cast<unsigned char>(raw[i - 1])) &&
+            std::isalpha(static_cast<unsigned char>(raw[i + 1]))) {
+            out += '*';
+            ++i;
+            replaced = true;
+        }
+        if (!replaced) out += raw[i++];
+    }
+    if (out.size() > 2 && out[0] == 'N' && (out[1] == 's' || out[1] == 'm') &&
+        (out[2] == '/' || out[2] == '*' || out[2] == 's' || out[2] == 'm'))
+        out.insert(1, "*");
+    return out;
+}
+
+// Whether one word is a unit by its marks: a quotient or a product of units
+// ("N/m", "N*s/m"). A power alone ("s^2") is a term of a polynomial in s,
+// and brackets or a sum ("2/(s+1)") make a transfer function, not a unit.
+bool has_product_mark(std::string_view text) {
+    return text.find_first_of("/*") != std::string_view::npos && text.find_first_of("()+-") == std::string_view::npos;
+}
+
+// Whether a written unit has a dimension (a pure ratio such as "%" is the
+// unit table's).
+bool dimensioned_unit(std::string_view text) {
+    const auto unit = kz::read_written_unit(text);
+    if (!unit) return false;
+    return unit->unit.dim != kz::Dimension{};
+}
+
+// A unit written as a product or a quotient of units after a number: one
+// word with a mark between its factors ("N*s/m", "N·m/A", "kg·m²", "Ns/m"),
+// or a newton or a kilogram followed by unit words the blank multiplies
+// ("N s/m", "N m s", "N m/A", "kg m^2"). A word that a number or "=" follows
+// is a name being set ("2 N s = 3"), not a factor. The unit's text and the
+// words it takes.
+std::optional<std::pair<std::string, std::size_t>> product_unit(WordSpan words, std::size_t pos) {
+    if (pos >= words.size()) return std::nullopt;
+    const std::string first = product_unit_text(words[pos].raw);
+    static constexpr std::array<std::string_view, 5> kFactorHeads = {"N", "kN", "mN", "kg", "g"};
+    std::string text = first;
+    std::size_t taken = 1;
+    if (is_one_of(kFactorHeads, first)) {
+        for (std::size_t k = pos + 1; k < words.size() && k < pos + 4; ++k) {
+            const std::string factor = product_unit_text(words[k].raw);
+            if (factor.empty() || !(std::isalpha(static_cast<unsigned char>(factor[0]))) ||
+                !kz::read_written_unit(factor))
+                break;
+            if (k + 1 < words.size() &&
+                (is_plain_number(words[k + 1].lower) || words[k + 1].lower == "=" || words[k + 1].lower == "to"))
+                break;
+            text += " " + factor;
+            taken = k - pos + 1;
+        }
+    }
+    if (taken == 1 && !has_product_mark(text)) return std::nullopt;
+    // The longest run of words that reads as one unit.
+    while (taken > 0) {
+        if (dimensioned_unit(text)) return std::pair{text, taken};
+        const std::size_t blank = text.rfind(' ');
+        if (blank == std::string::npos) break;
+        text.resize(blank);
+        --taken;
+        if (taken == 1 && !has_product_mark(text)) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos) {
     if (pos >= words.size()) return std::nullopt;
     if (is_spoken_sign(words, pos)) {
@@ -385,6 +487,13 @@ std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos) {
         out.value = read->first;
         out.words = read->second;
         out.text = format_number(out.value);
+    }
+    // "1 N s/m", "0.5 N·m/rad", "0.02 kg m^2": a unit of several factors,
+    // before the unit table reads its first factor alone.
+    if (const auto product = product_unit(words, pos + out.words)) {
+        out.unit = product->first;
+        out.words += product->second;
+        return out;
     }
     if (const auto unit = unit_word(words, pos + out.words)) {
         out.unit = unit->text;
