@@ -760,16 +760,21 @@ TEST(SetClauses, UnitBasesAndSymbolLooks) {
 }
 
 TEST(ChangeClauses, FromTheValueOnScreen) {
+    const char* const kR1ByHowMuch =
+        R"(R1 is 10 now: by how much? Say "double R1", "reduce R1 by 10%" or "set R1 to ...")";
     const std::string which = std::string("which input? The inputs are ") + kInputs;
     const std::string no_r9 = std::string("the open capability has no input \"R9\": its inputs are ") + kInputs;
     expect_commands(bench_report(),
                     {
                         {"double RC", {set("RC", "0.002", "s")}},
-                        {"make R1 smaller", {set("R1", "5", "ohm")}},
+                        // A change that says no amount asks for one.
+                        {"make R1 smaller", {}, kR1ByHowMuch},
                         {"make R1 a bit smaller", {set("R1", "9", "ohm")}},
-                        {"make R1 much smaller", {set("R1", "1", "ohm")}},
+                        {"make R1 much smaller", {}, kR1ByHowMuch},
                         {"make R1 a bit much smaller", {set("R1", "9", "ohm")}},
-                        {"make R1 larger", {set("R1", "20", "ohm")}},
+                        {"make R1 larger",
+                         {},
+                         R"(R1 is 10 now: by how much? Say "double R1", "increase R1 by 10%" or "set R1 to ...")"},
                         {"make R1 slightly larger", {set("R1", "11", "ohm")}},
                         {"increase VCC by 10%", {set("VCC", "13.2", "V")}},
                         {"decrease VCC by 10%", {set("VCC", "10.8", "V")}},
@@ -2899,8 +2904,13 @@ TEST(FigureClauses, AFigureShownThenMadeBigger) {
         {"ctrl_pade", "show figure 2 and make it bigger", {"enlarge 2"}},
         {"ctrl_lqr", "show the third figure, then blow it up", {"enlarge 3"}},
         {"ctrl_pade",
+         "show figure 2, then set theta to 2 and make it a bit bigger",
+         {"figure 2", "set theta 2", "set theta 2.2"}},
+        {"ctrl_pade",
          "show figure 2, then set theta to 2 and make it bigger",
-         {"figure 2", "set theta 2", "set theta 4"}},
+         {},
+         {},
+         R"(theta is 2 now: by how much? Say "double theta", "increase theta by 10%" or "set theta to ...")"},
         {"ctrl_pade", "show figure 2 and then enlarge figure 3", {"figure 2", "enlarge 3"}},
         {"ctrl_pade", "bigger", {"enlarge 1"}},
     });
@@ -5955,11 +5965,16 @@ TEST(ChangeClauses, ChangesSaidInThePastAndComparativesOfAQuantity) {
         {"ctrl_zn_ultimate", "now with Pu tripled", {"set Pu 12"}},
         {"ctrl_mass_spring_damper", "make the mass 3 times heavier", {"set m 3"}},
         {"ctrl_mass_spring_damper", "a 20% heavier mass", {"set m 1.2"}},
-        {"ctrl_mass_spring_damper", "a lighter mass", {"set m 0.5"}},
-        {"ctrl_mass_spring_damper", "make the spring stiffer", {"set k 8"}},
+        {"ctrl_mass_spring_damper", "a 10 % lighter mass", {"set m 0.9"}},
+        {"ctrl_mass_spring_damper", "make the spring 2 times stiffer", {"set k 8"}},
         {"ctrl_mass_spring_damper", "a slightly softer spring", {"set k 3.6"}},
         {"ctrl_mass_spring_damper", "the mass goes up by 50%", {"set m 1.5"}},
         {"ctrl_dc_motor", "make the rotor 3 times heavier", {"set J 0.03"}},
+    });
+    // A comparative alone says no amount.
+    expect_refused_with({
+        {"ctrl_mass_spring_damper", "a lighter mass", "m is 1 now: by how much?"},
+        {"ctrl_mass_spring_damper", "make the spring stiffer", "k is 4 now: by how much?"},
     });
     expect_no_setting({
         {"ctrl_pade", "make the order heavier"},
@@ -6733,6 +6748,30 @@ TEST(FigureClauses, SymbolsNameFiguresByTheirMeanings) {
          {},
          "no figure is titled \"Kd Pu\"; the figures are: Proportional gain as ultimate gain varies; Proportional "
          "gain for each choice of controller type; Integral time as ultimate period in seconds varies"},
+    });
+}
+
+// A change of the value on screen applies only when its words say by how
+// much: a factor, a share, a percentage, an amount or "a bit" (a tenth).
+// "larger", "shorten", "much higher" alone ask for the amount rather than
+// plan a value nobody said.
+TEST(ChangeClauses, AChangeThatSaysNoAmountAsksHowMuch) {
+    expect_page_plans({
+        {"ctrl_scalar_lqr", "raise q a little", {"set q 3.3"}},
+        {"ctrl_first_order_step", "make the time constant a bit shorter", {"set tau 4.5"}},
+        {"ctrl_first_order_step", "raise the gain by 20 %", {"set K 2.4"}},
+        {"ctrl_first_order_step", "cut the time constant by a fifth", {"set tau 4"}},
+        {"ctrl_first_order_step", "a tenth more gain", {"set K 2.2"}},
+        {"ctrl_first_order_step", "make tau a tenth", {"set tau 0.5"}},
+        {"ctrl_peak_time", "lower wn somewhat", {"set wn 4.5"}},
+    });
+    expect_refused_with({
+        {"ctrl_scalar_lqr", "make q larger", "q is 3 now: by how much?"},
+        {"ctrl_first_order_step", "shorten the time constant", "tau is 5 now: by how much?"},
+        {"ctrl_first_order_step", "increase the gain", "K is 2 now: by how much?"},
+        {"ctrl_dlqr", "more penalty on u", "R is 1 now: by how much?"},
+        {"ctrl_peak_time", "make wn much higher", "wn is 5 now: by how much?"},
+        {"ctrl_scalar_lqr", "set q to 2 and then make it smaller", "q is 2 now: by how much?"},
     });
 }
 
