@@ -1507,8 +1507,13 @@ TEST(WindowControl, TabsPausesAndScrolling) {
     const ScreenView page = screen_view_from_report(bench_report());
     for (const char* clause : {"show me inputs", "go back", "switch to the other inputs", "open the figures of it"})
         EXPECT_TRUE(read_tab(words_of(clause), page).is_not_mine()) << clause;
-    for (const char* clause : {"wait 3 us", "hold on", "wait for the weather"})
+    for (const char* clause : {"wait 3 us", "hold on", "wait for the weather",
+                               // A hold in a name, with numbers around it, is no wait.
+                               "discretize it with a zero-order hold", "a discrete one with a zero-order hold",
+                               "the hold time is 2 s", "use a 2 s hold"})
         EXPECT_TRUE(read_pause(words_of(clause)).is_not_mine()) << clause;
+    EXPECT_EQ(read_pause(words_of("now wait 2 seconds")).actions, (std::vector<Action>{act::Wait{2000}}));
+    EXPECT_EQ(read_pause(words_of("please pause for 500 ms")).actions, (std::vector<Action>{act::Wait{500}}));
     EXPECT_TRUE(read_scroll(words_of("the page down"), "capability").is_not_mine());
     for (const char* clause :
          {"resize to 1280", "set the window to 1280 800", "resize to 4294967296 by 800", "resize to 1280 by 800 by 2"})
@@ -6773,6 +6778,45 @@ TEST(ChangeClauses, AChangeThatSaysNoAmountAsksHowMuch) {
         {"ctrl_peak_time", "make wn much higher", "wn is 5 now: by how much?"},
         {"ctrl_scalar_lqr", "set q to 2 and then make it smaller", "q is 2 now: by how much?"},
     });
+}
+
+// A task said as a noun phrase ("the damping ratio from the decay between
+// two peaks") or as a wish names the page that does it, here or on a page
+// whose inputs and outputs it does not name; the little words of an
+// output's meaning ("the", "of") name nothing of the page. Words that
+// describe no page, or name the open page's values, open nothing.
+TEST(OpenClauses, ATaskSaidAsANounPhrase) {
+    const std::string decrement = "open control_systems/ctrl_log_decrement";
+    expect_page_plans({
+        {"", "the damping ratio from the decay between two peaks", {decrement}},
+        {"", "the overshoot I get from a given damping ratio", {"open control_systems/ctrl_percent_overshoot"}},
+        {"", "the eigenvalues of a state matrix", {"open control_systems/ctrl_ss_eigenvalues"}},
+        {"",
+         "the time a second-order step response takes to reach its first peak",
+         {"open control_systems/ctrl_peak_time"}},
+        {"ctrl_bode_point", "the damping ratio from two peaks of a decaying oscillation", {decrement}},
+        {"ctrl_poles_zeros",
+         "I want the damping ratio from the decay between two peaks a few cycles apart",
+         {decrement}},
+        {"ctrl_poles_zeros", "I need the damping ratio from two peaks of a decaying oscillation", {decrement}},
+    });
+    for (const auto& [key, command] : std::vector<std::pair<const char*, const char*>>{
+             {"ctrl_peak_time", "the damped frequency of the poles"},
+             {"ctrl_peak_time", "the weather in the mountains today"},
+             {"", "the best pizza in the whole town"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (const Plan* plan = got.plan()) {
+            for (const std::string& line : plan_texts(plan->actions))
+                EXPECT_FALSE(line.starts_with("open ")) << command;
+        }
+    }
+    // A hold in the name of a method is no wait.
+    const CommandPlan zoh = interpret_command(
+        "turn a continuous transfer function into a discrete one with a zero-order hold", computed_report(""));
+    if (const Plan* plan = zoh.plan()) {
+        for (const std::string& line : plan_texts(plan->actions)) EXPECT_FALSE(line.starts_with("wait")) << line;
+    }
 }
 
 }  // namespace

@@ -371,8 +371,12 @@ bool names_only_capabilities(const CommandWord& word);
 // controller type): such a clause is about the page.
 bool names_page_words(WordSpan clause, const ScreenView& view) {
     std::vector<std::string> page;
+    // The little words of a meaning ("the", "of", "in") are no words of
+    // the page: "gain k of the zero-pole-gain form" says nothing of a
+    // sentence that holds "the".
     const auto keep = [&](const std::string& meaning, const std::string& symbol) {
-        for (std::string& w : intent_detail::text_stems(meaning)) page.push_back(std::move(w));
+        for (std::string& w : intent_detail::text_stems(meaning))
+            if (!intent_detail::is_input_stop_word(w)) page.push_back(std::move(w));
         page.push_back(kz::lower_text(symbol));
     };
     for (const ScreenInput& in : view.inputs) {
@@ -1814,6 +1818,12 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     if (job && !job->is_not_mine() && view.view != "capability") return job_plan(std::move(*job));
     CommandPlan planned = plan_clauses(words, trimmed, view);
     if (job && !job->is_not_mine() && planned.refused()) return job_plan(std::move(*job));
+    // A task said as a noun phrase that no clause reads, and that names
+    // nothing of the open page, describes the page to open.
+    if (planned.refused() && planned.refusal()->starts_with("Not understood") &&
+        (view.view != "capability" || !names_page_words(words, view)))
+        if (auto task = read_described_task(command_words(space_marks(trimmed))); task && !task->is_not_mine())
+            return job_plan(std::move(*task));
     return planned;
 }
 
