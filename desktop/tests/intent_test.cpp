@@ -4482,6 +4482,19 @@ TEST(SetClauses, AChoiceIsSaidAsAChoice) {
          "\"step-ramp\" is not a choice of input: it is one of step, ramp, parabola"},
         {"ctrl_zn_ultimate", "use a lead controller", {"search lead controller"}},
         {"ctrl_bode_point", "use a PD controller", {}, {}, "no capability matches \"PD controller\" (try search)"},
+        // An option is a whole word: one only near the names of pages
+        // ("PIDF" beside PID) is refused with the options, not searched.
+        {"ctrl_cohen_coon",
+         "use a PIDF controller",
+         {},
+         {},
+         "\"PIDF\" is not a choice of controller: it is one of P, PI, PID"},
+        {"ctrl_zn_reaction",
+         "use a PIV controller",
+         {},
+         {},
+         "\"PIV\" is not a choice of controller: it is one of P, PI, PID"},
+        {"ctrl_zn_reaction", "use a PID controller", {"set controller PID"}},
     });
 }
 

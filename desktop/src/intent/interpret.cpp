@@ -553,8 +553,21 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
     // A plain "find" off a capability page, where it asks for no result.
     // A word that names no capability, said as the option of a choice on
     // the page ("use a PD controller"), is refused with the options.
-    if (opened.is_failure() && c.view.view == "capability" && opened.failure.starts_with("no capability matches"))
-        if (ClauseOutcome choice = refuse_unknown_choice(c.view, clause); choice.is_failure()) return choice;
+    // So is one whose word is only near some names ("use a PIDF
+    // controller", which the search would show as PID pages): an option is
+    // a whole word.
+    const bool only_searched = opened.is_result() && !opened.actions.empty() &&
+                               std::all_of(opened.actions.begin(), opened.actions.end(),
+                                           [](const Action& a) { return a.get_if<act::Search>() != nullptr; });
+    if (c.view.view == "capability" &&
+        (only_searched || (opened.is_failure() && opened.failure.starts_with("no capability matches"))))
+        if (ClauseOutcome choice = refuse_unknown_choice(c.view, clause); choice.is_failure()) {
+            // A word of a name ("use a lead controller") still searches.
+            const std::size_t end = choice.failure.find('"', 1);
+            const std::string word = end == std::string::npos ? std::string() : choice.failure.substr(1, end - 1);
+            const Clause said = command_words(word);
+            if (!only_searched || said.size() != 1 || titles_holding(said) == 0) return choice;
+        }
     if (opened.is_not_mine() && c.view.view != "capability") opened = read_find_open(clause, c.later_symbols);
     if (opened.is_not_mine()) opened = bare_title(clause, c);
     // A job said with its verb; on a capability page only when it names
