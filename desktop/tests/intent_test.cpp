@@ -6832,5 +6832,24 @@ TEST(OpenClauses, ATaskSaidAsANounPhrase) {
     }
 }
 
+// "light" and "dark" set the window's theme when said of the window, its
+// theme or nothing; said of an input of the page ("set the damping to
+// light") they are no theme, and a word is no number for the input.
+TEST(WindowPhrases, ALightOrDarkSaidOfAnInputIsNoTheme) {
+    expect_page_plans({
+        {"ctrl_lqr", "switch back to the light look", {"theme light"}},
+        {"ctrl_lqr", "set it to dark", {"theme dark"}},
+        {"ctrl_lqr", "change the theme to light", {"theme light"}},
+        {"ctrl_lqr", "set the window to dark", {"theme dark"}},
+        {"ctrl_lqr", "go dark", {"theme dark"}},
+    });
+    for (const auto& [key, command] : std::vector<std::pair<const char*, const char*>>{
+             {"ctrl_mass_spring_damper", "set the damping to light"},
+             {"ctrl_mass_spring_damper", "set the mass to light"},
+             {"ctrl_lqr", "turn the weights to dark"},
+         })
+        EXPECT_TRUE(interpret_command(command, computed_report(key)).refused()) << command;
+}
+
 }  // namespace
 }  // namespace kestro

@@ -224,6 +224,18 @@ ClauseOutcome read_theme(WordSpan clause) {
     const bool verb = has_any(clause, kSwitchingVerbs);
     if (dark != light) {
         if (!(theme || verb || clause.size() < 3)) return ClauseOutcome::not_mine();
+        // "set the damping to light", "make the spring to white": a thing
+        // named before "to" that is none of the window's is set, not the
+        // theme ("switch back to the light look", "set it to dark" are).
+        static constexpr std::array<std::string_view, 11> kWindowThings = {
+            "the", "a", "it", "back", "everything", "app", "window", "screen", "display", "ui", "all"};
+        if (!theme)
+            for (std::size_t i = 1; i < clause.size(); ++i) {
+                if (clause[i].lower != "to") continue;
+                for (std::size_t j = 1; j < i; ++j)
+                    if (!is_one_of(kWindowThings, clause[j].lower)) return ClauseOutcome::not_mine();
+                break;
+            }
         bool to_dark = dark;
         if (has_any(clause, kNegations)) to_dark = !to_dark;
         return ClauseOutcome::one(act::Theme{to_dark ? ThemeChange::Dark : ThemeChange::Light});
