@@ -6851,5 +6851,27 @@ TEST(WindowPhrases, ALightOrDarkSaidOfAnInputIsNoTheme) {
         EXPECT_TRUE(interpret_command(command, computed_report(key)).refused()) << command;
 }
 
+// An output asked in a unit of a quantity no page counts in ("the peak
+// time in kilograms") is refused, never handed on or said in its own unit;
+// in a unit of its own kind it is said in that unit.
+TEST(ScreenAnswers, AnOutputAskedInAUnitOfAnotherQuantity) {
+    expect_page_plans({
+        {"ctrl_peak_time",
+         "what is the peak time in kilograms?",
+         {},
+         {},
+         "the peak time is not a quantity in kg (it is in s)"},
+        {"ctrl_peak_time", "the peak time in volts", {}, {}, "the peak time is not a quantity in V (it is in s)"},
+        {"ctrl_bode_point",
+         "what's the phase in metres?",
+         {},
+         {},
+         "the phase is not a quantity in m (it is in degrees)"},
+        {"ctrl_peak_time", "what's the peak time in milliseconds?", {}, "The peak time is 785.398 ms."},
+        {"ctrl_second_order_from_poles", "and the overshoot in percent?", {}, "The percent overshoot is 9.47802%."},
+        {"ctrl_stability_margins", "gain margin in decibels please", {}, "The gain margin is -4.43697 dB."},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

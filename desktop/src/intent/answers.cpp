@@ -392,6 +392,12 @@ std::optional<AskedUnit> asked_unit(WordSpan topic) {
         for (std::size_t n = std::min<std::size_t>(3, topic.size() - i - 1); n > 0; --n)
             if (const auto unit = counted_unit(phrase_text(topic.subspan(i + 1, n))))
                 return AskedUnit{unit->text, i, n};
+        // A unit of a quantity no page counts in ("in kilograms", "in
+        // volts"), a word of two letters at least that ends the question:
+        // the value asked is not in it, and is refused in it.
+        if (i + 2 == topic.size() && w.size() >= 2)
+            if (const auto unit = kz::read_written_unit(w); unit && unit->unit.dim != kz::Dimension{})
+                return AskedUnit{unit->text, i};
     }
     return std::nullopt;
 }
