@@ -6873,5 +6873,36 @@ TEST(ScreenAnswers, AnOutputAskedInAUnitOfAnotherQuantity) {
     });
 }
 
+// "what angle do the poles make with the negative real axis?": the value
+// named between "what" and "do" is answered on the page when what follows
+// its subject, but for one verb, is the value's own words; words of
+// another thing, or a number, leave it to the other readers.
+TEST(ScreenAnswers, AValueNamedBeforeDoWithAVerbOfItsOwn) {
+    expect_page_plans({
+        {"ctrl_percent_overshoot",
+         "what angle do the poles make with the negative real axis?",
+         {},
+         "The angle of the poles from the negative real axis is 60 degrees."},
+        {"ctrl_hinf_norm", "which frequency does the peak sit at?", {}, "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_hinf_norm",
+         "what frequency does the peak occur at?",
+         {},
+         "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_lead_max_phase",
+         "what frequency does the maximum lead occur at?",
+         {},
+         "The frequency of the maximum is 3 rad/s."},
+        {"ctrl_resonant_peak",
+         "what frequency does the resonance happen at?",
+         {},
+         "The resonant frequency is 7.07107 rad/s."},
+    });
+    const CommandPlan other = interpret_command("what angle does the root locus make with the imaginary axis?",
+                                                computed_report("ctrl_percent_overshoot"));
+    if (const Plan* plan = other.plan()) {
+        EXPECT_FALSE(plan->say.has_value()) << *plan->say;
+    }
+}
+
 }  // namespace
 }  // namespace kestro

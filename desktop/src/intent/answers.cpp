@@ -1295,6 +1295,34 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             question.insert(question.end(), asked.begin() + 1, does);
             return answer_from_screen(question, view);
         }
+        // "what angle do the poles make with the negative real axis?", "which
+        // frequency does the peak sit at?": the value named between "what"
+        // and "do", with another verb after its subject, when the value said
+        // for it holds every word after "do" but one (the verb), and they
+        // hold no number: words of another thing ("what damping does the
+        // closed loop show") answer nothing here.
+        if ((asked[0].lower == "what" || asked[0].lower == "which") && does != asked.end() &&
+            does > asked.begin() + 1 && asked.end() - does > 2) {
+            std::vector<std::string> rest;
+            bool number = false;
+            for (auto w = does + 1; w != asked.end(); ++w) {
+                if (is_plain_number(w->lower) || w->lower == "=") number = true;
+                if (!is_input_stop_word(w->lower) && has_letter_or_digit(w->lower) &&
+                    !is_one_of(kQuestionFillers, w->lower))
+                    for (std::string& stem : intent_detail::text_stems(w->lower)) rest.push_back(std::move(stem));
+            }
+            if (!number && !rest.empty()) {
+                std::vector<CommandWord> question = {{"what", "what"}, {"is", "is"}};
+                question.insert(question.end(), asked.begin() + 1, does);
+                ClauseOutcome answer = answer_from_screen(question, view);
+                if (answer.is_result() && answer.actions.empty() && answer.say) {
+                    const std::vector<std::string> said = intent_detail::text_stems(*answer.say);
+                    const auto held = static_cast<std::size_t>(std::count_if(
+                        rest.begin(), rest.end(), [&](const std::string& stem) { return contains(said, stem); }));
+                    if (held + 1 >= rest.size() && (held >= 1 || rest.size() == 1)) return answer;
+                }
+            }
+        }
         // "what does y(t) tend to?": the final value of the signal named.
         // "what does y start at?": its initial value.
         static constexpr std::array<std::string_view, 5> kTending = {"tend", "approach", "converge", "settle", "go"};
