@@ -6904,5 +6904,29 @@ TEST(ScreenAnswers, AValueNamedBeforeDoWithAVerbOfItsOwn) {
     }
 }
 
+// A question in the order of a statement after "I'm curious", "I wonder",
+// its preposition first ("at what frequency the peak sits"), is asked as
+// the question it stands for.
+TEST(ScreenAnswers, AQuestionInTheOrderOfAStatement) {
+    expect_page_plans({
+        {"ctrl_hinf_norm",
+         "I'm curious at what frequency the peak sits",
+         {},
+         "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_hinf_norm",
+         "I wonder what frequency the peak sits at",
+         {},
+         "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_percent_overshoot",
+         "I'd like to know what angle the poles make with the negative real axis",
+         {},
+         "The angle of the poles from the negative real axis is 60 degrees."},
+        {"ctrl_resonant_peak",
+         "I wonder at what frequency the resonance happens",
+         {},
+         "The resonant frequency is 7.07107 rad/s."},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

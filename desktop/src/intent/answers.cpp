@@ -1056,6 +1056,50 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     std::vector<CommandWord> asked;
     for (const CommandWord& w : clause)
         if (w.lower != "?") asked.push_back(w);
+
+    // "(I'm curious) at what frequency the peak sits", "(I wonder) what
+    // angle the poles make": a question in the order of a statement, its
+    // preposition first, is asked as "what frequency does the peak sit
+    // at": the subject begins at its article or pronoun.
+    {
+        static constexpr std::array<std::string_view, 5> kFronted = {"at", "in", "for", "with", "by"};
+        static constexpr std::array<std::string_view, 8> kSubjects = {"the", "this", "these", "that",
+                                                                      "it",  "its",  "my",    "our"};
+        static constexpr std::array<std::string_view, 10> kVerbsOfAsking = {"do",  "does", "did",  "is",    "are",
+                                                                            "was", "were", "will", "would", "can"};
+        std::vector<CommandWord> question = asked;
+        if (question.size() > 4 && is_one_of(kFronted, question[0].lower) &&
+            (question[1].lower == "what" || question[1].lower == "which")) {
+            question.push_back(question.front());
+            question.erase(question.begin());
+            if (std::any_of(question.begin(), question.end(),
+                            [](const CommandWord& w) { return is_one_of(kVerbsOfAsking, w.lower); })) {
+                ClauseOutcome answer = answer_from_screen(question, view);
+                if (answer.is_result() && answer.actions.empty() && answer.say) return answer;
+            }
+        }
+        const bool statement_order =
+            question.size() > 3 && (question[0].lower == "what" || question[0].lower == "which") &&
+            !is_one_of(kSubjects, question[1].lower) &&
+            std::none_of(question.begin(), question.end(),
+                         [](const CommandWord& w) { return is_one_of(kVerbsOfAsking, w.lower); });
+        if (statement_order)
+            for (std::size_t d = 2; d + 1 < question.size(); ++d) {
+                // The value's name before the subject is words of a name
+                // alone: "what integral time comes out of the plant" has
+                // its verb there, and is no question of this order.
+                if (!is_one_of(kSubjects, question[d].lower)) {
+                    if (is_input_stop_word(question[d].lower) || is_one_of(kQuestionFillers, question[d].lower) ||
+                        !has_letter_or_digit(question[d].lower))
+                        break;
+                    continue;
+                }
+                question.insert(question.begin() + static_cast<std::ptrdiff_t>(d), CommandWord{"does", "does"});
+                ClauseOutcome answer = answer_from_screen(question, view);
+                if (answer.is_result() && answer.actions.empty() && answer.say) return answer;
+                break;
+            }
+    }
     if (std::find(kWhereQuestions.begin(), kWhereQuestions.end(), joined_lower(asked)) != kWhereQuestions.end())
         return where(view);
 
