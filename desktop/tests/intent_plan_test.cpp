@@ -146,8 +146,9 @@ const Sentence kSentences[] = {
      "help",
      {},
      "It understands: open a capability or a model (\"open the continuous-time LQR gain (Riccati equation)\"), set an "
-     "input (\"set R to 2\", \"set B to 0, 1\"), change a number from its value on screen (\"double R\", \"make R "
-     "smaller\", \"increase R by 10%\", \"reduce R by a factor of 10\"), compute, reset to the worked example, search "
+     "input (\"set R to 2\", \"set B to 0, 1\"), change a number from its value on screen (\"double R\", \"make R a "
+     "bit smaller\", \"increase R by 10%\", \"reduce R by a factor of 10\"), compute, reset to the worked example, "
+     "search "
      "(\"search for compensators\"), choose a result, enlarge a figure (\"enlarge the second figure\"), next or "
      "previous figure, close, go home, switch to light or dark mode, show or hide the navigation, scroll, take a "
      "screenshot (\"take a screenshot of the figures\"), copy the answer, say a value on screen (\"what is the "

@@ -797,16 +797,21 @@ TEST(SetClauses, UnitBasesAndSymbolLooks) {
 }
 
 TEST(ChangeClauses, FromTheValueOnScreen) {
+    const char* const kR1ByHowMuch =
+        R"(R1 is 10 now: by how much? Say "double R1", "reduce R1 by 10%" or "set R1 to ...")";
     const std::string which = std::string("which input? The inputs are ") + kInputs;
     const std::string no_r9 = std::string("the open capability has no input \"R9\": its inputs are ") + kInputs;
     expect_commands(bench_report(),
                     {
                         {"double RC", {set("RC", "0.002", "s")}},
-                        {"make R1 smaller", {set("R1", "5", "ohm")}},
+                        // A change that says no amount asks for one.
+                        {"make R1 smaller", {}, kR1ByHowMuch},
                         {"make R1 a bit smaller", {set("R1", "9", "ohm")}},
-                        {"make R1 much smaller", {set("R1", "1", "ohm")}},
+                        {"make R1 much smaller", {}, kR1ByHowMuch},
                         {"make R1 a bit much smaller", {set("R1", "9", "ohm")}},
-                        {"make R1 larger", {set("R1", "20", "ohm")}},
+                        {"make R1 larger",
+                         {},
+                         R"(R1 is 10 now: by how much? Say "double R1", "increase R1 by 10%" or "set R1 to ...")"},
                         {"make R1 slightly larger", {set("R1", "11", "ohm")}},
                         {"increase VCC by 10%", {set("VCC", "13.2", "V")}},
                         {"decrease VCC by 10%", {set("VCC", "10.8", "V")}},
@@ -1539,8 +1544,13 @@ TEST(WindowControl, TabsPausesAndScrolling) {
     const ScreenView page = screen_view_from_report(bench_report());
     for (const char* clause : {"show me inputs", "go back", "switch to the other inputs", "open the figures of it"})
         EXPECT_TRUE(read_tab(words_of(clause), page).is_not_mine()) << clause;
-    for (const char* clause : {"wait 3 us", "hold on", "wait for the weather"})
+    for (const char* clause : {"wait 3 us", "hold on", "wait for the weather",
+                               // A hold in a name, with numbers around it, is no wait.
+                               "discretize it with a zero-order hold", "a discrete one with a zero-order hold",
+                               "the hold time is 2 s", "use a 2 s hold"})
         EXPECT_TRUE(read_pause(words_of(clause)).is_not_mine()) << clause;
+    EXPECT_EQ(read_pause(words_of("now wait 2 seconds")).actions, (std::vector<Action>{act::Wait{2000}}));
+    EXPECT_EQ(read_pause(words_of("please pause for 500 ms")).actions, (std::vector<Action>{act::Wait{500}}));
     EXPECT_TRUE(read_scroll(words_of("the page down"), "capability").is_not_mine());
     for (const char* clause :
          {"resize to 1280", "set the window to 1280 800", "resize to 4294967296 by 800", "resize to 1280 by 800 by 2"})
@@ -2980,8 +2990,13 @@ TEST(FigureClauses, AFigureShownThenMadeBigger) {
         {"ctrl_pade", "show figure 2 and make it bigger", {"enlarge 2"}},
         {"ctrl_lqr", "show the third figure, then blow it up", {"enlarge 3"}},
         {"ctrl_pade",
+         "show figure 2, then set theta to 2 and make it a bit bigger",
+         {"figure 2", "set theta 2", "set theta 2.2"}},
+        {"ctrl_pade",
          "show figure 2, then set theta to 2 and make it bigger",
-         {"figure 2", "set theta 2", "set theta 4"}},
+         {},
+         {},
+         R"(theta is 2 now: by how much? Say "double theta", "increase theta by 10%" or "set theta to ...")"},
         {"ctrl_pade", "show figure 2 and then enlarge figure 3", {"figure 2", "enlarge 3"}},
         {"ctrl_pade", "bigger", {"enlarge 1"}},
     });
@@ -4600,6 +4615,19 @@ TEST(SetClauses, AChoiceIsSaidAsAChoice) {
          "\"step-ramp\" is not a choice of input: it is one of step, ramp, parabola"},
         {"ctrl_zn_ultimate", "use a lead controller", {"search lead controller"}},
         {"ctrl_bode_point", "use a PD controller", {}, {}, "no capability matches \"PD controller\" (try search)"},
+        // An option is a whole word: one only near the names of pages
+        // ("PIDF" beside PID) is refused with the options, not searched.
+        {"ctrl_cohen_coon",
+         "use a PIDF controller",
+         {},
+         {},
+         "\"PIDF\" is not a choice of controller: it is one of P, PI, PID"},
+        {"ctrl_zn_reaction",
+         "use a PIV controller",
+         {},
+         {},
+         "\"PIV\" is not a choice of controller: it is one of P, PI, PID"},
+        {"ctrl_zn_reaction", "use a PID controller", {"set controller PID"}},
     });
 }
 
@@ -6157,11 +6185,16 @@ TEST(ChangeClauses, ChangesSaidInThePastAndComparativesOfAQuantity) {
         {"ctrl_zn_ultimate", "now with Pu tripled", {"set Pu 12"}},
         {"ctrl_mass_spring_damper", "make the mass 3 times heavier", {"set m 3"}},
         {"ctrl_mass_spring_damper", "a 20% heavier mass", {"set m 1.2"}},
-        {"ctrl_mass_spring_damper", "a lighter mass", {"set m 0.5"}},
-        {"ctrl_mass_spring_damper", "make the spring stiffer", {"set k 8"}},
+        {"ctrl_mass_spring_damper", "a 10 % lighter mass", {"set m 0.9"}},
+        {"ctrl_mass_spring_damper", "make the spring 2 times stiffer", {"set k 8"}},
         {"ctrl_mass_spring_damper", "a slightly softer spring", {"set k 3.6"}},
         {"ctrl_mass_spring_damper", "the mass goes up by 50%", {"set m 1.5"}},
         {"ctrl_dc_motor", "make the rotor 3 times heavier", {"set J 0.03"}},
+    });
+    // A comparative alone says no amount.
+    expect_refused_with({
+        {"ctrl_mass_spring_damper", "a lighter mass", "m is 1 now: by how much?"},
+        {"ctrl_mass_spring_damper", "make the spring stiffer", "k is 4 now: by how much?"},
     });
     expect_no_setting({
         {"ctrl_pade", "make the order heavier"},
@@ -6935,6 +6968,165 @@ TEST(FigureClauses, SymbolsNameFiguresByTheirMeanings) {
          {},
          "no figure is titled \"Kd Pu\"; the figures are: Proportional gain as ultimate gain varies; Proportional "
          "gain for each choice of controller type; Integral time as ultimate period in seconds varies"},
+    });
+}
+
+// A change of the value on screen applies only when its words say by how
+// much: a factor, a share, a percentage, an amount or "a bit" (a tenth).
+// "larger", "shorten", "much higher" alone ask for the amount rather than
+// plan a value nobody said.
+TEST(ChangeClauses, AChangeThatSaysNoAmountAsksHowMuch) {
+    expect_page_plans({
+        {"ctrl_scalar_lqr", "raise q a little", {"set q 3.3"}},
+        {"ctrl_first_order_step", "make the time constant a bit shorter", {"set tau 4.5"}},
+        {"ctrl_first_order_step", "raise the gain by 20 %", {"set K 2.4"}},
+        {"ctrl_first_order_step", "cut the time constant by a fifth", {"set tau 4"}},
+        {"ctrl_first_order_step", "a tenth more gain", {"set K 2.2"}},
+        {"ctrl_first_order_step", "make tau a tenth", {"set tau 0.5"}},
+        {"ctrl_peak_time", "lower wn somewhat", {"set wn 4.5"}},
+    });
+    expect_refused_with({
+        {"ctrl_scalar_lqr", "make q larger", "q is 3 now: by how much?"},
+        {"ctrl_first_order_step", "shorten the time constant", "tau is 5 now: by how much?"},
+        {"ctrl_first_order_step", "increase the gain", "K is 2 now: by how much?"},
+        {"ctrl_dlqr", "more penalty on u", "R is 1 now: by how much?"},
+        {"ctrl_peak_time", "make wn much higher", "wn is 5 now: by how much?"},
+        {"ctrl_scalar_lqr", "set q to 2 and then make it smaller", "q is 2 now: by how much?"},
+    });
+}
+
+// A task said as a noun phrase ("the damping ratio from the decay between
+// two peaks") or as a wish names the page that does it, here or on a page
+// whose inputs and outputs it does not name; the little words of an
+// output's meaning ("the", "of") name nothing of the page. Words that
+// describe no page, or name the open page's values, open nothing.
+TEST(OpenClauses, ATaskSaidAsANounPhrase) {
+    const std::string decrement = "open control_systems/ctrl_log_decrement";
+    expect_page_plans({
+        {"", "the damping ratio from the decay between two peaks", {decrement}},
+        {"", "the overshoot I get from a given damping ratio", {"open control_systems/ctrl_percent_overshoot"}},
+        {"", "the eigenvalues of a state matrix", {"open control_systems/ctrl_ss_eigenvalues"}},
+        {"",
+         "the time a second-order step response takes to reach its first peak",
+         {"open control_systems/ctrl_peak_time"}},
+        {"ctrl_bode_point", "the damping ratio from two peaks of a decaying oscillation", {decrement}},
+        {"ctrl_poles_zeros",
+         "I want the damping ratio from the decay between two peaks a few cycles apart",
+         {decrement}},
+        {"ctrl_poles_zeros", "I need the damping ratio from two peaks of a decaying oscillation", {decrement}},
+    });
+    for (const auto& [key, command] : std::vector<std::pair<const char*, const char*>>{
+             {"ctrl_peak_time", "the damped frequency of the poles"},
+             {"ctrl_peak_time", "the weather in the mountains today"},
+             {"", "the best pizza in the whole town"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (const Plan* plan = got.plan()) {
+            for (const std::string& line : plan_texts(plan->actions))
+                EXPECT_FALSE(line.starts_with("open ")) << command;
+        }
+    }
+    // A hold in the name of a method is no wait.
+    const CommandPlan zoh = interpret_command(
+        "turn a continuous transfer function into a discrete one with a zero-order hold", computed_report(""));
+    if (const Plan* plan = zoh.plan()) {
+        for (const std::string& line : plan_texts(plan->actions)) EXPECT_FALSE(line.starts_with("wait")) << line;
+    }
+}
+
+// "light" and "dark" set the window's theme when said of the window, its
+// theme or nothing; said of an input of the page ("set the damping to
+// light") they are no theme, and a word is no number for the input.
+TEST(WindowPhrases, ALightOrDarkSaidOfAnInputIsNoTheme) {
+    expect_page_plans({
+        {"ctrl_lqr", "switch back to the light look", {"theme light"}},
+        {"ctrl_lqr", "set it to dark", {"theme dark"}},
+        {"ctrl_lqr", "change the theme to light", {"theme light"}},
+        {"ctrl_lqr", "set the window to dark", {"theme dark"}},
+        {"ctrl_lqr", "go dark", {"theme dark"}},
+    });
+    for (const auto& [key, command] : std::vector<std::pair<const char*, const char*>>{
+             {"ctrl_mass_spring_damper", "set the damping to light"},
+             {"ctrl_mass_spring_damper", "set the mass to light"},
+             {"ctrl_lqr", "turn the weights to dark"},
+         })
+        EXPECT_TRUE(interpret_command(command, computed_report(key)).refused()) << command;
+}
+
+// An output asked in a unit of a quantity no page counts in ("the peak
+// time in kilograms") is refused, never handed on or said in its own unit;
+// in a unit of its own kind it is said in that unit.
+TEST(ScreenAnswers, AnOutputAskedInAUnitOfAnotherQuantity) {
+    expect_page_plans({
+        {"ctrl_peak_time",
+         "what is the peak time in kilograms?",
+         {},
+         {},
+         "the peak time is not a quantity in kg (it is in s)"},
+        {"ctrl_peak_time", "the peak time in volts", {}, {}, "the peak time is not a quantity in V (it is in s)"},
+        {"ctrl_bode_point",
+         "what's the phase in metres?",
+         {},
+         {},
+         "the phase is not a quantity in m (it is in degrees)"},
+        {"ctrl_peak_time", "what's the peak time in milliseconds?", {}, "The peak time is 785.398 ms."},
+        {"ctrl_second_order_from_poles", "and the overshoot in percent?", {}, "The percent overshoot is 9.47802%."},
+        {"ctrl_stability_margins", "gain margin in decibels please", {}, "The gain margin is -4.43697 dB."},
+    });
+}
+
+// "what angle do the poles make with the negative real axis?": the value
+// named between "what" and "do" is answered on the page when what follows
+// its subject, but for one verb, is the value's own words; words of
+// another thing, or a number, leave it to the other readers.
+TEST(ScreenAnswers, AValueNamedBeforeDoWithAVerbOfItsOwn) {
+    expect_page_plans({
+        {"ctrl_percent_overshoot",
+         "what angle do the poles make with the negative real axis?",
+         {},
+         "The angle of the poles from the negative real axis is 60 degrees."},
+        {"ctrl_hinf_norm", "which frequency does the peak sit at?", {}, "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_hinf_norm",
+         "what frequency does the peak occur at?",
+         {},
+         "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_lead_max_phase",
+         "what frequency does the maximum lead occur at?",
+         {},
+         "The frequency of the maximum is 3 rad/s."},
+        {"ctrl_resonant_peak",
+         "what frequency does the resonance happen at?",
+         {},
+         "The resonant frequency is 7.07107 rad/s."},
+    });
+    const CommandPlan other = interpret_command("what angle does the root locus make with the imaginary axis?",
+                                                computed_report("ctrl_percent_overshoot"));
+    if (const Plan* plan = other.plan()) {
+        EXPECT_FALSE(plan->say.has_value()) << *plan->say;
+    }
+}
+
+// A question in the order of a statement after "I'm curious", "I wonder",
+// its preposition first ("at what frequency the peak sits"), is asked as
+// the question it stands for.
+TEST(ScreenAnswers, AQuestionInTheOrderOfAStatement) {
+    expect_page_plans({
+        {"ctrl_hinf_norm",
+         "I'm curious at what frequency the peak sits",
+         {},
+         "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_hinf_norm",
+         "I wonder what frequency the peak sits at",
+         {},
+         "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_percent_overshoot",
+         "I'd like to know what angle the poles make with the negative real axis",
+         {},
+         "The angle of the poles from the negative real axis is 60 degrees."},
+        {"ctrl_resonant_peak",
+         "I wonder at what frequency the resonance happens",
+         {},
+         "The resonant frequency is 7.07107 rad/s."},
     });
 }
 

@@ -509,6 +509,10 @@ ClauseOutcome read_job_open(WordSpan clause, bool more_clauses);
 // capability that does it; several alike refuse the command, naming them.
 // None for a sentence that says no job, or holds a number or a question mark.
 std::optional<ClauseOutcome> read_job(WordSpan words);
+// "the damping ratio from the decay between two peaks": a task said as a
+// noun phrase after an article opens the one capability that does it;
+// several alike refuse, naming them. None for other sentences.
+std::optional<ClauseOutcome> read_described_task(WordSpan words);
 // "search for Bode plots", "find me the Routh table".
 ClauseOutcome read_search(WordSpan clause);
 // The words of the capabilities' names (and the form words "table",

@@ -392,6 +392,12 @@ std::optional<AskedUnit> asked_unit(WordSpan topic) {
         for (std::size_t n = std::min<std::size_t>(3, topic.size() - i - 1); n > 0; --n)
             if (const auto unit = counted_unit(phrase_text(topic.subspan(i + 1, n))))
                 return AskedUnit{unit->text, i, n};
+        // A unit of a quantity no page counts in ("in kilograms", "in
+        // volts"), a word of two letters at least that ends the question:
+        // the value asked is not in it, and is refused in it.
+        if (i + 2 == topic.size() && w.size() >= 2)
+            if (const auto unit = kz::read_written_unit(w); unit && unit->unit.dim != kz::Dimension{})
+                return AskedUnit{unit->text, i};
     }
     return std::nullopt;
 }
@@ -1050,6 +1056,50 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     std::vector<CommandWord> asked;
     for (const CommandWord& w : clause)
         if (w.lower != "?") asked.push_back(w);
+
+    // "(I'm curious) at what frequency the peak sits", "(I wonder) what
+    // angle the poles make": a question in the order of a statement, its
+    // preposition first, is asked as "what frequency does the peak sit
+    // at": the subject begins at its article or pronoun.
+    {
+        static constexpr std::array<std::string_view, 5> kFronted = {"at", "in", "for", "with", "by"};
+        static constexpr std::array<std::string_view, 8> kSubjects = {"the", "this", "these", "that",
+                                                                      "it",  "its",  "my",    "our"};
+        static constexpr std::array<std::string_view, 10> kVerbsOfAsking = {"do",  "does", "did",  "is",    "are",
+                                                                            "was", "were", "will", "would", "can"};
+        std::vector<CommandWord> question = asked;
+        if (question.size() > 4 && is_one_of(kFronted, question[0].lower) &&
+            (question[1].lower == "what" || question[1].lower == "which")) {
+            question.push_back(question.front());
+            question.erase(question.begin());
+            if (std::any_of(question.begin(), question.end(),
+                            [](const CommandWord& w) { return is_one_of(kVerbsOfAsking, w.lower); })) {
+                ClauseOutcome answer = answer_from_screen(question, view);
+                if (answer.is_result() && answer.actions.empty() && answer.say) return answer;
+            }
+        }
+        const bool statement_order =
+            question.size() > 3 && (question[0].lower == "what" || question[0].lower == "which") &&
+            !is_one_of(kSubjects, question[1].lower) &&
+            std::none_of(question.begin(), question.end(),
+                         [](const CommandWord& w) { return is_one_of(kVerbsOfAsking, w.lower); });
+        if (statement_order)
+            for (std::size_t d = 2; d + 1 < question.size(); ++d) {
+                // The value's name before the subject is words of a name
+                // alone: "what integral time comes out of the plant" has
+                // its verb there, and is no question of this order.
+                if (!is_one_of(kSubjects, question[d].lower)) {
+                    if (is_input_stop_word(question[d].lower) || is_one_of(kQuestionFillers, question[d].lower) ||
+                        !has_letter_or_digit(question[d].lower))
+                        break;
+                    continue;
+                }
+                question.insert(question.begin() + static_cast<std::ptrdiff_t>(d), CommandWord{"does", "does"});
+                ClauseOutcome answer = answer_from_screen(question, view);
+                if (answer.is_result() && answer.actions.empty() && answer.say) return answer;
+                break;
+            }
+    }
     if (std::find(kWhereQuestions.begin(), kWhereQuestions.end(), joined_lower(asked)) != kWhereQuestions.end())
         return where(view);
 
@@ -1288,6 +1338,34 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             std::vector<CommandWord> question = {{"what", "what"}, {"is", "is"}};
             question.insert(question.end(), asked.begin() + 1, does);
             return answer_from_screen(question, view);
+        }
+        // "what angle do the poles make with the negative real axis?", "which
+        // frequency does the peak sit at?": the value named between "what"
+        // and "do", with another verb after its subject, when the value said
+        // for it holds every word after "do" but one (the verb), and they
+        // hold no number: words of another thing ("what damping does the
+        // closed loop show") answer nothing here.
+        if ((asked[0].lower == "what" || asked[0].lower == "which") && does != asked.end() &&
+            does > asked.begin() + 1 && asked.end() - does > 2) {
+            std::vector<std::string> rest;
+            bool number = false;
+            for (auto w = does + 1; w != asked.end(); ++w) {
+                if (is_plain_number(w->lower) || w->lower == "=") number = true;
+                if (!is_input_stop_word(w->lower) && has_letter_or_digit(w->lower) &&
+                    !is_one_of(kQuestionFillers, w->lower))
+                    for (std::string& stem : intent_detail::text_stems(w->lower)) rest.push_back(std::move(stem));
+            }
+            if (!number && !rest.empty()) {
+                std::vector<CommandWord> question = {{"what", "what"}, {"is", "is"}};
+                question.insert(question.end(), asked.begin() + 1, does);
+                ClauseOutcome answer = answer_from_screen(question, view);
+                if (answer.is_result() && answer.actions.empty() && answer.say) {
+                    const std::vector<std::string> said = intent_detail::text_stems(*answer.say);
+                    const auto held = static_cast<std::size_t>(std::count_if(
+                        rest.begin(), rest.end(), [&](const std::string& stem) { return contains(said, stem); }));
+                    if (held + 1 >= rest.size() && (held >= 1 || rest.size() == 1)) return answer;
+                }
+            }
         }
         // "what does y(t) tend to?": the final value of the signal named.
         // "what does y start at?": its initial value.

@@ -55,7 +55,6 @@ constexpr std::array<std::string_view, 25> kDown = {
     "decrease", "decrement", "shorter",   "shorten", "dropped", "fell",    "fallen", "shrank", "decreased",
     "reduced",  "lowered",   "shortened", "earlier", "sooner",  "lighter", "softer"};
 constexpr std::array<std::string_view, 5> kSlight = {"slightly", "somewhat", "bit", "little", "tad"};
-constexpr std::array<std::string_view, 3> kLarge = {"much", "lot", "way"};
 // "give me 10 % more Kp", "I want a bit more damping": the words of a wish
 // before a change are filler too.
 constexpr std::array<std::string_view, 70> kFiller = {
@@ -533,7 +532,6 @@ std::variant<double, ClauseOutcome> changed_value(WordSpan clause, const ScreenV
                                                   double current, const ChangeWords& w,
                                                   const std::optional<NumberRead>& amount) {
     const bool slight = any_in(clause, kSlight);
-    const bool large = any_in(clause, kLarge);
 
     // A ratio, or an amount with "multiply", "divide" or "scale", multiplies
     // unless the clause makes it smaller or divides: "reduce R by a factor
@@ -548,9 +546,14 @@ std::variant<double, ClauseOutcome> changed_value(WordSpan clause, const ScreenV
         return current / by;
     }
     if (!amount) {
-        if (w.up) return current * (slight ? 1.1 : large ? 10.0 : 2.0);
-        if (w.down) return current * (slight ? 0.9 : large ? 0.1 : 0.5);
-        return ClauseOutcome::not_mine();
+        if (!w.up && !w.down) return ClauseOutcome::not_mine();
+        // "a bit" is the small step (a tenth); "larger" or "much smaller"
+        // alone say no amount, and a value guessed for them would be one
+        // nobody said.
+        if (slight) return current * (w.up ? 1.1 : 0.9);
+        return ClauseOutcome::fail(input.symbol + " is " + input.value + " now: by how much? Say \"double " +
+                                   input.symbol + "\", \"" + (w.up ? "increase " : "reduce ") + input.symbol +
+                                   " by 10%\" or \"set " + input.symbol + " to ...\"");
     }
     const double sign = w.add ? 1.0 : w.subtract ? -1.0 : w.up ? 1.0 : w.down ? -1.0 : 1.0;
     const auto to = find_phrase(clause, "to");

@@ -144,10 +144,10 @@ std::string command_help_text(const ScreenView& view) {
     if (!e.symbol.empty()) sets = "\"set " + e.symbol + " to " + e.value + "\"";
     if (!e.list.empty()) sets += (sets.empty() ? "\"" : ", \"") + e.list + "\"";
     // Changes are shown on a number input; a page of lists alone names them.
-    const std::string changes = e.symbol.empty()
-                                    ? std::string("double, halve, increase by 10%, reduce by a factor of 10")
-                                    : "\"double " + e.symbol + "\", \"make " + e.symbol + " smaller\", \"increase " +
-                                          e.symbol + " by 10%\", \"reduce " + e.symbol + " by a factor of 10\"";
+    const std::string changes =
+        e.symbol.empty() ? std::string("double, halve, increase by 10%, reduce by a factor of 10")
+                         : "\"double " + e.symbol + "\", \"make " + e.symbol + " a bit smaller\", \"increase " +
+                               e.symbol + " by 10%\", \"reduce " + e.symbol + " by a factor of 10\"";
     return "It understands: open a capability or a model (\"open the " + e.title + "\"), set an input (" + sets +
            "), change a number from its value on screen (" + changes +
            "), compute, reset to the worked example, search (\"search for " + e.topic +

@@ -371,8 +371,12 @@ bool names_only_capabilities(const CommandWord& word);
 // controller type): such a clause is about the page.
 bool names_page_words(WordSpan clause, const ScreenView& view) {
     std::vector<std::string> page;
+    // The little words of a meaning ("the", "of", "in") are no words of
+    // the page: "gain k of the zero-pole-gain form" says nothing of a
+    // sentence that holds "the".
     const auto keep = [&](const std::string& meaning, const std::string& symbol) {
-        for (std::string& w : intent_detail::text_stems(meaning)) page.push_back(std::move(w));
+        for (std::string& w : intent_detail::text_stems(meaning))
+            if (!intent_detail::is_input_stop_word(w)) page.push_back(std::move(w));
         page.push_back(kz::lower_text(symbol));
     };
     for (const ScreenInput& in : view.inputs) {
@@ -639,8 +643,21 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
     // A plain "find" off a capability page, where it asks for no result.
     // A word that names no capability, said as the option of a choice on
     // the page ("use a PD controller"), is refused with the options.
-    if (opened.is_failure() && c.view.view == "capability" && opened.failure.starts_with("no capability matches"))
-        if (ClauseOutcome choice = refuse_unknown_choice(c.view, clause); choice.is_failure()) return choice;
+    // So is one whose word is only near some names ("use a PIDF
+    // controller", which the search would show as PID pages): an option is
+    // a whole word.
+    const bool only_searched = opened.is_result() && !opened.actions.empty() &&
+                               std::all_of(opened.actions.begin(), opened.actions.end(),
+                                           [](const Action& a) { return a.get_if<act::Search>() != nullptr; });
+    if (c.view.view == "capability" &&
+        (only_searched || (opened.is_failure() && opened.failure.starts_with("no capability matches"))))
+        if (ClauseOutcome choice = refuse_unknown_choice(c.view, clause); choice.is_failure()) {
+            // A word of a name ("use a lead controller") still searches.
+            const std::size_t end = choice.failure.find('"', 1);
+            const std::string word = end == std::string::npos ? std::string() : choice.failure.substr(1, end - 1);
+            const Clause said = command_words(word);
+            if (!only_searched || said.size() != 1 || titles_holding(said) == 0) return choice;
+        }
     if (opened.is_not_mine() && c.view.view != "capability") opened = read_find_open(clause, c.later_symbols);
     if (opened.is_not_mine()) opened = bare_title(clause, c);
     if (opened.is_not_mine()) opened = output_name_alone(clause, c);
@@ -1997,6 +2014,12 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     if (job && !job->is_not_mine() && view.view != "capability") return job_plan(std::move(*job));
     CommandPlan planned = plan_clauses(words, trimmed, view);
     if (job && !job->is_not_mine() && planned.refused()) return job_plan(std::move(*job));
+    // A task said as a noun phrase that no clause reads, and that names
+    // nothing of the open page, describes the page to open.
+    if (planned.refused() && planned.refusal()->starts_with("Not understood") &&
+        (view.view != "capability" || !names_page_words(words, view)))
+        if (auto task = read_described_task(command_words(space_marks(trimmed))); task && !task->is_not_mine())
+            return job_plan(std::move(*task));
     return planned;
 }
 

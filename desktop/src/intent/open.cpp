@@ -1028,6 +1028,31 @@ std::optional<ClauseOutcome> read_job(WordSpan words) {
     return open_by_description("", said, true, phrase_text(words), true);
 }
 
+// "the damping ratio from the decay between two peaks", "a discrete model
+// of my plant with a zero-order hold": a task said as a noun phrase, an
+// article and what is wanted, describes the capability that does it as a
+// job in mind does. None for a sentence that does not begin with an
+// article, holds a number, a mark of a value or a question, or says fewer
+// than three words of a task.
+std::optional<ClauseOutcome> read_described_task(WordSpan words) {
+    static constexpr std::array<std::string_view, 3> kArticles = {"the", "a", "an"};
+    if (words.size() < 4 || !is_one_of(kArticles, words[0].lower)) return std::nullopt;
+    std::string said;
+    std::size_t content = 0;
+    for (const CommandWord& w : words) {
+        if (w.lower == "?" || w.lower == "=" || w.lower == "then" ||
+            std::any_of(w.lower.begin(), w.lower.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        if (w.lower == "," || w.lower == "." || w.lower == "!" || w.lower == "please" || w.lower == "pls") continue;
+        for (const std::string& stem : text_stems(w.lower))
+            if (!is_input_stop_word(stem) && !is_one_of(kDescriptionFillers, stem) && has_letter_or_digit(stem))
+                ++content;
+        said += (said.empty() ? "" : " ") + w.lower;
+    }
+    if (content < 3) return std::nullopt;
+    return open_by_description("", said, true, phrase_text(words), true);
+}
+
 ClauseOutcome read_choose(WordSpan clause, const ScreenView& view) {
     const bool reading = has_any(clause, kReadingWords);
     const bool result = has_any(clause, kResultWords);

@@ -175,7 +175,12 @@ void strip_leading_phrase(std::vector<CommandWord>& words) {
         const std::size_t length = phrase_length(phrase);
         if (!at || *at != 0 || words.size() <= length) continue;
         words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length));
-        if (!is_one_of(kQuestionWords, words.front().lower))
+        // "at what frequency ...": a preposition before the question word
+        // begins the question too.
+        static constexpr std::array<std::string_view, 5> kFronted = {"at", "in", "for", "with", "by"};
+        const bool fronted =
+            words.size() > 1 && is_one_of(kFronted, words[0].lower) && is_one_of(kQuestionWords, words[1].lower);
+        if (!is_one_of(kQuestionWords, words.front().lower) && !fronted)
             words.insert(words.begin(), {CommandWord{"tell", "tell"}, CommandWord{"me", "me"}});
         ask_yes_or_no_directly(words);
         return;

@@ -224,6 +224,18 @@ ClauseOutcome read_theme(WordSpan clause) {
     const bool verb = has_any(clause, kSwitchingVerbs);
     if (dark != light) {
         if (!(theme || verb || clause.size() < 3)) return ClauseOutcome::not_mine();
+        // "set the damping to light", "make the spring to white": a thing
+        // named before "to" that is none of the window's is set, not the
+        // theme ("switch back to the light look", "set it to dark" are).
+        static constexpr std::array<std::string_view, 11> kWindowThings = {
+            "the", "a", "it", "back", "everything", "app", "window", "screen", "display", "ui", "all"};
+        if (!theme)
+            for (std::size_t i = 1; i < clause.size(); ++i) {
+                if (clause[i].lower != "to") continue;
+                for (std::size_t j = 1; j < i; ++j)
+                    if (!is_one_of(kWindowThings, clause[j].lower)) return ClauseOutcome::not_mine();
+                break;
+            }
         bool to_dark = dark;
         if (has_any(clause, kNegations)) to_dark = !to_dark;
         return ClauseOutcome::one(act::Theme{to_dark ? ThemeChange::Dark : ThemeChange::Light});
@@ -497,11 +509,19 @@ ClauseOutcome read_tab(WordSpan clause, const ScreenView& view) {
 }
 
 ClauseOutcome read_pause(WordSpan clause) {
-    if (!has_any(clause, kPauseWords)) return ClauseOutcome::not_mine();
+    // The verb of waiting leads the clause ("wait 2 s", "now pause for
+    // 500 ms"): a "hold" inside a name ("a zero-order hold") and the numbers
+    // said around it are no wait.
+    static constexpr std::array<std::string_view, 7> kLeads = {"please", "now", "then", "just", "and", "ok", "okay"};
+    std::size_t verb = 0;
+    while (verb < clause.size() && std::find(kLeads.begin(), kLeads.end(), clause[verb].lower) != kLeads.end()) ++verb;
+    if (verb == clause.size() ||
+        std::find(kPauseWords.begin(), kPauseWords.end(), clause[verb].lower) == kPauseWords.end())
+        return ClauseOutcome::not_mine();
     const bool done = std::any_of(kDonePhrases.begin(), kDonePhrases.end(),
                                   [&](std::string_view phrase) { return find_phrase(clause, phrase).has_value(); });
-    if (clause.size() == 1 || done) return ClauseOutcome::one(act::WaitIdle{});
-    for (std::size_t pos = 0; pos < clause.size(); ++pos) {
+    if (clause.size() == verb + 1 || done) return ClauseOutcome::one(act::WaitIdle{});
+    for (std::size_t pos = verb + 1; pos < clause.size(); ++pos) {
         const auto number = parse_number_words(clause, pos);
         if (!number) continue;
         double factor = 0.0;
