@@ -947,15 +947,21 @@ bool CapabilityReader::slash_of_words(std::size_t k) const {
     const Token& before = T_[k - 1];
     const Token& after = T_[k + 1];
     // The form is the asked result's when the result is named just before
-    // it ("the zero (1/T)", "b in b/(z - a)"); "b of b/(z - a)" read as
-    // asking a stays in doubt.
+    // it ("the zero (1/T)", "b in b/(z - a)"), maybe with a few words that
+    // say what the form is ("b in the ZOH equivalent b/(z - a)"); "b of
+    // b/(z - a)" read as asking a stays in doubt.
     const auto own = [&](const Token& t) { return t.kind == TokenKind::word && own_symbol(t.lower); };
     if ((own(before) || own(after)) && reading_.target) {
         std::size_t start = k - 1;
         while (start > 0 && !T_[start].space_before && T_[start - 1].text != "(") --start;
         std::size_t j = start;
+        for (std::size_t skipped = 0; j > 0 && skipped < 6 && T_[j - 1].kind == TokenKind::word &&
+                                      T_[j - 1].lower != "in" && T_[j - 1].lower != "of" && !own(T_[j - 1]);
+             ++skipped)
+            --j;
+        const std::size_t words_start = j;
         while (j > 0 && (T_[j - 1].text == "(" || T_[j - 1].lower == "in" || T_[j - 1].lower == "of")) --j;
-        if (j > 0 && j < start && T_[j - 1].kind == TokenKind::word &&
+        if (j > 0 && j < words_start && T_[j - 1].kind == TokenKind::word &&
             names_symbol(normalize_word(T_[j - 1].lower), *reading_.target))
             return true;
     }
@@ -992,6 +998,47 @@ bool CapabilityReader::stated_equation(std::size_t k) const {
                              is_symbol(t, "+-*/^()[]'");
         if (!formula) return false;
     }
+    return false;
+}
+
+// An operator on the right of "X = ..." where X names the asked result
+// ("W_o = ∫ e^{Aᵀt}·Cᵀ·C·e^{At} dt?", "K = 1/|G(s0)| at s0 = ..."): the
+// question writes out the definition of the result it asks, and its
+// operators ask no other arithmetic. Only formula text (numbers, operators,
+// brackets and symbols of a few letters) stands between the "=" and the
+// operator, and X opens its clause: "Kp + X = ..." defines no X.
+bool CapabilityReader::definition_of_target(std::size_t k) const {
+    if (!reading_.target) return false;
+    const auto formula = [&](const Token& t) {
+        if (t.kind == TokenKind::number || t.kind == TokenKind::list) return true;
+        // "At" of "e^{At}" is a symbol, no preposition.
+        if (t.kind == TokenKind::word)
+            return char_count(t.text) <= 4 && (!is_stop_word(normalize_word(t.lower)) || t.text != t.lower);
+        return t.kind == TokenKind::symbol && !is_symbol(t, ",;:?!.") && !is_sentence_end(t);
+    };
+    for (std::size_t j = k; j-- > 0;) {
+        const Token& t = T_[j];
+        if (t.text == "=") {
+            if (j == 0 || T_[j - 1].kind != TokenKind::word) return false;
+            const std::string x = normalize_word(T_[j - 1].lower);
+            if (!names_symbol(x, *reading_.target) && symbol_key(x) != symbol_key(*reading_.target)) return false;
+            return j == 1 || !formula(T_[j - 2]) || is_symbol(T_[j - 2], "([");
+        }
+        if (!formula(t)) return false;
+    }
+    return false;
+}
+
+// "denominator of G1·G2", "numerator of G₁ + G₂": an operator between two
+// blocks (a capital letter with its number) combines them as a result's
+// meaning writes it (a product "G1 G2", a sum "G1 + G2"): it names what the
+// result is of. The other combination ("G1 + G2" of a cascade) stays a
+// word this capability does not mention.
+bool CapabilityReader::blocks_combined_as_written(std::size_t k) const {
+    if (k == 0 || k + 1 >= T_.size()) return false;
+    if (!block_symbol(T_[k - 1].text) || !block_symbol(T_[k + 1].text)) return false;
+    if (T_[k].text == "*") return combination_written(proc_, "product");
+    if (T_[k].text == "+") return combination_written(proc_, "plus");
     return false;
 }
 
@@ -1298,7 +1345,8 @@ void CapabilityReader::foreign_words() {
             if (used_[k]) continue;
             if (is_symbol(t, "/+*|")) {
                 if (!slash_of_words(k) && !form_of_meaning(k) && !modulus_of_target(k) && !asked_unit(k) &&
-                    !bracketed_unit(k) && !stated_equation(k) && !words_joined(k) && lacks(t.text))
+                    !bracketed_unit(k) && !stated_equation(k) && !words_joined(k) && !definition_of_target(k) &&
+                    !blocks_combined_as_written(k) && lacks(t.text))
                     found = t.text;
                 continue;
             }
@@ -1417,7 +1465,21 @@ void CapabilityReader::foreign_words() {
             }
         }
     }
-    if (found) doubt("the question asks about '" + *found + "', which this capability does not mention");
+    if (found) {
+        doubt("the question asks about '" + *found + "', which this capability does not mention");
+        return;
+    }
+    // Two blocks combined otherwise than the results' meanings combine
+    // them ("numerator of G1*G2" of a sum of blocks) ask another
+    // combination, however the operator was read.
+    const bool sum = combination_written(proc_, "plus"), product = combination_written(proc_, "product");
+    if (sum == product) return;
+    for (std::size_t k = 1; k + 1 < T_.size(); ++k)
+        if (block_symbol(T_[k - 1].text) && block_symbol(T_[k + 1].text) &&
+            ((T_[k].text == "*" && !product) || (T_[k].text == "+" && !sum))) {
+            doubt("the question asks about '" + T_[k].text + "', which this capability does not mention");
+            return;
+        }
 }
 
 // The capability tunes a controller of a type it takes: an input named
