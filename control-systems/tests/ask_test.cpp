@@ -1418,9 +1418,9 @@ TEST(ControlAsk, BlanksArrowsAndLabelsOfNotebooksAndExams) {
         {"Q2) zeta 0.5 wn 4, peak time?", "SOLVED", "ctrl_peak_time", "Tp", ""},
         {"3) zeta 0.5 wn 4, peak time?", "SOLVED", "ctrl_peak_time", "Tp", ""},
         {"ZOH: 1st-order K=4, tau=0.8 s, Ts=0.2 s. b = ?", "SOLVED", "ctrl_zoh_first_order", "b", ""},
-        // K names no result of this filter: no other result may lead.
-        {"KF step: x = 2, P = 0.5, a = 1, q = 0.1, r = 0.4, z = 2.6. K = ?", "NEEDS_INPUT", "ctrl_kalman_scalar_step",
-         "", ""},
+        // K asked alone is the filter's gain, which leads: no other result.
+        {"KF step: x = 2, P = 0.5, a = 1, q = 0.1, r = 0.4, z = 2.6. K = ?", "SOLVED", "ctrl_kalman_scalar_step",
+         "gain", ""},
         {"gain 3: tau 2 s, time constant of the closed loop?", "AMBIGUOUS", "", "", R"({"K":3.0,"tau":2.0})"},
     };
     expect_answers(cases);
@@ -4134,13 +4134,35 @@ TEST(ControlAsk, ASymbolWrittenWithItsSubscriptIsTheSymbol) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, BlocksCombinedInTheAskedFormulaChooseTheConnection) {
+    // "of G1·G2" asks the cascade and "of G1 + G2" the sum, whatever the
+    // words around; the denominator both share must not hide which.
+    const Answered cases[] = {
+        {"G1 = 1/(s+2), G2 = 5/(s+3). Denominator of G1·G2?", "SOLVED", "ctrl_series_connection", "den",
+         R"({"num1":[1.0],"den1":[1.0,2.0],"num2":[5.0],"den2":[1.0,3.0]})"},
+        {"G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1*G2?", "SOLVED", "ctrl_series_connection", "num", ""},
+        {"G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1 + G2?", "SOLVED", "ctrl_parallel_connection", "num", ""},
+        {"G₁ = 2/(s + 1) and G₂ = (s + 3)/(s² + 4s) in cascade: denominator of G₁·G₂?", "SOLVED",
+         "ctrl_series_connection", "den", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, KAskedOfAFiltersGainIsThatGain) {
     const Answered cases[] = {
         {"scalar Kalman filter a = 0.9, c = 1, q = 0.5, r = 2, steady state K = ?", "SOLVED",
          "ctrl_kalman_scalar_steady", "gain", R"({"a":0.9,"c":1.0,"q":0.5,"r":2.0})"},
-        // Where it must not fire: a symbol of no result of the capability.
+        // Said of one filter step, or of a zero-pole-gain form whose gain
+        // k is its result named "gain".
+        {"Kalman update: prior estimate x = 1, P = 2, a = 1, q = 0.5, r = 1, measurement z = 3. K = ?", "SOLVED",
+         "ctrl_kalman_scalar_step", "gain", R"({"x":1.0,"P":2.0,"a":1.0,"q":0.5,"r":1.0,"z":3.0})"},
+        {"G(s) = (6s^2 + 18s + 12)/(2s^3 + 10s^2 + 28s + 40) in zero-pole-gain form: k = ?", "SOLVED",
+         "ctrl_poles_zeros", "gain", ""},
+        // Where it must not fire: a symbol of no result of the capability,
+        // or a K that is an input of the capability asked.
         {"scalar Kalman filter a = 0.9, c = 1, q = 0.5, r = 2, steady state M = ?", "NEEDS_INPUT",
          "ctrl_kalman_scalar_steady", "", ""},
+        {"Nyquist of L(s) = K/(s+1)^3 with unity feedback: K = ?", "NEEDS_INPUT", "", "", ""},
     };
     expect_answers(cases);
 }

@@ -1412,6 +1412,22 @@ std::optional<std::string> modulus_output(const ProcedureSpec& procedure, std::s
     return std::nullopt;
 }
 
+// "K = ?", "and K?": the letter K asked alone is the gain, written K, of a
+// capability whose one result named "gain" has no symbol of its own (a
+// Kalman gain, the gain k of a zero-pole-gain form). Only when no input or
+// other output of the capability is written K: there K names that one.
+std::optional<std::string> gain_letter_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    const std::vector<std::string> words = asked_words(tokens);
+    if (words.size() != 1 || normalize_word(words[0]) != "k") return std::nullopt;
+    if (std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                    [](const InputSpec& in) { return names_symbol("k", in.symbol); }) ||
+        names_an_output_symbol(procedure, "k"))
+        return std::nullopt;
+    const OutputSpec* gain = only_output(procedure.outputs, [](const OutputSpec& o) { return o.symbol == "gain"; });
+    if (!gain) return std::nullopt;
+    return gain->symbol;
+}
+
 // "How lightly damped is it, zeta?": one word after the last comma that is
 // an output's own symbol names the asked result, whatever the words before
 // it asked in other terms. So does one word right after the last value of a
@@ -1564,6 +1580,7 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
                  (tail != chosen && opening_joins_output(procedure, tokens, *tail))))
         chosen = tail;
     if (!chosen) chosen = modulus_output(procedure, tokens);
+    if (!chosen) chosen = gain_letter_output(procedure, tokens);
     if (auto closing = closing_symbol_output(procedure, tokens)) chosen = closing;
     if (!chosen) return chosen;
     if (auto qualified = qualified_output(procedure, tokens, *chosen)) return qualified;
