@@ -4134,6 +4134,23 @@ TEST(ControlAsk, ASymbolWrittenWithItsSubscriptIsTheSymbol) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, AVerdictSaidOfTheSystemIsAsked) {
+    // "whether the system is observable": the noun of the thing a verdict
+    // is said of asks no quantity. A verdict of the wrong pair of
+    // matrices is still not answered.
+    const Answered cases[] = {
+        {"For A = [0 1; -6 -5] and C = [2 1], determine whether the system is observable.", "SOLVED",
+         "ctrl_observability", "observable", R"({"A":[[0.0,1.0],[-6.0,-5.0]],"C":[2.0,1.0]})"},
+        {"A = [0 1; -2 -3], B = [0; 1]: check whether the pair (A, B) is controllable.", "SOLVED",
+         "ctrl_controllability", "controllable", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0]})"},
+        {"Tell me if the plant with A = [0 1; 0 0], C = [0 1] is observable.", "SOLVED", "ctrl_observability",
+         "observable", ""},
+        {"For A = [0 1; -6 -5] and C = [2 1], determine whether the system is controllable.", "NEEDS_INPUT", "", "",
+         ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, BlocksCombinedInTheAskedFormulaChooseTheConnection) {
     // "of G1·G2" asks the cascade and "of G1 + G2" the sum, whatever the
     // words around; the denominator both share must not hide which.

@@ -92,6 +92,14 @@ bool ordinary_word(std::string_view w) {
     return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
 }
 
+// A noun for the thing a verdict is said of: "the system", "the pair
+// (A, B)", "the closed loop".
+bool verdict_subject_noun(std::string_view w) {
+    static constexpr std::array<std::string_view, 8> kWords = {"system", "plant",   "loop",        "pair",
+                                                               "model",  "process", "realization", "realisation"};
+    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+}
+
 // The asked words are "controller gain" and no other label word.
 bool asked_controller_gain(const std::vector<std::string>& words) {
     std::vector<std::string> labels;
@@ -1965,6 +1973,10 @@ void CapabilityReader::asked_phrase_fit() {
         if (p == "does" || p == "do" || p == "did" || p == "will" || p == "would") break;
         const std::string w = normalize_word(p);
         if (is_stop_word(w) || is_list_noun(w) || framing_word(w)) continue;
+        // "whether the system is observable", "is the pair controllable": a
+        // verdict is said of the thing the question gives, whose noun names
+        // no quantity asked.
+        if (out && out->kind == "boolean" && verdict_subject_noun(w)) continue;
         // An output's symbol ("Tp", "M_r") or a word of the capability
         // ("DC gain") is no stray symbol.
         if (names_an_output_symbol(proc_, w)) continue;
