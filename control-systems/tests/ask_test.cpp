@@ -4151,6 +4151,23 @@ TEST(ControlAsk, AVerdictSaidOfTheSystemIsAsked) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, TheSignalAResultMultipliesNamesIt) {
+    // "the coefficient that multiplies e[k-1]" is the coefficient of
+    // e[k-1]; a multiplication asked of it stays unread.
+    const Answered cases[] = {
+        {"Velocity-form PID with Kp = 1.2, Ki = 0.8, Kd = 0.05 and T = 0.01 s: what's the coefficient that "
+         "multiplies e[k-1]?",
+         "SOLVED", "ctrl_discrete_pid", "q1", R"({"Kp":1.2,"Ki":0.8,"Kd":0.05,"T":0.01})"},
+        {"Incremental PID, Kp = 2, Ki = 0.5, Kd = 0.1, T = 0.02 s. Which coefficient multiplies e[k-2]?", "SOLVED",
+         "ctrl_discrete_pid", "q2", ""},
+        {"Incremental PID, Kp = 2, Ki = 0.5, Kd = 0.1, T = 0.02 s: the coefficient which multiplies e[k]?", "SOLVED",
+         "ctrl_discrete_pid", "q0", ""},
+        {"Incremental PID, Kp = 2, Ki = 0.5, Kd = 0.1, T = 0.02 s: what number multiplies e[k-1] twice?", "NEEDS_INPUT",
+         "", "", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, BlocksCombinedInTheAskedFormulaChooseTheConnection) {
     // "of G1·G2" asks the cascade and "of G1 + G2" the sum, whatever the
     // words around; the denominator both share must not hide which.

@@ -267,10 +267,12 @@ bool framing_word(std::string_view w) {
 bool is_phrase_verb(std::string_view w) {
     // "what steady error remains", "what offset persists": a verb of
     // lasting ends the words naming the quantity as well.
-    static constexpr std::array<std::string_view, 25> kVerbs = {
-        "gives",   "give",     "yields", "yield",   "makes",  "make",     "produces", "leads",   "causes",
-        "ensures", "achieves", "places", "brings",  "keeps",  "results",  "occurs",   "follows", "go",
-        "lie",     "comes",    "come",   "remains", "remain", "persists", "persist"};
+    // "the coefficient that multiplies e[k-1]": a verb of what the quantity
+    // does to a signal ends its words too.
+    static constexpr std::array<std::string_view, 27> kVerbs = {
+        "gives",   "give",     "yields", "yield",   "makes",  "make",     "produces", "leads",      "causes",
+        "ensures", "achieves", "places", "brings",  "keeps",  "results",  "occurs",   "follows",    "go",
+        "lie",     "comes",    "come",   "remains", "remain", "persists", "persist",  "multiplies", "multiply"};
     return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
 }
 

@@ -1447,6 +1447,19 @@ void CapabilityReader::foreign_words() {
                 if ((w == "add" || w == "subtract" || w == "multiply" || w == "divide" || w == "double") && k > 0 &&
                     (subject_at(k - 1) || (k > 1 && modal_at(k - 1) && subject_at(k - 2))))
                     continue;
+                // "the coefficient that multiplies e[k-1]", "which coefficient
+                // multiplies e[k-2]": the verb of the asked result's own noun
+                // says what the result multiplies, no operation asked.
+                if (w == "multiply" && k > 0) {
+                    std::size_t noun = k - 1;
+                    if (noun > 0 && (T_[noun].lower == "that" || T_[noun].lower == "which")) --noun;
+                    const OutputSpec* out = target_output();
+                    if (out && T_[noun].kind == TokenKind::word) {
+                        const std::vector<std::string>& meaning = words_of(out->meaning);
+                        if (std::find(meaning.begin(), meaning.end(), normalize_word(T_[noun].lower)) != meaning.end())
+                            continue;
+                    }
+                }
                 // The phase a network adds is its phase lead ("the most phase
                 // (s+2)/(s+18) can add"): a capability of a lead reads it.
                 if (w == "add" && !lacks("lead") &&
