@@ -4168,6 +4168,23 @@ TEST(ControlAsk, TheSignalAResultMultipliesNamesIt) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, TheLetterOfAGivenInputAsksNoResult) {
+    // "T = ?" of a response at time t asks the time, an input, though the
+    // output's meaning ("output at time t") writes its letter: no output
+    // may answer. The output's own letter still asks it.
+    const Answered cases[] = {
+        {"first order K = 5, tau = 0.1 s, t = 0.2 s: T = ?", "NEEDS_INPUT", "", "", ""},
+        {"step response of 1/(s+1) at t = 2: what is t?", "NEEDS_INPUT", "", "", ""},
+        {"Second-order step response, zeta = 0.5, wn = 4 rad/s, K = 2, t = 0.3 s: T = ?", "NEEDS_INPUT", "", "", ""},
+        {"FOPDT K = 2, tau = 5 s, theta = 1 s, t = 3 s: T?", "NEEDS_INPUT", "", "", ""},
+        {"FOPDT K = 2, tau = 5 s, theta = 1 s, t = 3 s: y?", "SOLVED", "ctrl_fopdt_step", "y",
+         R"({"K":2.0,"tau":5.0,"theta":1.0,"t":3.0})"},
+        {"first order K = 5, tau = 0.1 s, t = 0.2 s: y = ?", "SOLVED", "ctrl_first_order_step", "y", ""},
+        {"Lead compensator giving 40 deg at 10 rad/s: t = ?", "SOLVED", "ctrl_lead_design", "T", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, BlocksCombinedInTheAskedFormulaChooseTheConnection) {
     // "of G1·G2" asks the cascade and "of G1 + G2" the sum, whatever the
     // words around; the denominator both share must not hide which.

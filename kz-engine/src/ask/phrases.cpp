@@ -1867,6 +1867,16 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
                 return in_unit->symbol;
     }
 
+    // A letter asked ("T = ?", "what is t?") names a result by its symbol,
+    // read above; the letter of an input that a result's meaning writes
+    // ("output at time t") asks that input, no result.
+    if (char_count(h) <= 2 &&
+        std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
+                    [&](const OutputSpec& out) { return output_words(out)->contains(std::string_view(h)); }) &&
+        std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                    [&](const InputSpec& in) { return names_symbol(h, in.symbol); }))
+        return std::nullopt;
+
     std::vector<std::size_t> candidates;
     std::size_t cursor = 0;
     while (auto at = output_for_word(procedure.outputs, h, cursor)) candidates.push_back(*at);
