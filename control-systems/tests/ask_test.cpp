@@ -4180,6 +4180,8 @@ TEST(ControlAsk, TheLetterOfAGivenInputAsksNoResult) {
         {"FOPDT K = 2, tau = 5 s, theta = 1 s, t = 3 s: y?", "SOLVED", "ctrl_fopdt_step", "y",
          R"({"K":2.0,"tau":5.0,"theta":1.0,"t":3.0})"},
         {"first order K = 5, tau = 0.1 s, t = 0.2 s: y = ?", "SOLVED", "ctrl_first_order_step", "y", ""},
+        {"K = 2, tau = 3: y(t) = K(1 - e^(-t/tau)) at t = 1?", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":2.0,"tau":3.0,"t":1.0})"},
         {"Lead compensator giving 40 deg at 10 rad/s: t = ?", "SOLVED", "ctrl_lead_design", "T", ""},
     };
     expect_answers(cases);

@@ -1867,14 +1867,23 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
                 return in_unit->symbol;
     }
 
-    // A letter asked ("T = ?", "what is t?") names a result by its symbol,
-    // read above; the letter of an input that a result's meaning writes
-    // ("output at time t") asks that input, no result.
-    if (char_count(h) <= 2 &&
+    // A letter asked alone ("T = ?", "what is t?", "T?") names a result by
+    // its symbol, read above; the letter of an input that a result's meaning
+    // writes ("output at time t") asks that input, no result.
+    const auto letter_asked = [&] {
+        for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+            if (tokens[k].kind != TokenKind::word || normalize_word(tokens[k].lower) != h) continue;
+            const std::size_t after = k + 2 < tokens.size() && tokens[k + 1].text == "=" ? k + 2 : k + 1;
+            if (tokens[after].text == "?") return true;
+        }
+        return false;
+    };
+    if (terms.size() == 1 && char_count(h) <= 2 &&
         std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
                     [&](const OutputSpec& out) { return output_words(out)->contains(std::string_view(h)); }) &&
         std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
-                    [&](const InputSpec& in) { return names_symbol(h, in.symbol); }))
+                    [&](const InputSpec& in) { return names_symbol(h, in.symbol); }) &&
+        letter_asked())
         return std::nullopt;
 
     std::vector<std::size_t> candidates;
