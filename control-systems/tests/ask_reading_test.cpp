@@ -324,7 +324,6 @@ TEST(ControlReading, FormulaTextAroundANamedResultAsksNoOperation) {
     // operator of another combination, or of a form whose letter is not
     // the asked one, keeps its doubt.
     const char* kTimes = "the question asks about '*', which this capability does not mention";
-    const char* kSlash = "the question asks about '/', which this capability does not mention";
     struct Case {
         const char* key;
         const char* question;
@@ -341,6 +340,8 @@ TEST(ControlReading, FormulaTextAroundANamedResultAsksNoOperation) {
         {"ctrl_series_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1*G2?", "num", ""},
         {"ctrl_parallel_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Denominator of G1 + G2?", "den", ""},
         {"ctrl_zoh_first_order", "What is b in the ZOH equivalent b/(z-a) of 3/(2s+1) sampled at 0.2 s?", "b", ""},
+        // "a" where no noun can follow it is the letter a, not an article.
+        {"ctrl_zoh_first_order", "What is a in the result b/(z - a) of 2/(4s+1) with T = 0.25 s?", "a", ""},
         // Where they must not fire: a product of blocks asked of their sum
         // and a sum of their product, a product of results, and a form whose
         // letter is not the one before "in".
@@ -348,7 +349,9 @@ TEST(ControlReading, FormulaTextAroundANamedResultAsksNoOperation) {
         {"ctrl_pid_standard_to_parallel", "Standard PID Kp = 3, Ti = 2, Td = 0.25: Ki*Kd = ?", "Ki", kTimes},
         {"ctrl_series_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1 + G2?", "num",
          "the question asks about '+', which this capability does not mention"},
-        {"ctrl_zoh_first_order", "What is a in the result b/(z - a) of 2/(4s+1) with T = 0.25 s?", "b", kSlash},
+        {"ctrl_zoh_first_order", "What is K in the result b/(z - a) of 2/(4s+1) with T = 0.25 s?", "-",
+         "the question asks about '/', which this capability does not mention | the asked quantity is written as the "
+         "symbol 'k'"},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read(c.key, c.question);

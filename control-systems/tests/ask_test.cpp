@@ -4168,6 +4168,20 @@ TEST(ControlAsk, TheSignalAResultMultipliesNamesIt) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, ALetterNoNounFollowsIsTheSymbol) {
+    // "what is a in b/(z - a)", "find a, the pole": the letter a; an
+    // article before its noun asks nothing of the letter.
+    const Answered cases[] = {
+        {"A first-order lag with gain 2 and a time constant of 4 s goes through a zero-order hold sampled every 0.25 "
+         "s. What is a in the result b/(z - a)?",
+         "SOLVED", "ctrl_zoh_first_order", "a", R"({"K":2.0,"tau":4.0,"T":0.25})"},
+        {"ZOH equivalent b/(z - a) of 2/(4s+1) with T = 0.25 s: what is a?", "SOLVED", "ctrl_zoh_first_order", "a", ""},
+        {"ZOH of 2/(4s+1), T = 0.25 s: find a, the discrete pole.", "SOLVED", "ctrl_zoh_first_order", "a", ""},
+        {"What is a ZOH equivalent of 2/(4s+1) with T = 0.25 s?", "SOLVED", "ctrl_zoh_first_order", "null", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, TheLetterOfAGivenInputAsksNoResult) {
     // "T = ?" of a response at time t asks the time, an input, though the
     // output's meaning ("output at time t") writes its letter: no output

@@ -1569,8 +1569,32 @@ std::optional<std::string> where_frequency_output(const ProcedureSpec& procedure
 
 }  // namespace
 
+namespace {
+
+// "What is a in the result b/(z - a)?", "find a?": a one-letter word the
+// sentence otherwise reads as an article is a symbol where no noun can
+// follow it (before "in", "of", "=", "?" or a comma, after "is" or a verb
+// of asking): the output written with that very letter.
+std::optional<std::string> letter_word_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (t.kind != TokenKind::word || char_count(t.text) != 1 || !is_stop_word(t.lower)) continue;
+        const std::string& before = tokens[k - 1].lower;
+        const std::string& after = tokens[k + 1].text;
+        if (before != "is" && before != "find" && before != "compute" && before != "give") continue;
+        if (after != "in" && after != "of" && after != "=" && after != "?" && after != ",") continue;
+        const OutputSpec* named =
+            only_output(procedure.outputs, [&](const OutputSpec& out) { return out.symbol == t.text; });
+        if (named) return named->symbol;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (auto quoted = quoted_meaning_output(procedure, tokens)) return quoted;
+    if (auto letter = letter_word_output(procedure, tokens)) return letter;
     if (auto place = where_frequency_output(procedure, tokens)) return place;
     // A choice of verdicts asks the verdict its words name, or nothing.
     if (verdict_choices(tokens)) return yes_no_output(procedure, tokens);
