@@ -340,14 +340,25 @@ TEST(ControlReading, FormulaTextAroundANamedResultAsksNoOperation) {
         {"ctrl_series_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1*G2?", "num", ""},
         {"ctrl_parallel_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Denominator of G1 + G2?", "den", ""},
         {"ctrl_zoh_first_order", "What is b in the ZOH equivalent b/(z-a) of 3/(2s+1) sampled at 0.2 s?", "b", ""},
+        // An output equation the output row placed writes again.
+        {"ctrl_observability",
+         "A = [-1 0 0; 0 -2 0; 0 0 -3] and the only sensor gives y = x1 + x3, so C = [1 0 1]. Rank of the "
+         "observability matrix?",
+         "rank", ""},
+        {"ctrl_observability", "A = [0 1; -2 -3] with output y = x1 - x2, i.e. C = [1 -1]. Is it observable?",
+         "observable", ""},
         // "a" where no noun can follow it is the letter a, not an article.
         {"ctrl_zoh_first_order", "What is a in the result b/(z - a) of 2/(4s+1) with T = 0.25 s?", "a", ""},
         // Where they must not fire: a product of blocks asked of their sum
-        // and a sum of their product, a product of results, and a form whose
+        // and a sum of their product, a product of results, a form whose
         // letter is not the one before "in".
         {"ctrl_parallel_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1*G2?", "num", kTimes},
         {"ctrl_pid_standard_to_parallel", "Standard PID Kp = 3, Ti = 2, Td = 0.25: Ki*Kd = ?", "Ki", kTimes},
         {"ctrl_series_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1 + G2?", "num",
+         "the question asks about '+', which this capability does not mention"},
+        // An output equation that disagrees with the row placed.
+        {"ctrl_observability",
+         "A = [-1 0 0; 0 -2 0; 0 0 -3], y = x1 + x2, C = [1 0 1]: rank of the observability matrix?", "rank",
          "the question asks about '+', which this capability does not mention"},
         {"ctrl_zoh_first_order", "What is K in the result b/(z - a) of 2/(4s+1) with T = 0.25 s?", "-",
          "the question asks about '/', which this capability does not mention | the asked quantity is written as the "

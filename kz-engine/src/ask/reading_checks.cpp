@@ -1037,6 +1037,51 @@ bool CapabilityReader::definition_of_target(std::size_t k) const {
     return false;
 }
 
+// "the sensor gives y = x1 + x3, so C = [1 0 1]": an output equation in the
+// states, with coefficients of one, that the output row C placed writes
+// again. Its operators state the model, no arithmetic asked; an equation
+// that disagrees with C keeps them.
+bool CapabilityReader::output_row_restated(std::size_t k) const {
+    const auto state_index = [&](const Token& t) -> std::size_t {
+        if (t.kind != TokenKind::word || t.lower.size() < 2 || t.lower[0] != 'x') return 0;
+        std::size_t at = t.lower[1] == '_' ? 2 : 1;
+        if (at >= t.lower.size() || t.lower.size() - at > 2) return 0;
+        std::size_t n = 0;
+        for (; at < t.lower.size(); ++at) {
+            if (t.lower[at] < '0' || t.lower[at] > '9') return 0;
+            n = n * 10 + static_cast<std::size_t>(t.lower[at] - '0');
+        }
+        return n;
+    };
+    const auto term_token = [&](const Token& t) { return state_index(t) > 0 || is_symbol(t, "+-"); };
+    std::size_t eq = k;
+    while (eq > 0 && term_token(T_[eq - 1])) --eq;
+    if (eq < 2 || T_[eq - 1].text != "=" || T_[eq - 2].lower != "y") return false;
+    std::vector<double> row;
+    double sign = 1.0;
+    for (std::size_t j = eq; j < T_.size() && term_token(T_[j]); ++j) {
+        if (is_symbol(T_[j], "+-")) {
+            sign = T_[j].text == "-" ? -1.0 : 1.0;
+            continue;
+        }
+        const std::size_t i = state_index(T_[j]);
+        if (row.size() < i) row.resize(i, 0.0);
+        if (row[i - 1] != 0.0) return false;
+        row[i - 1] = sign;
+        sign = 1.0;
+    }
+    const auto placed =
+        std::find_if(reading_.placed.begin(), reading_.placed.end(), [](const auto& p) { return p.first == "C"; });
+    if (placed == reading_.placed.end() || row.empty()) return false;
+    json::Value c = input_value_json(placed->second);
+    if (c.is_array() && c.items().size() == 1 && c.items()[0].is_array()) c = c.items()[0];
+    if (!c.is_array() || c.items().size() < row.size()) return false;
+    row.resize(c.items().size(), 0.0);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        if (!c.items()[i].is_number() || std::stod(c.items()[i].number_text()) != row[i]) return false;
+    return true;
+}
+
 // "denominator of G1·G2", "numerator of G₁ + G₂": an operator between two
 // blocks (a capital letter with its number) combines them as a result's
 // meaning writes it (a product "G1 G2", a sum "G1 + G2"): it names what the
@@ -1354,7 +1399,7 @@ void CapabilityReader::foreign_words() {
             if (is_symbol(t, "/+*|")) {
                 if (!slash_of_words(k) && !form_of_meaning(k) && !modulus_of_target(k) && !asked_unit(k) &&
                     !bracketed_unit(k) && !stated_equation(k) && !words_joined(k) && !definition_of_target(k) &&
-                    !blocks_combined_as_written(k) && lacks(t.text))
+                    !output_row_restated(k) && !blocks_combined_as_written(k) && lacks(t.text))
                     found = t.text;
                 continue;
             }
