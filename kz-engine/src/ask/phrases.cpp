@@ -1419,14 +1419,13 @@ std::optional<std::string> modulus_output(const ProcedureSpec& procedure, std::s
 // Kalman gain, the gain k of a zero-pole-gain form). Only when no input or
 // other output of the capability is written K: there K names that one.
 std::optional<std::string> gain_letter_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    const OutputSpec* gain = only_output(procedure.outputs, [](const OutputSpec& o) { return o.symbol == "gain"; });
+    if (!gain || names_an_output_symbol(procedure, "k") ||
+        std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                    [](const InputSpec& in) { return names_symbol("k", in.symbol); }))
+        return std::nullopt;
     const std::vector<std::string> words = asked_words(tokens);
     if (words.size() != 1 || normalize_word(words[0]) != "k") return std::nullopt;
-    if (std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
-                    [](const InputSpec& in) { return names_symbol("k", in.symbol); }) ||
-        names_an_output_symbol(procedure, "k"))
-        return std::nullopt;
-    const OutputSpec* gain = only_output(procedure.outputs, [](const OutputSpec& o) { return o.symbol == "gain"; });
-    if (!gain) return std::nullopt;
     return gain->symbol;
 }
 
@@ -1576,6 +1575,9 @@ namespace {
 // follow it (before "in", "of", "=", "?" or a comma, after "is" or a verb
 // of asking): the output written with that very letter.
 std::optional<std::string> letter_word_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    if (std::none_of(procedure.outputs.begin(), procedure.outputs.end(),
+                     [](const OutputSpec& out) { return out.symbol.size() == 1 && is_stop_word(out.symbol); }))
+        return std::nullopt;
     for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
         const Token& t = tokens[k];
         if (t.kind != TokenKind::word || char_count(t.text) != 1 || !is_stop_word(t.lower)) continue;

@@ -1538,14 +1538,15 @@ void CapabilityReader::foreign_words() {
     // Two blocks combined otherwise than the results' meanings combine
     // them ("numerator of G1*G2" of a sum of blocks) ask another
     // combination, however the operator was read.
-    const bool sum = combination_written(proc_, "plus"), product = combination_written(proc_, "product");
-    if (sum == product) return;
-    for (std::size_t k = 1; k + 1 < T_.size(); ++k)
-        if (block_symbol(T_[k - 1].text) && block_symbol(T_[k + 1].text) &&
-            ((T_[k].text == "*" && !product) || (T_[k].text == "+" && !sum))) {
+    for (std::size_t k = 1; k + 1 < T_.size(); ++k) {
+        if (!is_symbol(T_[k], "*+") || !block_symbol(T_[k - 1].text) || !block_symbol(T_[k + 1].text)) continue;
+        const bool sum = combination_written(proc_, "plus"), product = combination_written(proc_, "product");
+        if (sum == product) return;
+        if ((T_[k].text == "*" && !product) || (T_[k].text == "+" && !sum)) {
             doubt("the question asks about '" + T_[k].text + "', which this capability does not mention");
             return;
         }
+    }
 }
 
 // The capability tunes a controller of a type it takes: an input named
