@@ -317,6 +317,61 @@ TEST(ControlReading, WrittenStateEquationsFillTheSystemInputs) {
     }
 }
 
+TEST(ControlReading, FormulaTextAroundANamedResultAsksNoOperation) {
+    // The definition of the asked result written after "X =", two blocks
+    // combined as the result's meaning writes them, and the form the
+    // result is a letter of: their operators ask no arithmetic. An
+    // operator of another combination, or of a form whose letter is not
+    // the asked one, keeps its doubt.
+    const char* kTimes = "the question asks about '*', which this capability does not mention";
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* target;
+        const char* doubts;
+    } cases[] = {
+        {"ctrl_obsv_gramian", "W_o = ∫₀^∞ e^{Aᵀt}·Cᵀ·C·e^{At} dt for A = [−2 0; 0 −5], C = [1 1]?", "Wo", ""},
+        {"ctrl_ctrb_gramian", "W_c = ∫₀^∞ e^{At}·B·Bᵀ·e^{Aᵀt} dt with A = [−1 0; 0 −3], B = [1; 1]?", "Wc", ""},
+        {"ctrl_ctrb_gramian", "For A = [-2 0; 0 -3] and B = [1; 2], compute Wc = ∫ e^(At) B B' e^(A't) dt.", "Wc", ""},
+        {"ctrl_pid_standard_to_parallel", "Standard PID Kp = 3, Ti = 2, Td = 0.25: Ki = Kp/Ti = ?", "Ki", ""},
+        {"ctrl_pid_parallel_to_standard", "Parallel PID Kp = 2, Ki = 0.5, Kd = 0.1: Ti = Kp/Ki = ?", "Ti", ""},
+        {"ctrl_series_connection", "G₁ = 2/(s + 1) and G₂ = (s + 3)/(s² + 4s) in cascade: denominator of G₁·G₂?", "den",
+         ""},
+        {"ctrl_series_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1*G2?", "num", ""},
+        {"ctrl_parallel_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Denominator of G1 + G2?", "den", ""},
+        {"ctrl_zoh_first_order", "What is b in the ZOH equivalent b/(z-a) of 3/(2s+1) sampled at 0.2 s?", "b", ""},
+        // An output equation the output row placed writes again.
+        {"ctrl_observability",
+         "A = [-1 0 0; 0 -2 0; 0 0 -3] and the only sensor gives y = x1 + x3, so C = [1 0 1]. Rank of the "
+         "observability matrix?",
+         "rank", ""},
+        {"ctrl_observability", "A = [0 1; -2 -3] with output y = x1 - x2, i.e. C = [1 -1]. Is it observable?",
+         "observable", ""},
+        // "a" where no noun can follow it is the letter a, not an article.
+        {"ctrl_zoh_first_order", "What is a in the result b/(z - a) of 2/(4s+1) with T = 0.25 s?", "a", ""},
+        // Where they must not fire: a product of blocks asked of their sum
+        // and a sum of their product, a product of results, a form whose
+        // letter is not the one before "in".
+        {"ctrl_parallel_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1*G2?", "num", kTimes},
+        {"ctrl_pid_standard_to_parallel", "Standard PID Kp = 3, Ti = 2, Td = 0.25: Ki*Kd = ?", "Ki", kTimes},
+        {"ctrl_series_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1 + G2?", "num",
+         "the question asks about '+', which this capability does not mention"},
+        // An output equation that disagrees with the row placed.
+        {"ctrl_observability",
+         "A = [-1 0 0; 0 -2 0; 0 0 -3], y = x1 + x2, C = [1 0 1]: rank of the observability matrix?", "rank",
+         "the question asks about '+', which this capability does not mention"},
+        {"ctrl_zoh_first_order", "What is K in the result b/(z - a) of 2/(4s+1) with T = 0.25 s?", "-",
+         "the question asks about '/', which this capability does not mention | the asked quantity is written as the "
+         "symbol 'k'"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(r.target.value_or("-"), c.target) << c.question;
+        EXPECT_EQ(joined(r.doubts), c.doubts) << c.question;
+        EXPECT_TRUE(r.needs.empty()) << c.question << ": " << joined(r.needs);
+    }
+}
+
 TEST(ControlReading, StateEquationsAreNotPlacedWhereTheyDoNotFit) {
     // The operators of an equation that is not read stay words of the question.
     const char* kPlus = "the question asks about '+', which this capability does not mention";

@@ -1440,9 +1440,9 @@ TEST(ControlAsk, BlanksArrowsAndLabelsOfNotebooksAndExams) {
         {"Q2) zeta 0.5 wn 4, peak time?", "SOLVED", "ctrl_peak_time", "Tp", ""},
         {"3) zeta 0.5 wn 4, peak time?", "SOLVED", "ctrl_peak_time", "Tp", ""},
         {"ZOH: 1st-order K=4, tau=0.8 s, Ts=0.2 s. b = ?", "SOLVED", "ctrl_zoh_first_order", "b", ""},
-        // K names no result of this filter: no other result may lead.
-        {"KF step: x = 2, P = 0.5, a = 1, q = 0.1, r = 0.4, z = 2.6. K = ?", "NEEDS_INPUT", "ctrl_kalman_scalar_step",
-         "", ""},
+        // K asked alone is the filter's gain, which leads: no other result.
+        {"KF step: x = 2, P = 0.5, a = 1, q = 0.1, r = 0.4, z = 2.6. K = ?", "SOLVED", "ctrl_kalman_scalar_step",
+         "gain", ""},
         {"gain 3: tau 2 s, time constant of the closed loop?", "AMBIGUOUS", "", "", R"({"K":3.0,"tau":2.0})"},
     };
     expect_answers(cases);
@@ -4156,13 +4156,102 @@ TEST(ControlAsk, ASymbolWrittenWithItsSubscriptIsTheSymbol) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, AVerdictSaidOfTheSystemIsAsked) {
+    // "whether the system is observable": the noun of the thing a verdict
+    // is said of asks no quantity. A verdict of the wrong pair of
+    // matrices is still not answered.
+    const Answered cases[] = {
+        {"For A = [0 1; -6 -5] and C = [2 1], determine whether the system is observable.", "SOLVED",
+         "ctrl_observability", "observable", R"({"A":[[0.0,1.0],[-6.0,-5.0]],"C":[2.0,1.0]})"},
+        {"A = [0 1; -2 -3], B = [0; 1]: check whether the pair (A, B) is controllable.", "SOLVED",
+         "ctrl_controllability", "controllable", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0]})"},
+        {"Tell me if the plant with A = [0 1; 0 0], C = [0 1] is observable.", "SOLVED", "ctrl_observability",
+         "observable", ""},
+        {"For A = [0 1; -6 -5] and C = [2 1], determine whether the system is controllable.", "NEEDS_INPUT", "", "",
+         ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, TheSignalAResultMultipliesNamesIt) {
+    // "the coefficient that multiplies e[k-1]" is the coefficient of
+    // e[k-1]; a multiplication asked of it stays unread.
+    const Answered cases[] = {
+        {"Velocity-form PID with Kp = 1.2, Ki = 0.8, Kd = 0.05 and T = 0.01 s: what's the coefficient that "
+         "multiplies e[k-1]?",
+         "SOLVED", "ctrl_discrete_pid", "q1", R"({"Kp":1.2,"Ki":0.8,"Kd":0.05,"T":0.01})"},
+        {"Incremental PID, Kp = 2, Ki = 0.5, Kd = 0.1, T = 0.02 s. Which coefficient multiplies e[k-2]?", "SOLVED",
+         "ctrl_discrete_pid", "q2", ""},
+        {"Incremental PID, Kp = 2, Ki = 0.5, Kd = 0.1, T = 0.02 s: the coefficient which multiplies e[k]?", "SOLVED",
+         "ctrl_discrete_pid", "q0", ""},
+        {"Incremental PID, Kp = 2, Ki = 0.5, Kd = 0.1, T = 0.02 s: what number multiplies e[k-1] twice?", "NEEDS_INPUT",
+         "", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, ALetterNoNounFollowsIsTheSymbol) {
+    // "what is a in b/(z - a)", "find a, the pole": the letter a; an
+    // article before its noun asks nothing of the letter.
+    const Answered cases[] = {
+        {"A first-order lag with gain 2 and a time constant of 4 s goes through a zero-order hold sampled every 0.25 "
+         "s. What is a in the result b/(z - a)?",
+         "SOLVED", "ctrl_zoh_first_order", "a", R"({"K":2.0,"tau":4.0,"T":0.25})"},
+        {"ZOH equivalent b/(z - a) of 2/(4s+1) with T = 0.25 s: what is a?", "SOLVED", "ctrl_zoh_first_order", "a", ""},
+        {"ZOH of 2/(4s+1), T = 0.25 s: find a, the discrete pole.", "SOLVED", "ctrl_zoh_first_order", "a", ""},
+        {"What is a ZOH equivalent of 2/(4s+1) with T = 0.25 s?", "SOLVED", "ctrl_zoh_first_order", "null", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, TheLetterOfAGivenInputAsksNoResult) {
+    // "T = ?" of a response at time t asks the time, an input, though the
+    // output's meaning ("output at time t") writes its letter: no output
+    // may answer. The output's own letter still asks it.
+    const Answered cases[] = {
+        {"first order K = 5, tau = 0.1 s, t = 0.2 s: T = ?", "NEEDS_INPUT", "", "", ""},
+        {"step response of 1/(s+1) at t = 2: what is t?", "NEEDS_INPUT", "", "", ""},
+        {"Second-order step response, zeta = 0.5, wn = 4 rad/s, K = 2, t = 0.3 s: T = ?", "NEEDS_INPUT", "", "", ""},
+        {"FOPDT K = 2, tau = 5 s, theta = 1 s, t = 3 s: T?", "NEEDS_INPUT", "", "", ""},
+        {"FOPDT K = 2, tau = 5 s, theta = 1 s, t = 3 s: y?", "SOLVED", "ctrl_fopdt_step", "y",
+         R"({"K":2.0,"tau":5.0,"theta":1.0,"t":3.0})"},
+        {"first order K = 5, tau = 0.1 s, t = 0.2 s: y = ?", "SOLVED", "ctrl_first_order_step", "y", ""},
+        {"K = 2, tau = 3: y(t) = K(1 - e^(-t/tau)) at t = 1?", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":2.0,"tau":3.0,"t":1.0})"},
+        {"Lead compensator giving 40 deg at 10 rad/s: t = ?", "SOLVED", "ctrl_lead_design", "T", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, BlocksCombinedInTheAskedFormulaChooseTheConnection) {
+    // "of G1·G2" asks the cascade and "of G1 + G2" the sum, whatever the
+    // words around; the denominator both share must not hide which.
+    const Answered cases[] = {
+        {"G1 = 1/(s+2), G2 = 5/(s+3). Denominator of G1·G2?", "SOLVED", "ctrl_series_connection", "den",
+         R"({"num1":[1.0],"den1":[1.0,2.0],"num2":[5.0],"den2":[1.0,3.0]})"},
+        {"G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1*G2?", "SOLVED", "ctrl_series_connection", "num", ""},
+        {"G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1 + G2?", "SOLVED", "ctrl_parallel_connection", "num", ""},
+        {"G₁ = 2/(s + 1) and G₂ = (s + 3)/(s² + 4s) in cascade: denominator of G₁·G₂?", "SOLVED",
+         "ctrl_series_connection", "den", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, KAskedOfAFiltersGainIsThatGain) {
     const Answered cases[] = {
         {"scalar Kalman filter a = 0.9, c = 1, q = 0.5, r = 2, steady state K = ?", "SOLVED",
          "ctrl_kalman_scalar_steady", "gain", R"({"a":0.9,"c":1.0,"q":0.5,"r":2.0})"},
-        // Where it must not fire: a symbol of no result of the capability.
+        // Said of one filter step, or of a zero-pole-gain form whose gain
+        // k is its result named "gain".
+        {"Kalman update: prior estimate x = 1, P = 2, a = 1, q = 0.5, r = 1, measurement z = 3. K = ?", "SOLVED",
+         "ctrl_kalman_scalar_step", "gain", R"({"x":1.0,"P":2.0,"a":1.0,"q":0.5,"r":1.0,"z":3.0})"},
+        {"G(s) = (6s^2 + 18s + 12)/(2s^3 + 10s^2 + 28s + 40) in zero-pole-gain form: k = ?", "SOLVED",
+         "ctrl_poles_zeros", "gain", ""},
+        // Where it must not fire: a symbol of no result of the capability,
+        // or a K that is an input of the capability asked.
         {"scalar Kalman filter a = 0.9, c = 1, q = 0.5, r = 2, steady state M = ?", "NEEDS_INPUT",
          "ctrl_kalman_scalar_steady", "", ""},
+        {"Nyquist of L(s) = K/(s+1)^3 with unity feedback: K = ?", "NEEDS_INPUT", "", "", ""},
     };
     expect_answers(cases);
 }

@@ -268,10 +268,12 @@ bool framing_word(std::string_view w) {
 bool is_phrase_verb(std::string_view w) {
     // "what steady error remains", "what offset persists": a verb of
     // lasting ends the words naming the quantity as well.
-    static constexpr std::array<std::string_view, 25> kVerbs = {
-        "gives",   "give",     "yields", "yield",   "makes",  "make",     "produces", "leads",   "causes",
-        "ensures", "achieves", "places", "brings",  "keeps",  "results",  "occurs",   "follows", "go",
-        "lie",     "comes",    "come",   "remains", "remain", "persists", "persist"};
+    // "the coefficient that multiplies e[k-1]": a verb of what the quantity
+    // does to a signal ends its words too.
+    static constexpr std::array<std::string_view, 27> kVerbs = {
+        "gives",   "give",     "yields", "yield",   "makes",  "make",     "produces", "leads",      "causes",
+        "ensures", "achieves", "places", "brings",  "keeps",  "results",  "occurs",   "follows",    "go",
+        "lie",     "comes",    "come",   "remains", "remain", "persists", "persist",  "multiplies", "multiply"};
     static const WordTable table(kVerbs);
     return table.contains(w);
 }
@@ -1410,6 +1412,21 @@ std::optional<std::string> modulus_output(const ProcedureSpec& procedure, std::s
     return std::nullopt;
 }
 
+// "K = ?", "and K?": the letter K asked alone is the gain, written K, of a
+// capability whose one result named "gain" has no symbol of its own (a
+// Kalman gain, the gain k of a zero-pole-gain form). Only when no input or
+// other output of the capability is written K: there K names that one.
+std::optional<std::string> gain_letter_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    const OutputSpec* gain = only_output(procedure.outputs, [](const OutputSpec& o) { return o.symbol == "gain"; });
+    if (!gain || names_an_output_symbol(procedure, "k") ||
+        std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                    [](const InputSpec& in) { return names_symbol("k", in.symbol); }))
+        return std::nullopt;
+    const std::vector<std::string> words = asked_words(tokens);
+    if (words.size() != 1 || normalize_word(words[0]) != "k") return std::nullopt;
+    return gain->symbol;
+}
+
 // "How lightly damped is it, zeta?": one word after the last comma that is
 // an output's own symbol names the asked result, whatever the words before
 // it asked in other terms. So does one word right after the last value of a
@@ -1549,8 +1566,35 @@ std::optional<std::string> where_frequency_output(const ProcedureSpec& procedure
 
 }  // namespace
 
+namespace {
+
+// "What is a in the result b/(z - a)?", "find a?": a one-letter word the
+// sentence otherwise reads as an article is a symbol where no noun can
+// follow it (before "in", "of", "=", "?" or a comma, after "is" or a verb
+// of asking): the output written with that very letter.
+std::optional<std::string> letter_word_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    if (std::none_of(procedure.outputs.begin(), procedure.outputs.end(),
+                     [](const OutputSpec& out) { return out.symbol.size() == 1 && is_stop_word(out.symbol); }))
+        return std::nullopt;
+    for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (t.kind != TokenKind::word || char_count(t.text) != 1 || !is_stop_word(t.lower)) continue;
+        const std::string& before = tokens[k - 1].lower;
+        const std::string& after = tokens[k + 1].text;
+        if (before != "is" && before != "find" && before != "compute" && before != "give") continue;
+        if (after != "in" && after != "of" && after != "=" && after != "?" && after != ",") continue;
+        const OutputSpec* named =
+            only_output(procedure.outputs, [&](const OutputSpec& out) { return out.symbol == t.text; });
+        if (named) return named->symbol;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (auto quoted = quoted_meaning_output(procedure, tokens)) return quoted;
+    if (auto letter = letter_word_output(procedure, tokens)) return letter;
     if (auto place = where_frequency_output(procedure, tokens)) return place;
     // A choice of verdicts asks the verdict its words name, or nothing.
     if (verdict_choices(tokens)) return yes_no_output(procedure, tokens);
@@ -1562,6 +1606,7 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
                  (tail != chosen && opening_joins_output(procedure, tokens, *tail))))
         chosen = tail;
     if (!chosen) chosen = modulus_output(procedure, tokens);
+    if (!chosen) chosen = gain_letter_output(procedure, tokens);
     if (auto closing = closing_symbol_output(procedure, tokens)) chosen = closing;
     if (!chosen) return chosen;
     if (auto qualified = qualified_output(procedure, tokens, *chosen)) return qualified;
@@ -1845,6 +1890,25 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
                     procedure.outputs, [&](const OutputSpec& out) { return lower_case(out.symbol).ends_with(suffix); }))
                 return in_unit->symbol;
     }
+
+    // A letter asked alone ("T = ?", "what is t?", "T?") names a result by
+    // its symbol, read above; the letter of an input that a result's meaning
+    // writes ("output at time t") asks that input, no result.
+    const auto letter_asked = [&] {
+        for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+            if (tokens[k].kind != TokenKind::word || normalize_word(tokens[k].lower) != h) continue;
+            const std::size_t after = k + 2 < tokens.size() && tokens[k + 1].text == "=" ? k + 2 : k + 1;
+            if (tokens[after].text == "?") return true;
+        }
+        return false;
+    };
+    if (terms.size() == 1 && char_count(h) <= 2 &&
+        std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
+                    [&](const OutputSpec& out) { return output_words(out)->contains(std::string_view(h)); }) &&
+        std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                    [&](const InputSpec& in) { return names_symbol(h, in.symbol); }) &&
+        letter_asked())
+        return std::nullopt;
 
     std::vector<std::size_t> candidates;
     std::size_t cursor = 0;

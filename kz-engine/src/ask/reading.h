@@ -466,6 +466,9 @@ private:
     bool slash_of_words(std::size_t k) const;
     bool output_over_input(std::size_t k) const;
     bool stated_equation(std::size_t k) const;
+    bool definition_of_target(std::size_t k) const;
+    bool output_row_restated(std::size_t k) const;
+    bool blocks_combined_as_written(std::size_t k) const;
     bool words_joined(std::size_t k) const;
     bool form_of_meaning(std::size_t k) const;
     bool modulus_of_target(std::size_t k) const;

@@ -92,6 +92,14 @@ bool ordinary_word(std::string_view w) {
     return table.contains(w);
 }
 
+// A noun for the thing a verdict is said of: "the system", "the pair
+// (A, B)", "the closed loop".
+bool verdict_subject_noun(std::string_view w) {
+    static constexpr std::array<std::string_view, 8> kWords = {"system", "plant",   "loop",        "pair",
+                                                               "model",  "process", "realization", "realisation"};
+    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+}
+
 // The asked words are "controller gain" and no other label word.
 bool asked_controller_gain(const std::vector<std::string>& words) {
     std::vector<std::string> labels;
@@ -942,15 +950,21 @@ bool CapabilityReader::slash_of_words(std::size_t k) const {
     const Token& before = T_[k - 1];
     const Token& after = T_[k + 1];
     // The form is the asked result's when the result is named just before
-    // it ("the zero (1/T)", "b in b/(z - a)"); "b of b/(z - a)" read as
-    // asking a stays in doubt.
+    // it ("the zero (1/T)", "b in b/(z - a)"), maybe with a few words that
+    // say what the form is ("b in the ZOH equivalent b/(z - a)"); "b of
+    // b/(z - a)" read as asking a stays in doubt.
     const auto own = [&](const Token& t) { return t.kind == TokenKind::word && own_symbol(t.lower); };
     if ((own(before) || own(after)) && reading_.target) {
         std::size_t start = k - 1;
         while (start > 0 && !T_[start].space_before && T_[start - 1].text != "(") --start;
         std::size_t j = start;
+        for (std::size_t skipped = 0; j > 0 && skipped < 6 && T_[j - 1].kind == TokenKind::word &&
+                                      T_[j - 1].lower != "in" && T_[j - 1].lower != "of" && !own(T_[j - 1]);
+             ++skipped)
+            --j;
+        const std::size_t words_start = j;
         while (j > 0 && (T_[j - 1].text == "(" || T_[j - 1].lower == "in" || T_[j - 1].lower == "of")) --j;
-        if (j > 0 && j < start && T_[j - 1].kind == TokenKind::word &&
+        if (j > 0 && j < words_start && T_[j - 1].kind == TokenKind::word &&
             names_symbol(normalize_word(T_[j - 1].lower), *reading_.target))
             return true;
     }
@@ -987,6 +1001,92 @@ bool CapabilityReader::stated_equation(std::size_t k) const {
                              is_symbol(t, "+-*/^()[]'");
         if (!formula) return false;
     }
+    return false;
+}
+
+// An operator on the right of "X = ..." where X names the asked result
+// ("W_o = ∫ e^{Aᵀt}·Cᵀ·C·e^{At} dt?", "K = 1/|G(s0)| at s0 = ..."): the
+// question writes out the definition of the result it asks, and its
+// operators ask no other arithmetic. Only formula text (numbers, operators,
+// brackets and symbols of a few letters) stands between the "=" and the
+// operator, and X opens its clause: "Kp + X = ..." defines no X.
+bool CapabilityReader::definition_of_target(std::size_t k) const {
+    if (!reading_.target) return false;
+    const auto formula = [&](const Token& t) {
+        if (t.kind == TokenKind::number || t.kind == TokenKind::list) return true;
+        // "At" of "e^{At}" is a symbol, no preposition.
+        if (t.kind == TokenKind::word)
+            return char_count(t.text) <= 4 && (!is_stop_word(normalize_word(t.lower)) || t.text != t.lower);
+        return t.kind == TokenKind::symbol && !is_symbol(t, ",;:?!.") && !is_sentence_end(t);
+    };
+    for (std::size_t j = k; j-- > 0;) {
+        const Token& t = T_[j];
+        if (t.text == "=") {
+            if (j == 0 || T_[j - 1].kind != TokenKind::word) return false;
+            const std::string x = normalize_word(T_[j - 1].lower);
+            if (!names_symbol(x, *reading_.target) && symbol_key(x) != symbol_key(*reading_.target)) return false;
+            return j == 1 || !formula(T_[j - 2]) || is_symbol(T_[j - 2], "([");
+        }
+        if (!formula(t)) return false;
+    }
+    return false;
+}
+
+// "the sensor gives y = x1 + x3, so C = [1 0 1]": an output equation in the
+// states, with coefficients of one, that the output row C placed writes
+// again. Its operators state the model, no arithmetic asked; an equation
+// that disagrees with C keeps them.
+bool CapabilityReader::output_row_restated(std::size_t k) const {
+    const auto state_index = [&](const Token& t) -> std::size_t {
+        if (t.kind != TokenKind::word || t.lower.size() < 2 || t.lower[0] != 'x') return 0;
+        std::size_t at = t.lower[1] == '_' ? 2 : 1;
+        if (at >= t.lower.size() || t.lower.size() - at > 2) return 0;
+        std::size_t n = 0;
+        for (; at < t.lower.size(); ++at) {
+            if (t.lower[at] < '0' || t.lower[at] > '9') return 0;
+            n = n * 10 + static_cast<std::size_t>(t.lower[at] - '0');
+        }
+        return n;
+    };
+    const auto term_token = [&](const Token& t) { return state_index(t) > 0 || is_symbol(t, "+-"); };
+    std::size_t eq = k;
+    while (eq > 0 && term_token(T_[eq - 1])) --eq;
+    if (eq < 2 || T_[eq - 1].text != "=" || T_[eq - 2].lower != "y") return false;
+    std::vector<double> row;
+    double sign = 1.0;
+    for (std::size_t j = eq; j < T_.size() && term_token(T_[j]); ++j) {
+        if (is_symbol(T_[j], "+-")) {
+            sign = T_[j].text == "-" ? -1.0 : 1.0;
+            continue;
+        }
+        const std::size_t i = state_index(T_[j]);
+        if (row.size() < i) row.resize(i, 0.0);
+        if (row[i - 1] != 0.0) return false;
+        row[i - 1] = sign;
+        sign = 1.0;
+    }
+    const auto placed =
+        std::find_if(reading_.placed.begin(), reading_.placed.end(), [](const auto& p) { return p.first == "C"; });
+    if (placed == reading_.placed.end() || row.empty()) return false;
+    json::Value c = input_value_json(placed->second);
+    if (c.is_array() && c.items().size() == 1 && c.items()[0].is_array()) c = c.items()[0];
+    if (!c.is_array() || c.items().size() < row.size()) return false;
+    row.resize(c.items().size(), 0.0);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        if (!c.items()[i].is_number() || std::stod(c.items()[i].number_text()) != row[i]) return false;
+    return true;
+}
+
+// "denominator of G1·G2", "numerator of G₁ + G₂": an operator between two
+// blocks (a capital letter with its number) combines them as a result's
+// meaning writes it (a product "G1 G2", a sum "G1 + G2"): it names what the
+// result is of. The other combination ("G1 + G2" of a cascade) stays a
+// word this capability does not mention.
+bool CapabilityReader::blocks_combined_as_written(std::size_t k) const {
+    if (k == 0 || k + 1 >= T_.size()) return false;
+    if (!block_symbol(T_[k - 1].text) || !block_symbol(T_[k + 1].text)) return false;
+    if (T_[k].text == "*") return combination_written(proc_, "product");
+    if (T_[k].text == "+") return combination_written(proc_, "plus");
     return false;
 }
 
@@ -1293,7 +1393,8 @@ void CapabilityReader::foreign_words() {
             if (used_[k]) continue;
             if (is_symbol(t, "/+*|")) {
                 if (!slash_of_words(k) && !form_of_meaning(k) && !modulus_of_target(k) && !asked_unit(k) &&
-                    !bracketed_unit(k) && !stated_equation(k) && !words_joined(k) && lacks(t.text))
+                    !bracketed_unit(k) && !stated_equation(k) && !words_joined(k) && !definition_of_target(k) &&
+                    !output_row_restated(k) && !blocks_combined_as_written(k) && lacks(t.text))
                     found = t.text;
                 continue;
             }
@@ -1391,6 +1492,19 @@ void CapabilityReader::foreign_words() {
                 if ((w == "add" || w == "subtract" || w == "multiply" || w == "divide" || w == "double") && k > 0 &&
                     (subject_at(k - 1) || (k > 1 && modal_at(k - 1) && subject_at(k - 2))))
                     continue;
+                // "the coefficient that multiplies e[k-1]", "which coefficient
+                // multiplies e[k-2]": the verb of the asked result's own noun
+                // says what the result multiplies, no operation asked.
+                if (w == "multiply" && k > 0) {
+                    std::size_t noun = k - 1;
+                    if (noun > 0 && (T_[noun].lower == "that" || T_[noun].lower == "which")) --noun;
+                    const OutputSpec* out = target_output();
+                    if (out && T_[noun].kind == TokenKind::word) {
+                        const std::vector<std::string>& meaning = words_of(out->meaning);
+                        if (std::find(meaning.begin(), meaning.end(), normalize_word(T_[noun].lower)) != meaning.end())
+                            continue;
+                    }
+                }
                 // The phase a network adds is its phase lead ("the most phase
                 // (s+2)/(s+18) can add"): a capability of a lead reads it.
                 if (w == "add" && !lacks("lead") &&
@@ -1417,7 +1531,22 @@ void CapabilityReader::foreign_words() {
             }
         }
     }
-    if (found) doubt("the question asks about '" + *found + "', which this capability does not mention");
+    if (found) {
+        doubt("the question asks about '" + *found + "', which this capability does not mention");
+        return;
+    }
+    // Two blocks combined otherwise than the results' meanings combine
+    // them ("numerator of G1*G2" of a sum of blocks) ask another
+    // combination, however the operator was read.
+    for (std::size_t k = 1; k + 1 < T_.size(); ++k) {
+        if (!is_symbol(T_[k], "*+") || !block_symbol(T_[k - 1].text) || !block_symbol(T_[k + 1].text)) continue;
+        const bool sum = combination_written(proc_, "plus"), product = combination_written(proc_, "product");
+        if (sum == product) return;
+        if ((T_[k].text == "*" && !product) || (T_[k].text == "+" && !sum)) {
+            doubt("the question asks about '" + T_[k].text + "', which this capability does not mention");
+            return;
+        }
+    }
 }
 
 // The capability tunes a controller of a type it takes: an input named
@@ -1902,6 +2031,10 @@ void CapabilityReader::asked_phrase_fit() {
         if (p == "does" || p == "do" || p == "did" || p == "will" || p == "would") break;
         const std::string w = normalize_word(p);
         if (is_stop_word(w) || is_list_noun(w) || framing_word(w)) continue;
+        // "whether the system is observable", "is the pair controllable": a
+        // verdict is said of the thing the question gives, whose noun names
+        // no quantity asked.
+        if (out && out->kind == "boolean" && verdict_subject_noun(w)) continue;
         // An output's symbol ("Tp", "M_r") or a word of the capability
         // ("DC gain") is no stray symbol.
         if (names_an_output_symbol(proc_, w)) continue;
