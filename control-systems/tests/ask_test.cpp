@@ -1390,6 +1390,29 @@ TEST(ControlAsk, LoneNumberAmongCommonWordsIsOutOfField) {
     expect_answers(cases);
 }
 
+// Mathematics at large shares words with the field ("root" of the root
+// locus, "integral" of the PID, "rate" of sampling) but asks nothing of it:
+// with no value of the field and no word of the field's own, the question
+// is outside the model. One field word beside them asks for its values.
+TEST(ControlAsk, MathematicsWithoutAFieldWordIsOutOfField) {
+    const Answered cases[] = {
+        {"what is the square root of 2", "OUT_OF_SCOPE", "", "", ""},
+        {"Compute \u222b\u2080^\u221e e^(\u22122t)\u00b7sin(3t) dt.", "OUT_OF_SCOPE", "", "", ""},
+        {"compute the integral of cos(x) from 0 to pi", "OUT_OF_SCOPE", "", "", ""},
+        {"Is log 100 equal to 2? My notes say so.", "OUT_OF_SCOPE", "", "", ""},
+        {"Is the NPV of -1000 now and +400 at the end of each of the next 3 years positive at an 8 % discount "
+         "rate?",
+         "OUT_OF_SCOPE", "", "", ""},
+        {"what is the sum of the first 10 positive numbers", "OUT_OF_SCOPE", "", "", ""},
+        // A word of the field keeps the question in it.
+        {"What is the integral gain?", "NEEDS_INPUT", "ctrl_pid_standard_to_parallel", "", ""},
+        {"What is the rise time?", "NEEDS_INPUT", "ctrl_rise_time_second", "", ""},
+        {"Where does the root locus cross the imaginary axis?", "NEEDS_INPUT", "", "", ""},
+        {"find the roots of s^2 + 3s + 2", "SOLVED", "", "", ""},
+    };
+    expect_answers(cases);
+}
+
 // "what's" opens the request as "whats" and "what is" do: the asked result
 // is the one named after it, also when a formula or a word in brackets
 // restates it ("the zero (1/T)"), never the primary result in its place.

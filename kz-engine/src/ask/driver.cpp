@@ -1194,6 +1194,21 @@ std::size_t bandwidth_words(std::span<const Token> tokens, std::size_t k) {
     return end - k;
 }
 
+// Words the capabilities' texts hold that belong to mathematics at large or
+// to everyday writing, and name nothing of the field alone: a question of
+// these words and unknown ones only, with no value of the field, is outside
+// the model ("the square root of 2", "is the integral of x e^(-x) equal to
+// 1", "a positive value at an 8 % rate").
+constexpr std::array<std::string_view, 63> kGeneralWords = {
+    "square",   "squared",  "squaring", "root",     "sqrt",     "integral",   "integrate",  "derivative",
+    "sin",      "cos",      "exp",      "log",      "ln",       "log10",      "sum",        "equal",
+    "right",    "left",     "end",      "next",     "positive", "negative",   "rate",       "number",
+    "true",     "one",      "two",      "half",     "times",    "plus",       "total",      "new",
+    "previous", "later",    "last",     "long",     "small",    "smallest",   "compare",    "check",
+    "change",   "increase", "case",     "general",  "simple",   "problem",    "among",      "below",
+    "infinity", "infinite", "interval", "triangle", "parabola", "arithmetic", "multiplied", "multiplication",
+    "division", "fraction", "power",    "formula",  "solution", "equation",   "first"};
+
 // Words before a result set aside that name none ("not the plain matrix").
 constexpr std::array<std::string_view, 10> kFillers = {"the",   "a",        "an",     "its",    "their",
                                                        "plain", "ordinary", "simple", "normal", "usual"};
@@ -4388,6 +4403,11 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // lacking its frequency. A question with more words of the field
     // ("5 % overshoot ... where should the closed-loop poles go") stays
     // with its reading.
+    // Nor is mathematics at large a link: a question whose known words are
+    // all words of arithmetic, calculus or everyday use ("the square root
+    // of 2", "the integral of e^(-2t) sin(3t) dt", "a positive rate") and
+    // none of the field's own ("pole", "gain", "loop", "stable") asks
+    // nothing a capability here gives.
     const Value* placed = record.find("inputs");
     const Value* outcome = record.find("outcome");
     const Value* needs = record.find("needs");
@@ -4397,7 +4417,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     if (placed && placed->is_object() && (placed->members().empty() || lone_number) && outcome &&
         outcome->is_string() && outcome->as_string() != "SOLVED" && values.complexes.empty() &&
         values.matrices.empty()) {
-        std::size_t words = 0, unknown = 0;
+        std::size_t words = 0, unknown = 0, field = 0;
         WordSet seen;
         // The words of the question's expressions are values, not words.
         std::vector<Token> plain(tokens.begin(), tokens.end());
@@ -4410,10 +4430,13 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             const std::string& w = token.front().word;
             if (char_count(w) < 3 || read_written_unit(w)) continue;
             ++words;
-            unknown += !index.idf.contains(std::string_view(w)) && !known_verb_form(index, w) &&
-                       !index.symbol_keys.contains(std::string_view(symbol_key(w)));
+            const bool known = index.idf.contains(std::string_view(w)) || known_verb_form(index, w) ||
+                               index.symbol_keys.contains(std::string_view(symbol_key(w)));
+            unknown += !known;
+            field += known && !among(w, kGeneralWords);
         }
-        if (unknown >= 2 && 2 * unknown >= words && (!lone_number || words - unknown <= 1)) {
+        if ((unknown >= 2 && 2 * unknown >= words && (!lone_number || words - unknown <= 1)) ||
+            (words > 0 && field == 0)) {
             Value refusal = refusal_record("OUT_OF_SCOPE",
                                            "No capability of this model reads this question: it shares only common "
                                            "words with them. Search the capabilities, or use a documented example.");
