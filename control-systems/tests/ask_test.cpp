@@ -559,6 +559,29 @@ void expect_answers(std::span<const Answered> cases) {
     }
 }
 
+// A yes or no about a damping class ("overdamped", "critically damped")
+// is the class the second-order capabilities give from the values read,
+// never another of their results nor the DC gain of the function written.
+TEST(ControlAsk, ADampingClassAskedIsTheClassOfTheValuesRead) {
+    const Answered cases[] = {
+        // zeta = 5/(2*2) = 1.25.
+        {"G(s) = 4/(s^2 + 5s + 4). Is it overdamped?", "SOLVED", "ctrl_second_order_params", "damping", ""},
+        {"Is the system 1/(s^2 + 2s + 1) critically damped?", "SOLVED", "ctrl_second_order_params", "damping", ""},
+        {"s^2 + 6s + 5: overdamped, underdamped or critically damped?", "SOLVED", "ctrl_second_order_params", "damping",
+         ""},
+        // zeta = 10/(2*sqrt(2*8)) = 1.25.
+        {"mass 2 kg, spring 8 N/m, damper 10 N s/m: is it overdamped?", "SOLVED", "ctrl_mass_spring_damper", "damping",
+         ""},
+        // A yes or no whose word names no result of the function written is
+        // no DC gain of it.
+        {"G(s) = 4/(s^2 + 5s + 4). Is it sluggish?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "damping"), "\"overdamped\"");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "damping"), "\"critically damped\"");
+    EXPECT_EQ(answer_value(ask(cases[3].question), "damping"), "\"overdamped\"");
+}
+
 TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
     // A yes-or-no question whose words name no result of the capability
     // stops with the reason rather than show its headline number: no
@@ -2248,11 +2271,11 @@ TEST(ControlAsk, ReachingThePeakAChoiceOfVerdictsAndAValueAtInfinity) {
         {"s^3+2s^2+3s+1 - stable or unstable?", "SOLVED", "ctrl_pole_stability", "stability"},
         {"A = [0 1; -2 -3]: stable or unstable?", "SOLVED", "ctrl_ss_eigenvalues", "stable"},
         {"z^2 - 0.5z + 0.06: stable or unstable?", "SOLVED", "ctrl_jury_test", "stable"},
-        // A choice whose words name no verdict or class of the capability
-        // answers no number ("underdamped" is no damped frequency), nor do
-        // options of an input.
-        {"den s^2+2s+5: overdamped, underdamped or critically damped?", "NEEDS_INPUT", "ctrl_second_order_params",
-         nullptr},
+        // A choice of the classes a result lists asks that class, never a
+        // number ("underdamped" is no damped frequency); options of an
+        // input ask nothing.
+        {"den s^2+2s+5: overdamped, underdamped or critically damped?", "SOLVED", "ctrl_second_order_params",
+         "damping"},
         {"Ku = 4, Pu = 2 s: PI or PID?", "NEEDS_INPUT", "ctrl_zn_ultimate", nullptr},
         // A signal written at infinite time is the final value theorem's
         // limit; at 0+ it is no final value.

@@ -166,13 +166,19 @@ std::shared_ptr<const WordSet> output_words(const OutputSpec& output) {
 }
 
 // Without an asked phrase: the output sharing the most words of the asking
-// sentence, when exactly one shares the most and it shares any.
+// sentence, when exactly one shares the most and it shares any. The name of
+// a function written with its argument ("G(s) = ...", "L(s)") names the
+// given function, no result: "G(s) = 4/(s^2 + 5s + 4). Is it overdamped?"
+// asks nothing of the "DC gain G(0)".
 std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (procedure.outputs.empty()) return std::nullopt;
     const auto [start, end] = request_span(tokens);
     WordSet question;
     for (std::size_t k = start; k < end; ++k) {
         if (tokens[k].kind != TokenKind::word) continue;
+        if (char_count(tokens[k].lower) == 1 && k + 1 < tokens.size() && tokens[k + 1].text == "(" &&
+            !tokens[k + 1].space_before)
+            continue;
         std::string w = normalize_word(compared_form(tokens[k]));
         if (!is_stop_word(w) && !is_list_noun(w)) question.insert(std::move(w));
     }
@@ -1127,6 +1133,15 @@ std::optional<std::string> yes_no_output(const ProcedureSpec& procedure, std::sp
         return std::nullopt;
     };
     if (auto verdict_out = named_by([](const OutputSpec& out) { return out.kind == "boolean"; })) return verdict_out;
+    // Then by the one class whose meaning lists the word among its values,
+    // before a number whose meaning holds the same word ("is it
+    // underdamped?" asks the damping class, not the damped frequency that is
+    // 0 unless underdamped).
+    for (auto w = words.rbegin(); w != words.rend(); ++w)
+        if (const OutputSpec* listed = only_output(procedure.outputs, [&](const OutputSpec& out) {
+                return out.kind == "text" && output_words(out)->contains(std::string_view(*w));
+            }))
+            return listed->symbol;
     return named_by(verdict);
 }
 
