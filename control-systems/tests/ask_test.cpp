@@ -582,6 +582,28 @@ TEST(ControlAsk, ADampingClassAskedIsTheClassOfTheValuesRead) {
     EXPECT_EQ(answer_value(ask(cases[3].question), "damping"), "\"overdamped\"");
 }
 
+// A state matrix written by its name is read by the capabilities that take
+// one, whatever words of a system rank those of transfer functions first:
+// "is the system stable?" is the verdict of its eigenvalues.
+TEST(ControlAsk, AWrittenStateMatrixIsReadWhereSystemWordsRankOthers) {
+    const Answered cases[] = {
+        // Eigenvalues -1 and -2.
+        {"A = [0 1; -2 -3]. Is the system stable?", "SOLVED", "ctrl_ss_eigenvalues", "stable", ""},
+        {"A = [0 1; -2 -3]: is the system stable?", "SOLVED", "ctrl_ss_eigenvalues", "stable", ""},
+        {"Given A = [-1 2; 0 -3], is the system asymptotically stable?", "SOLVED", "ctrl_ss_eigenvalues", "stable", ""},
+        // Eigenvalues 1 and -2.
+        {"A = [0 1; 2 -1]. Is the system stable?", "SOLVED", "ctrl_ss_eigenvalues", "stable", ""},
+        // A matrix that a capability already reads keeps its reading.
+        {"A = [0 1; -2 -3], B = [0; 1]. Is the system controllable?", "SOLVED", "ctrl_controllability", "controllable",
+         ""},
+        {"A = [0 1; -2 -3], B = [0; 1], K = [1 1]. Is the closed-loop system stable?", "SOLVED",
+         "ctrl_state_feedback_poles", "stable", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "stable"), "true");
+    EXPECT_EQ(answer_value(ask(cases[3].question), "stable"), "false");
+}
+
 TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
     // A yes-or-no question whose words name no result of the capability
     // stops with the reason rather than show its headline number: no

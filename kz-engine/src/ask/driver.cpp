@@ -4079,6 +4079,30 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                           });
                       },
                       false);
+    // A state matrix written by its name ("A = [0 1; -2 -3]. Is the system
+    // stable?") is read by the capabilities that take one, which words of a
+    // system ("system", "stable") may rank below those of a transfer
+    // function.
+    bool state_matrix = false;
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k)
+        state_matrix = state_matrix ||
+                       (tokens[k].text == "A" && tokens[k + 1].text == "=" && tokens[k + 2].kind == TokenKind::list &&
+                        (tokens[k + 2].text.find(';') != std::string::npos || tokens[k + 2].text.starts_with("[[")));
+    // Only a question no capability read the matrix of yet is read again.
+    if (state_matrix && std::none_of(readings.begin(), readings.end(), [](const Reading& r) {
+            return r.clean() && std::any_of(r.placed.begin(), r.placed.end(),
+                                            [](const auto& placed) { return placed.first == "A"; });
+        }))
+        read_for_form(
+            [](const Reading& r) {
+                return std::any_of(r.placed.begin(), r.placed.end(),
+                                   [](const auto& placed) { return placed.first == "A"; });
+            },
+            [](const ProcedureSpec& p) {
+                return std::any_of(p.inputs.begin(), p.inputs.end(),
+                                   [](const InputSpec& in) { return in.symbol == "A" && in.type == "matrix"; });
+            },
+            false);
     // A first-order lag with a dead time written with its numbers
     // ("1.5 e^{-12s}/(60s+1)") is read by the capabilities that take its
     // gain, time constant and dead time ("the temperature after 90 s" may
