@@ -604,6 +604,40 @@ TEST(ControlAsk, AWrittenStateMatrixIsReadWhereSystemWordsRankOthers) {
     EXPECT_EQ(answer_value(ask(cases[3].question), "stable"), "false");
 }
 
+// A verb of where the roots are, with its particle or not ("end up",
+// "wind up", "land", "sit"), closes the words naming the counted things: the
+// count of closed-loop poles in the right half-plane is the Nyquist Z of the
+// loop, whatever gain is said beside it.
+TEST(ControlAsk, AVerbOfWhereRootsLieClosesTheCountedWords) {
+    const Answered cases[] = {
+        // 1 + L: s^2 + 4s - 2, one root at -2 + sqrt(6).
+        {"Unstable OL pole here: L(s) = (s+2)/((s-1)(s+4)) at a gain of 1. How many closed-loop poles end up in "
+         "the RHP?",
+         "SOLVED", "ctrl_nyquist", "Z", ""},
+        {"L(s) = (s+2)/((s-1)(s+4)). How many closed-loop poles wind up in the right half plane?", "SOLVED",
+         "ctrl_nyquist", "Z", ""},
+        // s^2 + 4s - 2 again.
+        {"With L(s) = 3/((s-1)(s+5)), how many closed-loop poles land in the RHP?", "SOLVED", "ctrl_nyquist", "Z", ""},
+        // s^2 + 3s + 4: none.
+        {"G(s) = (s+3)/((s-1)(s+2)) with a loop gain of 2: how many closed-loop poles sit in the right half-plane?",
+         "SOLVED", "ctrl_nyquist", "Z", ""},
+        // A Routh array said by the first name of its test is that test,
+        // not the gain range that also names it.
+        {"Routh array for s^3 + 2s^2 + 3s + 8: how many roots end up in the right half-plane?", "SOLVED",
+         "ctrl_routh_hurwitz", "rhp_roots", ""},
+        {"Routh array for s^3 + 2s^2 + Ks + 8 - how many roots end up in the right half-plane?", "NEEDS_INPUT",
+         "ctrl_routh_hurwitz", "rhp_roots", ""},
+        // The gain range asked by its result keeps its reading.
+        {"Using Routh, find the range of K for which K/(s(s+1)(s+2)) is stable in unity feedback.", "SOLVED",
+         "ctrl_stable_gain_range", "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "Z"), "1");
+    EXPECT_EQ(answer_value(ask(cases[3].question), "Z"), "0");
+    // s^3 + 2s^2 + 3s + 8: first column 1, 2, -1, 8.
+    EXPECT_EQ(answer_value(ask(cases[4].question), "rhp_roots"), "2");
+}
+
 TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
     // A yes-or-no question whose words name no result of the capability
     // stops with the reason rather than show its headline number: no

@@ -389,6 +389,18 @@ bool says_method_name(const Model& model, const std::string& key, const std::vec
     return false;
 }
 
+// Every one of the method names is a piece of one of the capability's own
+// proper names ("Routh" of "Routh-Hurwitz").
+bool names_piece_of(const Model& model, const std::string& key, const std::vector<std::string>& names) {
+    if (names.empty()) return false;
+    const auto pieces_of = proper_names(capability_name_kind(model, key).name);
+    return std::all_of(names.begin(), names.end(), [&](const std::string& n) {
+        return std::any_of(pieces_of.begin(), pieces_of.end(), [&](const std::vector<std::string>& pieces) {
+            return pieces.size() > 1 && std::find(pieces.begin(), pieces.end(), n) != pieces.end();
+        });
+    });
+}
+
 // The proper names of a method or a person in the capability's name (each
 // piece four letters or more) that the question says, whole or as all its
 // pieces.
@@ -4490,11 +4502,19 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         // method that the same values fit ("using Cohen-Coon, what PID
         // settings" from a gain and a time constant lacks Cohen-Coon's dead
         // time, not the lag of the Ziegler-Nichols reaction curve).
+        // A name said that is a piece of the front's own ("the Routh array"
+        // of "Routh-Hurwitz") calls the front too: where the front finds its
+        // asked result without a doubt, the other reading that says the name
+        // whole ("(Routh, j-omega crossing)") but finds no result is not
+        // called before it.
         std::vector<std::string> question_words;
         for (const std::string& w : token_words(question)) question_words.push_back(normalize_word(w));
         if (front.score > 0.0f && !says_method_name(model, front.key, question_words)) {
             const Reading* called = reading_of_called_method(model, readings, front, question_words);
-            if (called) {
+            const bool front_called =
+                called && front.target && front.doubts.empty() && !called->target &&
+                names_piece_of(model, front.key, said_method_names(model, called->key, question_words));
+            if (called && !front_called) {
                 std::vector<std::string> keys;
                 for (const Reading& r : readings)
                     if (keys.size() < kAlternatives && r.key != called->key &&

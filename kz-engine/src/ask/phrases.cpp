@@ -273,10 +273,12 @@ bool framing_word(std::string_view w) {
 bool is_phrase_verb(std::string_view w) {
     // "what steady error remains", "what offset persists": a verb of
     // lasting ends the words naming the quantity as well.
-    static constexpr std::array<std::string_view, 25> kVerbs = {
-        "gives",   "give",     "yields", "yield",   "makes",  "make",     "produces", "leads",   "causes",
-        "ensures", "achieves", "places", "brings",  "keeps",  "results",  "occurs",   "follows", "go",
-        "lie",     "comes",    "come",   "remains", "remain", "persists", "persist"};
+    // "how many poles lie (land, sit) in the RHP": a verb of where things
+    // are as well.
+    static constexpr std::array<std::string_view, 30> kVerbs = {
+        "gives",    "give",    "yields", "yield",    "makes",   "make",   "produces", "leads", "causes", "ensures",
+        "achieves", "places",  "brings", "keeps",    "results", "occurs", "follows",  "go",    "lie",    "comes",
+        "come",     "remains", "remain", "persists", "persist", "lies",   "land",     "lands", "sit",    "sits"};
     return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
 }
 
@@ -886,9 +888,12 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             // After an auxiliary the pronoun is the subject of the verb
             // asked, no word of it: "how much does it overshoot" asks what
             // "how much does the response overshoot" asks.
-        } else if (is_connector(w) || is_phrase_verb(w) || subject_pronoun(t)) {
+        } else if (is_connector(w) || is_phrase_verb(w) || subject_pronoun(t) ||
+                   ((w == "end" || w == "ends" || w == "wind" || w == "winds") && pos + 1 < stop &&
+                    tokens[pos + 1].lower == "up")) {
             // A subject opens the clause after the quantity: "how much
-            // maximum phase it is giving" asks the maximum phase.
+            // maximum phase it is giving" asks the maximum phase. So does a
+            // verb with its particle: "how many poles end up in the RHP".
             break;
         } else {
             out.head.push_back(std::move(w));
