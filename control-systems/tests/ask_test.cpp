@@ -638,6 +638,28 @@ TEST(ControlAsk, AVerbOfWhereRootsLieClosesTheCountedWords) {
     EXPECT_EQ(answer_value(ask(cases[4].question), "rhp_roots"), "2");
 }
 
+// The time constant asked of a plant written as K/(tau s + 1) is its own
+// tau, the first-order system's result: the proportional loop around it,
+// whose plant time constant is an input given and whose gain is missing,
+// does not read the question. A closed loop said keeps that loop.
+TEST(ControlAsk, ThePlantsTimeConstantIsNoInputOfItsLoop) {
+    const Answered cases[] = {
+        {"What's the time constant of the plant 4/(3s+1)?", "SOLVED", "ctrl_first_order_specs", "time_constant", ""},
+        {"What is the time constant of the plant 2/(4s + 1) in seconds?", "SOLVED", "ctrl_first_order_specs",
+         "time_constant", ""},
+        {"What is the time constant of the process G(s) = 2/(5s + 1)?", "SOLVED", "ctrl_first_order_specs",
+         "time_constant", ""},
+        // 3/(1 + 4*2) = 0.333 s.
+        {"plant 4/(3s+1), Kp = 2: closed-loop time constant?", "SOLVED", "ctrl_closed_loop_first_order_p", "tau_cl",
+         ""},
+        {"What is the time constant of the closed loop when 4/(3s+1) has a P controller Kp = 2?", "SOLVED",
+         "ctrl_closed_loop_first_order_p", "tau_cl", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "time_constant"), "3.0");
+    EXPECT_EQ(answer_value(ask(cases[3].question), "tau_cl"), "0.333333333333");
+}
+
 TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
     // A yes-or-no question whose words name no result of the capability
     // stops with the reason rather than show its headline number: no

@@ -4780,6 +4780,14 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
     const bool asks_its_input =
         reference->target && top_reading.asked_input == *reference->target &&
         std::find(top_reading.needs.begin(), top_reading.needs.end(), *reference->target) != top_reading.needs.end();
+    // A stronger reading whose asked words name one of its own inputs,
+    // which the question gives ("the time constant of the plant 4/(3s+1)"
+    // is the plant's tau, given, of the proportional loop that lacks its
+    // gain), yields to the complete reference that finds its result: the
+    // first-order system's time constant.
+    const bool asks_given_input = reference->target && top_reading.asked_input && !top_reading.clean() &&
+                                  std::any_of(top_reading.placed.begin(), top_reading.placed.end(),
+                                              [&](const auto& p) { return p.first == *top_reading.asked_input; });
     // A stronger reading that doubts the symbol the question asks with
     // ("M_r in dB ...") yields to the reference whose result that symbol
     // names.
@@ -4787,7 +4795,7 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
     const bool asks_its_symbol = reference->target && reference_procedure && top_reading.asked_symbol &&
                                  names_an_output_symbol(*reference_procedure, *top_reading.asked_symbol);
     if (top_reading.key == reference->key || yields || read_less || left_value || places_more || asks_its_input ||
-        asks_its_symbol ||
+        asks_given_input || asks_its_symbol ||
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());
