@@ -660,6 +660,29 @@ TEST(ControlAsk, ThePlantsTimeConstantIsNoInputOfItsLoop) {
     EXPECT_EQ(answer_value(ask(cases[3].question), "tau_cl"), "0.333333333333");
 }
 
+// A gain asked with the loop's stability said of it is the gain at the
+// limit of stability, never the gain of the transfer function written.
+TEST(ControlAsk, AGainAskedForStabilityIsTheLimitOfTheLoop) {
+    const Answered cases[] = {
+        // s^3 + 6s^2 + 8s + K: K < 48.
+        {"poles at 0, -2, -4, no zeros. With unity feedback, at what gain K does the closed loop become unstable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        // s^3 + 10s^2 + 27s + 18 + K: K < 252.
+        {"Open-loop poles at -1, -3 and -6, no zeros, unity feedback: maximum gain for stability?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", ""},
+        {"The open loop has poles at -1, -2 and -5. Up to which gain does the unity-feedback loop remain stable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        {"For G(s) = 1/(s(s+1)(s+3)), at what gain does the closed loop go unstable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", ""},
+        // The gain of the function, asked with no stability, is its own.
+        {"poles at 0, -2, -4, no zeros, gain 3: what is the gain of the transfer function?", "SOLVED",
+         "ctrl_poles_zeros", "gain", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "K_max"), "48.0");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "K_max"), "252.0");
+}
+
 TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
     // A yes-or-no question whose words name no result of the capability
     // stops with the reason rather than show its headline number: no

@@ -1206,6 +1206,11 @@ std::size_t bandwidth_words(std::span<const Token> tokens, std::size_t k) {
     return end - k;
 }
 
+// The doubt of a reading that answers the gain of a function where the
+// question asks the gain at the limit of the loop's stability.
+constexpr std::string_view kStabilityLimitDoubt =
+    "the question asks the gain at the limit of stability, no gain of the function written";
+
 // Words the capabilities' texts hold that belong to mathematics at large or
 // to everyday writing, and name nothing of the field alone: a question of
 // these words and unknown ones only, with no value of the field, is outside
@@ -4254,6 +4259,27 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         for (Reading& r : readings)
             if (r.target && *r.target == "gain")
                 r.doubts.push_back("the gain is adjustable, no value of the transfer function");
+    // A gain asked with the loop's stability said of it ("at what gain does
+    // the closed loop become unstable", "up to what K does it stay stable",
+    // "the gain for stability") is the gain at the limit of stability: the
+    // gain of the transfer function written, or its DC gain, answers
+    // nothing of it.
+    bool stability_said = false;
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const std::string& w = tokens[k].lower;
+        if (w != "become" && w != "becomes" && w != "go" && w != "goes" && w != "stay" && w != "stays" &&
+            w != "remain" && w != "remains" && w != "turn" && w != "turns" && w != "for")
+            continue;
+        std::size_t j = k + 1;
+        if (j < tokens.size() && (tokens[j].lower == "closed-loop" || tokens[j].lower == "marginally")) ++j;
+        if (j >= tokens.size()) continue;
+        const std::string& v = tokens[j].lower;
+        stability_said = stability_said || v == "stable" || v == "unstable" || v == "stability" || v == "instability";
+    }
+    if (stability_said)
+        for (Reading& r : readings)
+            if (r.target && (*r.target == "gain" || *r.target == "dc_gain"))
+                r.doubts.emplace_back(kStabilityLimitDoubt);
     // A closing "or not" and a hedge about the user turn nothing read.
     for (std::size_t k : unturning_negations(tokens)) negated[k].kind = TokenKind::symbol;
     // A result set aside after "not" that the reading's own capability also
@@ -4736,8 +4762,9 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
     // aside the estimate it gives ("not the rule of thumb"), leaves the
     // reference.
     const std::string twin = "which tells this capability from " + capability_name_kind(model, reference->key).name;
+    // So does one whose gain is no gain at the limit of stability asked.
     const bool yields = std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(), [&](const std::string& d) {
-        return d.ends_with(twin) || d.starts_with(kSetAsideDoubt);
+        return d.ends_with(twin) || d.starts_with(kSetAsideDoubt) || d == kStabilityLimitDoubt;
     });
     // A stronger reading that left a value unplaced and lacks inputs the
     // reference read, or that placed none of the question's values at all,
