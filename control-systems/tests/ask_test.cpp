@@ -674,6 +674,13 @@ TEST(ControlAsk, AGainAskedForStabilityIsTheLimitOfTheLoop) {
          "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
         {"For G(s) = 1/(s(s+1)(s+3)), at what gain does the closed loop go unstable?", "SOLVED",
          "ctrl_stable_gain_range", "K_max", ""},
+        // An oscillation that starts is the same limit.
+        {"Open-loop poles at 0, -2 and -4, no zeros, unity feedback. At which gain does the closed loop start "
+         "oscillating?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        {"The open loop has poles at -1, -3 and -6, no zeros, and an adjustable gain in front with unity feedback. "
+         "At what gain does the loop start to oscillate?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
         // The gain of the function, asked with no stability, is its own.
         {"poles at 0, -2, -4, no zeros, gain 3: what is the gain of the transfer function?", "SOLVED",
          "ctrl_poles_zeros", "gain", ""},
@@ -2822,6 +2829,10 @@ TEST(ControlAsk, ASystemDescribedByItsPolesZerosAndGain) {
          "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,8.0,15.0,0.0]})"},
         {"open-loop poles 0, -1, -4; no zeros; where is the centroid of the root-locus asymptotes?",
          "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,5.0,4.0,0.0]})"},
+        // The adjustable gain is the one the loop's stability limits.
+        {"The open loop has poles at -1, -3 and -6, no zeros, and an adjustable gain in front with unity feedback. "
+         "At what gain does the loop start to oscillate?",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,10.0,27.0,18.0]})"},
     };
     for (const Case& c : cases) {
         const Value r = ask(c.question);
@@ -2839,9 +2850,6 @@ TEST(ControlAsk, ASystemDescribedByItsPolesZerosAndGain) {
         {"The plant has poles at -2 and -4 and a gain of 20 dB: what is its H-infinity norm?", "[1.0]"},
         {"Poles at -1 and -2. A gain of 3 is added later. What is the H2 norm?", "[1.0]"},
         {"The plant has no zeros in the right half-plane and poles at -1 and -2. What is its H2 norm?", "[1.0]"},
-        {"The open loop has poles at -1, -3 and -6, no zeros, and an adjustable gain in front with unity feedback. "
-         "At what gain does the loop start to oscillate?",
-         "[1.0]"},
         {"Poles at -1, -2 and -3 and an adjustable gain K: what gain do the poles and zeros give?", "[1.0]"},
     };
     for (const Unread& c : unread) {

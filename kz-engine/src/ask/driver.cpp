@@ -4096,6 +4096,44 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                           });
                       },
                       false);
+    // A gain asked with the loop's stability said of it ("at what gain does
+    // the closed loop become unstable", "up to what K does it stay stable",
+    // "the gain for stability") is the gain at the limit of stability: the
+    // gain of the transfer function written, or its DC gain, answers
+    // nothing of it.
+    bool stability_said = false;
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const std::string& w = tokens[k].lower;
+        if (w != "become" && w != "becomes" && w != "go" && w != "goes" && w != "stay" && w != "stays" &&
+            w != "remain" && w != "remains" && w != "turn" && w != "turns" && w != "for")
+            continue;
+        std::size_t j = k + 1;
+        if (j < tokens.size() && (tokens[j].lower == "closed-loop" || tokens[j].lower == "marginally")) ++j;
+        if (j >= tokens.size()) continue;
+        const std::string& v = tokens[j].lower;
+        stability_said = stability_said || v == "stable" || v == "unstable" || v == "stability" || v == "instability";
+    }
+    // "At what gain does the loop start to oscillate?": the oscillation
+    // that starts is the limit of stability too.
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
+        const std::string& w = tokens[k].lower;
+        if (w != "start" && w != "starts" && w != "begin" && w != "begins") continue;
+        const std::string& next = tokens[k + 1].lower;
+        stability_said = stability_said || next == "oscillating" || next == "oscillation" ||
+                         (next == "to" && tokens[k + 2].lower == "oscillate");
+    }
+    // Such a question is read by the capabilities of the limit of
+    // stability that give a gain, which words of the loop's poles may rank
+    // below others ("an adjustable gain in front ... start to oscillate").
+    if (stability_said)
+        read_for_form([](const Reading& r) { return !r.placed.empty(); },
+                      [](const ProcedureSpec& p) {
+                          const auto words = text_words(p.name);
+                          return std::find(words->begin(), words->end(), "stability") != words->end() &&
+                                 std::any_of(p.outputs.begin(), p.outputs.end(),
+                                             [](const OutputSpec& o) { return o.symbol.starts_with("K"); });
+                      },
+                      false);
     // A state matrix written by its name ("A = [0 1; -2 -3]. Is the system
     // stable?") is read by the capabilities that take one, which words of a
     // system ("system", "stable") may rank below those of a transfer
@@ -4259,23 +4297,6 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         for (Reading& r : readings)
             if (r.target && *r.target == "gain")
                 r.doubts.push_back("the gain is adjustable, no value of the transfer function");
-    // A gain asked with the loop's stability said of it ("at what gain does
-    // the closed loop become unstable", "up to what K does it stay stable",
-    // "the gain for stability") is the gain at the limit of stability: the
-    // gain of the transfer function written, or its DC gain, answers
-    // nothing of it.
-    bool stability_said = false;
-    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
-        if (w != "become" && w != "becomes" && w != "go" && w != "goes" && w != "stay" && w != "stays" &&
-            w != "remain" && w != "remains" && w != "turn" && w != "turns" && w != "for")
-            continue;
-        std::size_t j = k + 1;
-        if (j < tokens.size() && (tokens[j].lower == "closed-loop" || tokens[j].lower == "marginally")) ++j;
-        if (j >= tokens.size()) continue;
-        const std::string& v = tokens[j].lower;
-        stability_said = stability_said || v == "stable" || v == "unstable" || v == "stability" || v == "instability";
-    }
     if (stability_said)
         for (Reading& r : readings)
             if (r.target && (*r.target == "gain" || *r.target == "dc_gain"))
