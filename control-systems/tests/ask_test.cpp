@@ -690,6 +690,26 @@ TEST(ControlAsk, AGainAskedForStabilityIsTheLimitOfTheLoop) {
     EXPECT_EQ(answer_value(ask(cases[1].question), "K_max"), "252.0");
 }
 
+// Without a complete reading, the near one that reads every value and
+// names its result says what it lacks, before a stronger one that leaves a
+// value unread: a test point written is read by the gain at that point,
+// not by the breakaway gains. Where none reads every value, the front says.
+TEST(ControlAsk, AReadingOfEveryValueGoesBeforeOneLeavingAValue) {
+    const Answered cases[] = {
+        {"With open-loop poles at 0, -1 and -5 and no zeros, what loop gain is needed at the point s = -2 + 2j of "
+         "the locus?",
+         "NEEDS_INPUT", "ctrl_locus_gain_at_point", "K",
+         R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-2.0,"s_im":2.0})"},
+        {"Open-loop poles at 0 and -4: what loop gain is needed for the locus point s = -2 + j2?", "NEEDS_INPUT",
+         "ctrl_locus_gain_at_point", "K", ""},
+        {"Open-loop poles at 0, -2 and -4, no zeros: at which gain does the locus break away, 3 branches?",
+         "NEEDS_INPUT", "ctrl_breakaway_points", "gains", ""},
+        {"Open-loop poles at 0, -1 and -5, no zeros: where does the root locus break away from the real axis?",
+         "NEEDS_INPUT", "ctrl_breakaway_points", "", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
     // A yes-or-no question whose words name no result of the capability
     // stops with the reason rather than show its headline number: no

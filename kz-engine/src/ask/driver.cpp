@@ -4606,6 +4606,25 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
                 return answer_record(model, *named, "reader", alternatives_json(model, keys));
             }
         }
+        // A front that leaves a value of the question unread yields to a
+        // near reading that names its result, reads every value and lacks
+        // nothing, doubting no more: "what loop gain is needed at the point
+        // s = -2 + 2j" of poles written is the gain at that test point, not
+        // the breakaway gains that leave the point unread.
+        if (front.unread > 0 && front.score > 0.0f) {
+            const auto reads_all = std::find_if(readings.begin() + 1, readings.end(), [&](const Reading& r) {
+                return r.key != front.key && r.target && r.needs.empty() && r.unread == 0 &&
+                       r.doubts.size() <= front.doubts.size() && r.score >= kNamedResultShare * front.score;
+            });
+            if (reads_all != readings.end()) {
+                std::vector<std::string> keys;
+                for (const Reading& r : readings)
+                    if (keys.size() < kAlternatives && &r != &*reads_all && r.key != reads_all->key &&
+                        std::find(keys.begin(), keys.end(), r.key) == keys.end())
+                        keys.push_back(r.key);
+                return answer_record(model, *reads_all, "reader", alternatives_json(model, keys));
+            }
+        }
         if (!names_asked_result(front) && front.score > 0.0f) {
             const auto named = std::find_if(readings.begin() + 1, readings.end(), [&](const Reading& r) {
                 return names_asked_result(r) && r.score >= kNamedResultShare * front.score;
