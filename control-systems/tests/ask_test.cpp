@@ -710,6 +710,25 @@ TEST(ControlAsk, AReadingOfEveryValueGoesBeforeOneLeavingAValue) {
     expect_answers(cases);
 }
 
+// An estimate set aside with "skip", "ignore" or "forget" is turned away as
+// "not" turns it: the exact settling time answers, or the question stops;
+// the rule of thumb never answers it. "Without" keeps its meaning.
+TEST(ControlAsk, AnEstimateSetAsideByAVerbIsNoAnswer) {
+    const Answered cases[] = {
+        {"zeta 0.6, wn 3 rad/s. Ignore the rule of thumb, what is the 2 % settling time?", "SOLVED",
+         "ctrl_true_settling_time", "Ts", ""},
+        {"Forget the usual approximation: what is the exact 2 % settling time for zeta 0.5 and wn 2?", "SOLVED",
+         "ctrl_true_settling_time", "Ts", ""},
+        {"What is the settling time for zeta 0.5 and wn 2 without a load?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    // The step response of zeta 0.6, wn 3 stays within 2 % after 1.981 s.
+    EXPECT_EQ(answer_value(ask(cases[0].question), "Ts"), "1.98099595955");
+    const Value skipped =
+        ask("zeta 0.6, wn 3 rad/s. Skip the rule of thumb: when does the step response stay within 2 % for good?");
+    EXPECT_FALSE(text(skipped, "outcome") == "SOLVED" && text(skipped, "capability") == "ctrl_settling_time");
+}
+
 TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
     // A yes-or-no question whose words name no result of the capability
     // stops with the reason rather than show its headline number: no
