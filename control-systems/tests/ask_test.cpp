@@ -729,6 +729,23 @@ TEST(ControlAsk, AnEstimateSetAsideByAVerbIsNoAnswer) {
     EXPECT_FALSE(text(skipped, "outcome") == "SOLVED" && text(skipped, "capability") == "ctrl_settling_time");
 }
 
+// A complete reading asked with a word its capability lacks ("optimal")
+// yields to a near one whose results hold it and that only lacks inputs,
+// where that one lacks only commoner words ("state feedback"): the optimal
+// state-feedback gain is the LQR gain, never the deadbeat one. The deadbeat
+// gain asked by its name keeps its reading.
+TEST(ControlAsk, AWordOfAnotherCapabilitysResultCallsThatCapability) {
+    const Answered cases[] = {
+        {"A = [0 1; 0 0], B = [0; 1]: what optimal state feedback gain K minimizes the quadratic cost?", "NEEDS_INPUT",
+         "ctrl_lqr", "K", ""},
+        {"A = [0 1; -2 -3], B = [0; 1]. Which optimal state-feedback gain K?", "NEEDS_INPUT", "ctrl_lqr", "K", ""},
+        {"x(k+1) = [1 1; 0 1] x(k) + [0; 1] u(k): optimal state feedback gain?", "NEEDS_INPUT", "ctrl_dlqr", "K", ""},
+        {"A = [1 0.1; 0 1], B = [0; 0.1]: deadbeat state feedback gain K?", "SOLVED", "ctrl_deadbeat_gain", "K", ""},
+        {"A = [0 1; 0 0], B = [0; 1], Q = I, R = 1: optimal gain K?", "SOLVED", "ctrl_lqr", "K", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
     // A yes-or-no question whose words name no result of the capability
     // stops with the reason rather than show its headline number: no

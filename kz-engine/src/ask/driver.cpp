@@ -4663,6 +4663,32 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         }
     }
 
+    // A complete reading asked with a word its capability lacks yields to a
+    // near one whose results hold that word, that finds its result, reads
+    // every value and only lacks inputs, where the words that one lacks are
+    // commoner in the capabilities than the word it holds: "what optimal
+    // state feedback gain K" is the LQR gain ("optimal gain"), lacking its
+    // weights, not the deadbeat state-feedback gain.
+    if (const std::vector<std::string> lacked = foreign_asked_words(*reference); !lacked.empty()) {
+        // A compound ("state-feedback") weighs as its rarest piece.
+        const auto rarest = [&](const std::vector<std::string>& words) {
+            float best = 0.0f;
+            for (const std::string& w : words)
+                for (const std::string& piece : hyphen_pieces(w))
+                    if (const auto at = index.idf.find(std::string_view(normalize_word(piece))); at != index.idf.end())
+                        best = std::max(best, at->second);
+            return best;
+        };
+        const float lacked_weight = rarest(lacked);
+        const Reading* holder = nullptr;
+        for (const Reading& r : readings)
+            if (&r != &*reference && r.key != reference->key && r.target && r.doubts.empty() && r.unread == 0 &&
+                !r.needs.empty() && r.score >= kCalledByNameShare * reference->score &&
+                results_hold_words(model, r, lacked) && rarest(foreign_asked_words(r)) < lacked_weight &&
+                (!holder || r.score > holder->score))
+                holder = &r;
+        if (holder) return answer_record(model, *holder, "reader", alternatives_json(model, {reference->key}));
+    }
     AlternativeState state;
     state.remaining =
         std::span<const Reading>(readings).subspan(static_cast<std::size_t>(reference - readings.begin()) + 1);
