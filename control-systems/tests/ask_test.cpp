@@ -579,6 +579,193 @@ void expect_answers(std::span<const Answered> cases) {
     }
 }
 
+// A yes or no about a damping class ("overdamped", "critically damped")
+// is the class the second-order capabilities give from the values read,
+// never another of their results nor the DC gain of the function written.
+TEST(ControlAsk, ADampingClassAskedIsTheClassOfTheValuesRead) {
+    const Answered cases[] = {
+        // zeta = 5/(2*2) = 1.25.
+        {"G(s) = 4/(s^2 + 5s + 4). Is it overdamped?", "SOLVED", "ctrl_second_order_params", "damping", ""},
+        {"Is the system 1/(s^2 + 2s + 1) critically damped?", "SOLVED", "ctrl_second_order_params", "damping", ""},
+        {"s^2 + 6s + 5: overdamped, underdamped or critically damped?", "SOLVED", "ctrl_second_order_params", "damping",
+         ""},
+        // zeta = 10/(2*sqrt(2*8)) = 1.25.
+        {"mass 2 kg, spring 8 N/m, damper 10 N s/m: is it overdamped?", "SOLVED", "ctrl_mass_spring_damper", "damping",
+         ""},
+        // A yes or no whose word names no result of the function written is
+        // no DC gain of it.
+        {"G(s) = 4/(s^2 + 5s + 4). Is it sluggish?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "damping"), "\"overdamped\"");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "damping"), "\"critically damped\"");
+    EXPECT_EQ(answer_value(ask(cases[3].question), "damping"), "\"overdamped\"");
+}
+
+// A state matrix written by its name is read by the capabilities that take
+// one, whatever words of a system rank those of transfer functions first:
+// "is the system stable?" is the verdict of its eigenvalues.
+TEST(ControlAsk, AWrittenStateMatrixIsReadWhereSystemWordsRankOthers) {
+    const Answered cases[] = {
+        // Eigenvalues -1 and -2.
+        {"A = [0 1; -2 -3]. Is the system stable?", "SOLVED", "ctrl_ss_eigenvalues", "stable", ""},
+        {"A = [0 1; -2 -3]: is the system stable?", "SOLVED", "ctrl_ss_eigenvalues", "stable", ""},
+        {"Given A = [-1 2; 0 -3], is the system asymptotically stable?", "SOLVED", "ctrl_ss_eigenvalues", "stable", ""},
+        // Eigenvalues 1 and -2.
+        {"A = [0 1; 2 -1]. Is the system stable?", "SOLVED", "ctrl_ss_eigenvalues", "stable", ""},
+        // A matrix that a capability already reads keeps its reading.
+        {"A = [0 1; -2 -3], B = [0; 1]. Is the system controllable?", "SOLVED", "ctrl_controllability", "controllable",
+         ""},
+        {"A = [0 1; -2 -3], B = [0; 1], K = [1 1]. Is the closed-loop system stable?", "SOLVED",
+         "ctrl_state_feedback_poles", "stable", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "stable"), "true");
+    EXPECT_EQ(answer_value(ask(cases[3].question), "stable"), "false");
+}
+
+// A verb of where the roots are, with its particle or not ("end up",
+// "wind up", "land", "sit"), closes the words naming the counted things: the
+// count of closed-loop poles in the right half-plane is the Nyquist Z of the
+// loop, whatever gain is said beside it.
+TEST(ControlAsk, AVerbOfWhereRootsLieClosesTheCountedWords) {
+    const Answered cases[] = {
+        // 1 + L: s^2 + 4s - 2, one root at -2 + sqrt(6).
+        {"Unstable OL pole here: L(s) = (s+2)/((s-1)(s+4)) at a gain of 1. How many closed-loop poles end up in "
+         "the RHP?",
+         "SOLVED", "ctrl_nyquist", "Z", ""},
+        {"L(s) = (s+2)/((s-1)(s+4)). How many closed-loop poles wind up in the right half plane?", "SOLVED",
+         "ctrl_nyquist", "Z", ""},
+        // s^2 + 4s - 2 again.
+        {"With L(s) = 3/((s-1)(s+5)), how many closed-loop poles land in the RHP?", "SOLVED", "ctrl_nyquist", "Z", ""},
+        // s^2 + 3s + 4: none.
+        {"G(s) = (s+3)/((s-1)(s+2)) with a loop gain of 2: how many closed-loop poles sit in the right half-plane?",
+         "SOLVED", "ctrl_nyquist", "Z", ""},
+        // A Routh array said by the first name of its test is that test,
+        // not the gain range that also names it.
+        {"Routh array for s^3 + 2s^2 + 3s + 8: how many roots end up in the right half-plane?", "SOLVED",
+         "ctrl_routh_hurwitz", "rhp_roots", ""},
+        {"Routh array for s^3 + 2s^2 + Ks + 8 - how many roots end up in the right half-plane?", "NEEDS_INPUT",
+         "ctrl_routh_hurwitz", "rhp_roots", ""},
+        // The gain range asked by its result keeps its reading.
+        {"Using Routh, find the range of K for which K/(s(s+1)(s+2)) is stable in unity feedback.", "SOLVED",
+         "ctrl_stable_gain_range", "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "Z"), "1");
+    EXPECT_EQ(answer_value(ask(cases[3].question), "Z"), "0");
+    // s^3 + 2s^2 + 3s + 8: first column 1, 2, -1, 8.
+    EXPECT_EQ(answer_value(ask(cases[4].question), "rhp_roots"), "2");
+}
+
+// The time constant asked of a plant written as K/(tau s + 1) is its own
+// tau, the first-order system's result: the proportional loop around it,
+// whose plant time constant is an input given and whose gain is missing,
+// does not read the question. A closed loop said keeps that loop.
+TEST(ControlAsk, ThePlantsTimeConstantIsNoInputOfItsLoop) {
+    const Answered cases[] = {
+        {"What's the time constant of the plant 4/(3s+1)?", "SOLVED", "ctrl_first_order_specs", "time_constant", ""},
+        {"What is the time constant of the plant 2/(4s + 1) in seconds?", "SOLVED", "ctrl_first_order_specs",
+         "time_constant", ""},
+        {"What is the time constant of the process G(s) = 2/(5s + 1)?", "SOLVED", "ctrl_first_order_specs",
+         "time_constant", ""},
+        // 3/(1 + 4*2) = 0.333 s.
+        {"plant 4/(3s+1), Kp = 2: closed-loop time constant?", "SOLVED", "ctrl_closed_loop_first_order_p", "tau_cl",
+         ""},
+        {"What is the time constant of the closed loop when 4/(3s+1) has a P controller Kp = 2?", "SOLVED",
+         "ctrl_closed_loop_first_order_p", "tau_cl", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "time_constant"), "3.0");
+    EXPECT_EQ(answer_value(ask(cases[3].question), "tau_cl"), "0.333333333333");
+}
+
+// A gain asked with the loop's stability said of it is the gain at the
+// limit of stability, never the gain of the transfer function written.
+TEST(ControlAsk, AGainAskedForStabilityIsTheLimitOfTheLoop) {
+    const Answered cases[] = {
+        // s^3 + 6s^2 + 8s + K: K < 48.
+        {"poles at 0, -2, -4, no zeros. With unity feedback, at what gain K does the closed loop become unstable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        // s^3 + 10s^2 + 27s + 18 + K: K < 252.
+        {"Open-loop poles at -1, -3 and -6, no zeros, unity feedback: maximum gain for stability?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", ""},
+        {"The open loop has poles at -1, -2 and -5. Up to which gain does the unity-feedback loop remain stable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        {"For G(s) = 1/(s(s+1)(s+3)), at what gain does the closed loop go unstable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", ""},
+        // An oscillation that starts is the same limit.
+        {"Open-loop poles at 0, -2 and -4, no zeros, unity feedback. At which gain does the closed loop start "
+         "oscillating?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        {"The open loop has poles at -1, -3 and -6, no zeros, and an adjustable gain in front with unity feedback. "
+         "At what gain does the loop start to oscillate?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        // The gain of the function, asked with no stability, is its own.
+        {"poles at 0, -2, -4, no zeros, gain 3: what is the gain of the transfer function?", "SOLVED",
+         "ctrl_poles_zeros", "gain", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "K_max"), "48.0");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "K_max"), "252.0");
+}
+
+// Without a complete reading, the near one that reads every value and
+// names its result says what it lacks, before a stronger one that leaves a
+// value unread: a test point written is read by the gain at that point,
+// not by the breakaway gains. Where none reads every value, the front says.
+TEST(ControlAsk, AReadingOfEveryValueGoesBeforeOneLeavingAValue) {
+    const Answered cases[] = {
+        {"With open-loop poles at 0, -1 and -5 and no zeros, what loop gain is needed at the point s = -2 + 2j of "
+         "the locus?",
+         "NEEDS_INPUT", "ctrl_locus_gain_at_point", "K",
+         R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-2.0,"s_im":2.0})"},
+        {"Open-loop poles at 0 and -4: what loop gain is needed for the locus point s = -2 + j2?", "NEEDS_INPUT",
+         "ctrl_locus_gain_at_point", "K", ""},
+        {"Open-loop poles at 0, -2 and -4, no zeros: at which gain does the locus break away, 3 branches?",
+         "NEEDS_INPUT", "ctrl_breakaway_points", "gains", ""},
+        {"Open-loop poles at 0, -1 and -5, no zeros: where does the root locus break away from the real axis?",
+         "NEEDS_INPUT", "ctrl_breakaway_points", "", ""},
+    };
+    expect_answers(cases);
+}
+
+// An estimate set aside with "skip", "ignore" or "forget" is turned away as
+// "not" turns it: the exact settling time answers, or the question stops;
+// the rule of thumb never answers it. "Without" keeps its meaning.
+TEST(ControlAsk, AnEstimateSetAsideByAVerbIsNoAnswer) {
+    const Answered cases[] = {
+        {"zeta 0.6, wn 3 rad/s. Ignore the rule of thumb, what is the 2 % settling time?", "SOLVED",
+         "ctrl_true_settling_time", "Ts", ""},
+        {"Forget the usual approximation: what is the exact 2 % settling time for zeta 0.5 and wn 2?", "SOLVED",
+         "ctrl_true_settling_time", "Ts", ""},
+        {"What is the settling time for zeta 0.5 and wn 2 without a load?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    // The step response of zeta 0.6, wn 3 stays within 2 % after 1.981 s.
+    EXPECT_EQ(answer_value(ask(cases[0].question), "Ts"), "1.98099595955");
+    const Value skipped =
+        ask("zeta 0.6, wn 3 rad/s. Skip the rule of thumb: when does the step response stay within 2 % for good?");
+    EXPECT_FALSE(text(skipped, "outcome") == "SOLVED" && text(skipped, "capability") == "ctrl_settling_time");
+}
+
+// A complete reading asked with a word its capability lacks ("optimal")
+// yields to a near one whose results hold it and that only lacks inputs,
+// where that one lacks only commoner words ("state feedback"): the optimal
+// state-feedback gain is the LQR gain, never the deadbeat one. The deadbeat
+// gain asked by its name keeps its reading.
+TEST(ControlAsk, AWordOfAnotherCapabilitysResultCallsThatCapability) {
+    const Answered cases[] = {
+        {"A = [0 1; 0 0], B = [0; 1]: what optimal state feedback gain K minimizes the quadratic cost?", "NEEDS_INPUT",
+         "ctrl_lqr", "K", ""},
+        {"A = [0 1; -2 -3], B = [0; 1]. Which optimal state-feedback gain K?", "NEEDS_INPUT", "ctrl_lqr", "K", ""},
+        {"x(k+1) = [1 1; 0 1] x(k) + [0; 1] u(k): optimal state feedback gain?", "NEEDS_INPUT", "ctrl_dlqr", "K", ""},
+        {"A = [1 0.1; 0 1], B = [0; 0.1]: deadbeat state feedback gain K?", "SOLVED", "ctrl_deadbeat_gain", "K", ""},
+        {"A = [0 1; 0 0], B = [0; 1], Q = I, R = 1: optimal gain K?", "SOLVED", "ctrl_lqr", "K", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
     // A yes-or-no question whose words name no result of the capability
     // stops with the reason rather than show its headline number: no
@@ -1408,6 +1595,29 @@ TEST(ControlAsk, LoneNumberAmongCommonWordsIsOutOfField) {
          "NEEDS_INPUT", "ctrl_specs_to_poles", "", ""},
         {"a 75 kg mass on a spring: what natural frequency?", "NEEDS_INPUT", "ctrl_mass_spring_damper", "", ""},
         {"lead compensator for 40 degrees: what alpha?", "NEEDS_INPUT", "ctrl_lead_design", "", ""},
+    };
+    expect_answers(cases);
+}
+
+// Mathematics at large shares words with the field ("root" of the root
+// locus, "integral" of the PID, "rate" of sampling) but asks nothing of it:
+// with no value of the field and no word of the field's own, the question
+// is outside the model. One field word beside them asks for its values.
+TEST(ControlAsk, MathematicsWithoutAFieldWordIsOutOfField) {
+    const Answered cases[] = {
+        {"what is the square root of 2", "OUT_OF_SCOPE", "", "", ""},
+        {"Compute \u222b\u2080^\u221e e^(\u22122t)\u00b7sin(3t) dt.", "OUT_OF_SCOPE", "", "", ""},
+        {"compute the integral of cos(x) from 0 to pi", "OUT_OF_SCOPE", "", "", ""},
+        {"Is log 100 equal to 2? My notes say so.", "OUT_OF_SCOPE", "", "", ""},
+        {"Is the NPV of -1000 now and +400 at the end of each of the next 3 years positive at an 8 % discount "
+         "rate?",
+         "OUT_OF_SCOPE", "", "", ""},
+        {"what is the sum of the first 10 positive numbers", "OUT_OF_SCOPE", "", "", ""},
+        // A word of the field keeps the question in it.
+        {"What is the integral gain?", "NEEDS_INPUT", "ctrl_pid_standard_to_parallel", "", ""},
+        {"What is the rise time?", "NEEDS_INPUT", "ctrl_rise_time_second", "", ""},
+        {"Where does the root locus cross the imaginary axis?", "NEEDS_INPUT", "", "", ""},
+        {"find the roots of s^2 + 3s + 2", "SOLVED", "", "", ""},
     };
     expect_answers(cases);
 }
@@ -2247,11 +2457,11 @@ TEST(ControlAsk, ReachingThePeakAChoiceOfVerdictsAndAValueAtInfinity) {
         {"s^3+2s^2+3s+1 - stable or unstable?", "SOLVED", "ctrl_pole_stability", "stability"},
         {"A = [0 1; -2 -3]: stable or unstable?", "SOLVED", "ctrl_ss_eigenvalues", "stable"},
         {"z^2 - 0.5z + 0.06: stable or unstable?", "SOLVED", "ctrl_jury_test", "stable"},
-        // A choice whose words name no verdict or class of the capability
-        // answers no number ("underdamped" is no damped frequency), nor do
-        // options of an input.
-        {"den s^2+2s+5: overdamped, underdamped or critically damped?", "NEEDS_INPUT", "ctrl_second_order_params",
-         nullptr},
+        // A choice of the classes a result lists asks that class, never a
+        // number ("underdamped" is no damped frequency); options of an
+        // input ask nothing.
+        {"den s^2+2s+5: overdamped, underdamped or critically damped?", "SOLVED", "ctrl_second_order_params",
+         "damping"},
         {"Ku = 4, Pu = 2 s: PI or PID?", "NEEDS_INPUT", "ctrl_zn_ultimate", nullptr},
         // A signal written at infinite time is the final value theorem's
         // limit; at 0+ it is no final value.
@@ -2697,6 +2907,10 @@ TEST(ControlAsk, ASystemDescribedByItsPolesZerosAndGain) {
          "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,8.0,15.0,0.0]})"},
         {"open-loop poles 0, -1, -4; no zeros; where is the centroid of the root-locus asymptotes?",
          "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,5.0,4.0,0.0]})"},
+        // The adjustable gain is the one the loop's stability limits.
+        {"The open loop has poles at -1, -3 and -6, no zeros, and an adjustable gain in front with unity feedback. "
+         "At what gain does the loop start to oscillate?",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,10.0,27.0,18.0]})"},
     };
     for (const Case& c : cases) {
         const Value r = ask(c.question);
@@ -2714,9 +2928,6 @@ TEST(ControlAsk, ASystemDescribedByItsPolesZerosAndGain) {
         {"The plant has poles at -2 and -4 and a gain of 20 dB: what is its H-infinity norm?", "[1.0]"},
         {"Poles at -1 and -2. A gain of 3 is added later. What is the H2 norm?", "[1.0]"},
         {"The plant has no zeros in the right half-plane and poles at -1 and -2. What is its H2 norm?", "[1.0]"},
-        {"The open loop has poles at -1, -3 and -6, no zeros, and an adjustable gain in front with unity feedback. "
-         "At what gain does the loop start to oscillate?",
-         "[1.0]"},
         {"Poles at -1, -2 and -3 and an adjustable gain K: what gain do the poles and zeros give?", "[1.0]"},
     };
     for (const Unread& c : unread) {

@@ -384,6 +384,18 @@ bool says_method_name(const Model& model, const std::string& key, const std::vec
     return false;
 }
 
+// Every one of the method names is a piece of one of the capability's own
+// proper names ("Routh" of "Routh-Hurwitz").
+bool names_piece_of(const Model& model, const std::string& key, const std::vector<std::string>& names) {
+    if (names.empty()) return false;
+    const auto pieces_of = proper_names(capability_name_kind(model, key).name);
+    return std::all_of(names.begin(), names.end(), [&](const std::string& n) {
+        return std::any_of(pieces_of.begin(), pieces_of.end(), [&](const std::vector<std::string>& pieces) {
+            return pieces.size() > 1 && std::find(pieces.begin(), pieces.end(), n) != pieces.end();
+        });
+    });
+}
+
 // The proper names of a method or a person in the capability's name (each
 // piece four letters or more) that the question says, whole or as all its
 // pieces.
@@ -1187,6 +1199,26 @@ std::size_t bandwidth_words(std::span<const Token> tokens, std::size_t k) {
     }
     return end - k;
 }
+
+// The doubt of a reading that answers the gain of a function where the
+// question asks the gain at the limit of the loop's stability.
+constexpr std::string_view kStabilityLimitDoubt =
+    "the question asks the gain at the limit of stability, no gain of the function written";
+
+// Words the capabilities' texts hold that belong to mathematics at large or
+// to everyday writing, and name nothing of the field alone: a question of
+// these words and unknown ones only, with no value of the field, is outside
+// the model ("the square root of 2", "is the integral of x e^(-x) equal to
+// 1", "a positive value at an 8 % rate").
+constexpr std::array<std::string_view, 63> kGeneralWords = {
+    "square",   "squared",  "squaring", "root",     "sqrt",     "integral",   "integrate",  "derivative",
+    "sin",      "cos",      "exp",      "log",      "ln",       "log10",      "sum",        "equal",
+    "right",    "left",     "end",      "next",     "positive", "negative",   "rate",       "number",
+    "true",     "one",      "two",      "half",     "times",    "plus",       "total",      "new",
+    "previous", "later",    "last",     "long",     "small",    "smallest",   "compare",    "check",
+    "change",   "increase", "case",     "general",  "simple",   "problem",    "among",      "below",
+    "infinity", "infinite", "interval", "triangle", "parabola", "arithmetic", "multiplied", "multiplication",
+    "division", "fraction", "power",    "formula",  "solution", "equation",   "first"};
 
 // Words before a result set aside that name none ("not the plain matrix").
 constexpr std::array<std::string_view, 10> kFillers = {"the",   "a",        "an",     "its",    "their",
@@ -4216,6 +4248,68 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                           });
                       },
                       false);
+    // A gain asked with the loop's stability said of it ("at what gain does
+    // the closed loop become unstable", "up to what K does it stay stable",
+    // "the gain for stability") is the gain at the limit of stability: the
+    // gain of the transfer function written, or its DC gain, answers
+    // nothing of it.
+    bool stability_said = false;
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const std::string& w = tokens[k].lower;
+        if (w != "become" && w != "becomes" && w != "go" && w != "goes" && w != "stay" && w != "stays" &&
+            w != "remain" && w != "remains" && w != "turn" && w != "turns" && w != "for")
+            continue;
+        std::size_t j = k + 1;
+        if (j < tokens.size() && (tokens[j].lower == "closed-loop" || tokens[j].lower == "marginally")) ++j;
+        if (j >= tokens.size()) continue;
+        const std::string& v = tokens[j].lower;
+        stability_said = stability_said || v == "stable" || v == "unstable" || v == "stability" || v == "instability";
+    }
+    // "At what gain does the loop start to oscillate?": the oscillation
+    // that starts is the limit of stability too.
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
+        const std::string& w = tokens[k].lower;
+        if (w != "start" && w != "starts" && w != "begin" && w != "begins") continue;
+        const std::string& next = tokens[k + 1].lower;
+        stability_said = stability_said || next == "oscillating" || next == "oscillation" ||
+                         (next == "to" && tokens[k + 2].lower == "oscillate");
+    }
+    // Such a question is read by the capabilities of the limit of
+    // stability that give a gain, which words of the loop's poles may rank
+    // below others ("an adjustable gain in front ... start to oscillate").
+    if (stability_said)
+        read_for_form([](const Reading& r) { return !r.placed.empty(); },
+                      [](const ProcedureSpec& p) {
+                          const auto words = text_words(p.name);
+                          return std::find(words->begin(), words->end(), "stability") != words->end() &&
+                                 std::any_of(p.outputs.begin(), p.outputs.end(),
+                                             [](const OutputSpec& o) { return o.symbol.starts_with("K"); });
+                      },
+                      false);
+    // A state matrix written by its name ("A = [0 1; -2 -3]. Is the system
+    // stable?") is read by the capabilities that take one, which words of a
+    // system ("system", "stable") may rank below those of a transfer
+    // function.
+    bool state_matrix = false;
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k)
+        state_matrix = state_matrix ||
+                       (tokens[k].text == "A" && tokens[k + 1].text == "=" && tokens[k + 2].kind == TokenKind::list &&
+                        (tokens[k + 2].text.find(';') != std::string::npos || tokens[k + 2].text.starts_with("[[")));
+    // Only a question no capability read the matrix of yet is read again.
+    if (state_matrix && std::none_of(readings.begin(), readings.end(), [](const Reading& r) {
+            return r.clean() && std::any_of(r.placed.begin(), r.placed.end(),
+                                            [](const auto& placed) { return placed.first == "A"; });
+        }))
+        read_for_form(
+            [](const Reading& r) {
+                return std::any_of(r.placed.begin(), r.placed.end(),
+                                   [](const auto& placed) { return placed.first == "A"; });
+            },
+            [](const ProcedureSpec& p) {
+                return std::any_of(p.inputs.begin(), p.inputs.end(),
+                                   [](const InputSpec& in) { return in.symbol == "A" && in.type == "matrix"; });
+            },
+            false);
     // A first-order lag with a dead time written with its numbers
     // ("1.5 e^{-12s}/(60s+1)") is read by the capabilities that take its
     // gain, time constant and dead time ("the temperature after 90 s" may
@@ -4355,6 +4449,10 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         for (Reading& r : readings)
             if (r.target && *r.target == "gain")
                 r.doubts.push_back("the gain is adjustable, no value of the transfer function");
+    if (stability_said)
+        for (Reading& r : readings)
+            if (r.target && (*r.target == "gain" || *r.target == "dc_gain"))
+                r.doubts.emplace_back(kStabilityLimitDoubt);
     // A closing "or not" and a hedge about the user turn nothing read.
     for (std::size_t k : unturning_negations(tokens)) negated[k].kind = TokenKind::symbol;
     // A result set aside after "not" that the reading's own capability also
@@ -4541,6 +4639,11 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // lacking its frequency. A question with more words of the field
     // ("5 % overshoot ... where should the closed-loop poles go") stays
     // with its reading.
+    // Nor is mathematics at large a link: a question whose known words are
+    // all words of arithmetic, calculus or everyday use ("the square root
+    // of 2", "the integral of e^(-2t) sin(3t) dt", "a positive rate") and
+    // none of the field's own ("pole", "gain", "loop", "stable") asks
+    // nothing a capability here gives.
     const Value* placed = record.find("inputs");
     const Value* outcome = record.find("outcome");
     const Value* needs = record.find("needs");
@@ -4550,7 +4653,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     if (placed && placed->is_object() && (placed->members().empty() || lone_number) && outcome &&
         outcome->is_string() && outcome->as_string() != "SOLVED" && values.complexes.empty() &&
         values.matrices.empty()) {
-        std::size_t words = 0, unknown = 0;
+        std::size_t words = 0, unknown = 0, field = 0;
         WordSet seen;
         // The words of the question's expressions are values, not words.
         std::vector<Token> plain(tokens.begin(), tokens.end());
@@ -4563,10 +4666,13 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             const std::string& w = token.front().word;
             if (char_count(w) < 3 || read_written_unit(w)) continue;
             ++words;
-            unknown += !index.idf.contains(std::string_view(w)) && !known_verb_form(index, w) &&
-                       !index.symbol_keys.contains(std::string_view(symbol_key(w)));
+            const bool known = index.idf.contains(std::string_view(w)) || known_verb_form(index, w) ||
+                               index.symbol_keys.contains(std::string_view(symbol_key(w)));
+            unknown += !known;
+            field += known && !among(w, kGeneralWords);
         }
-        if (unknown >= 2 && 2 * unknown >= words && (!lone_number || words - unknown <= 1)) {
+        if ((unknown >= 2 && 2 * unknown >= words && (!lone_number || words - unknown <= 1)) ||
+            (words > 0 && field == 0)) {
             Value refusal = refusal_record("OUT_OF_SCOPE",
                                            "No capability of this model reads this question: it shares only common "
                                            "words with them. Search the capabilities, or use a documented example.");
@@ -4596,11 +4702,19 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         // method that the same values fit ("using Cohen-Coon, what PID
         // settings" from a gain and a time constant lacks Cohen-Coon's dead
         // time, not the lag of the Ziegler-Nichols reaction curve).
+        // A name said that is a piece of the front's own ("the Routh array"
+        // of "Routh-Hurwitz") calls the front too: where the front finds its
+        // asked result without a doubt, the other reading that says the name
+        // whole ("(Routh, j-omega crossing)") but finds no result is not
+        // called before it.
         std::vector<std::string> question_words;
         for (const std::string& w : token_words(question)) question_words.push_back(normalize_word(w));
         if (front.score > 0.0f && !says_method_name(model, front.key, question_words)) {
             const Reading* called = reading_of_called_method(model, readings, front, question_words);
-            if (called) {
+            const bool front_called =
+                called && front.target && front.doubts.empty() && !called->target &&
+                names_piece_of(model, front.key, said_method_names(model, called->key, question_words));
+            if (called && !front_called) {
                 std::vector<std::string> keys;
                 for (const Reading& r : readings)
                     if (keys.size() < kAlternatives && r.key != called->key &&
@@ -4645,6 +4759,25 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
                 return answer_record(model, *named, "reader", alternatives_json(model, keys));
             }
         }
+        // A front that leaves a value of the question unread yields to a
+        // near reading that names its result, reads every value and lacks
+        // nothing, doubting no more: "what loop gain is needed at the point
+        // s = -2 + 2j" of poles written is the gain at that test point, not
+        // the breakaway gains that leave the point unread.
+        if (front.unread > 0 && front.score > 0.0f) {
+            const auto reads_all = std::find_if(readings.begin() + 1, readings.end(), [&](const Reading& r) {
+                return r.key != front.key && r.target && r.needs.empty() && r.unread == 0 &&
+                       r.doubts.size() <= front.doubts.size() && r.score >= kNamedResultShare * front.score;
+            });
+            if (reads_all != readings.end()) {
+                std::vector<std::string> keys;
+                for (const Reading& r : readings)
+                    if (keys.size() < kAlternatives && &r != &*reads_all && r.key != reads_all->key &&
+                        std::find(keys.begin(), keys.end(), r.key) == keys.end())
+                        keys.push_back(r.key);
+                return answer_record(model, *reads_all, "reader", alternatives_json(model, keys));
+            }
+        }
         if (!names_asked_result(front) && front.score > 0.0f) {
             const auto named = std::find_if(readings.begin() + 1, readings.end(), [&](const Reading& r) {
                 return names_asked_result(r) && r.score >= kNamedResultShare * front.score;
@@ -4683,6 +4816,32 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         }
     }
 
+    // A complete reading asked with a word its capability lacks yields to a
+    // near one whose results hold that word, that finds its result, reads
+    // every value and only lacks inputs, where the words that one lacks are
+    // commoner in the capabilities than the word it holds: "what optimal
+    // state feedback gain K" is the LQR gain ("optimal gain"), lacking its
+    // weights, not the deadbeat state-feedback gain.
+    if (const std::vector<std::string> lacked = foreign_asked_words(*reference); !lacked.empty()) {
+        // A compound ("state-feedback") weighs as its rarest piece.
+        const auto rarest = [&](const std::vector<std::string>& words) {
+            float best = 0.0f;
+            for (const std::string& w : words)
+                for (const std::string& piece : hyphen_pieces(w))
+                    if (const auto at = index.idf.find(std::string_view(normalize_word(piece))); at != index.idf.end())
+                        best = std::max(best, at->second);
+            return best;
+        };
+        const float lacked_weight = rarest(lacked);
+        const Reading* holder = nullptr;
+        for (const Reading& r : readings)
+            if (&r != &*reference && r.key != reference->key && r.target && r.doubts.empty() && r.unread == 0 &&
+                !r.needs.empty() && r.score >= kCalledByNameShare * reference->score &&
+                results_hold_words(model, r, lacked) && rarest(foreign_asked_words(r)) < lacked_weight &&
+                (!holder || r.score > holder->score))
+                holder = &r;
+        if (holder) return answer_record(model, *holder, "reader", alternatives_json(model, {reference->key}));
+    }
     AlternativeState state;
     state.remaining =
         std::span<const Reading>(readings).subspan(static_cast<std::size_t>(reference - readings.begin()) + 1);
@@ -4822,8 +4981,9 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
     // aside the estimate it gives ("not the rule of thumb"), leaves the
     // reference.
     const std::string twin = "which tells this capability from " + capability_name_kind(model, reference->key).name;
+    // So does one whose gain is no gain at the limit of stability asked.
     const bool yields = std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(), [&](const std::string& d) {
-        return d.ends_with(twin) || d.starts_with(kSetAsideDoubt);
+        return d.ends_with(twin) || d.starts_with(kSetAsideDoubt) || d == kStabilityLimitDoubt;
     });
     // A stronger reading that left a value unplaced and lacks inputs the
     // reference read, or that placed none of the question's values at all,
@@ -4866,6 +5026,14 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
     const bool asks_its_input =
         reference->target && top_reading.asked_input == *reference->target &&
         std::find(top_reading.needs.begin(), top_reading.needs.end(), *reference->target) != top_reading.needs.end();
+    // A stronger reading whose asked words name one of its own inputs,
+    // which the question gives ("the time constant of the plant 4/(3s+1)"
+    // is the plant's tau, given, of the proportional loop that lacks its
+    // gain), yields to the complete reference that finds its result: the
+    // first-order system's time constant.
+    const bool asks_given_input = reference->target && top_reading.asked_input && !top_reading.clean() &&
+                                  std::any_of(top_reading.placed.begin(), top_reading.placed.end(),
+                                              [&](const auto& p) { return p.first == *top_reading.asked_input; });
     // A stronger reading that doubts the symbol the question asks with
     // ("M_r in dB ...") yields to the reference whose result that symbol
     // names.
@@ -4873,7 +5041,7 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
     const bool asks_its_symbol = reference->target && reference_procedure && top_reading.asked_symbol &&
                                  names_an_output_symbol(*reference_procedure, *top_reading.asked_symbol);
     if (top_reading.key == reference->key || yields || read_less || left_value || places_more || asks_its_input ||
-        asks_its_symbol ||
+        asks_given_input || asks_its_symbol ||
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());

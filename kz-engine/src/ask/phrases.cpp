@@ -166,13 +166,19 @@ std::shared_ptr<const WordSet> output_words(const OutputSpec& output) {
 }
 
 // Without an asked phrase: the output sharing the most words of the asking
-// sentence, when exactly one shares the most and it shares any.
+// sentence, when exactly one shares the most and it shares any. The name of
+// a function written with its argument ("G(s) = ...", "L(s)") names the
+// given function, no result: "G(s) = 4/(s^2 + 5s + 4). Is it overdamped?"
+// asks nothing of the "DC gain G(0)".
 std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (procedure.outputs.empty()) return std::nullopt;
     const auto [start, end] = request_span(tokens);
     WordSet question;
     for (std::size_t k = start; k < end; ++k) {
         if (tokens[k].kind != TokenKind::word) continue;
+        if (char_count(tokens[k].lower) == 1 && k + 1 < tokens.size() && tokens[k + 1].text == "(" &&
+            !tokens[k + 1].space_before)
+            continue;
         std::string w = normalize_word(compared_form(tokens[k]));
         if (!is_stop_word(w) && !is_list_noun(w)) question.insert(std::move(w));
     }
@@ -269,11 +275,13 @@ bool is_phrase_verb(std::string_view w) {
     // "what steady error remains", "what offset persists": a verb of
     // lasting ends the words naming the quantity as well.
     // "the coefficient that multiplies e[k-1]": a verb of what the quantity
-    // does to a signal ends its words too.
-    static constexpr std::array<std::string_view, 27> kVerbs = {
-        "gives",   "give",     "yields", "yield",   "makes",  "make",     "produces", "leads",      "causes",
-        "ensures", "achieves", "places", "brings",  "keeps",  "results",  "occurs",   "follows",    "go",
-        "lie",     "comes",    "come",   "remains", "remain", "persists", "persist",  "multiplies", "multiply"};
+    // does to a signal ends its words too, and so does one of where things
+    // are ("how many poles lie (land, sit) in the RHP").
+    static constexpr std::array<std::string_view, 32> kVerbs = {
+        "gives",    "give",    "yields", "yield",    "makes",   "make",   "produces", "leads",      "causes",
+        "ensures",  "achieves", "places", "brings",  "keeps",   "results", "occurs",  "follows",    "go",
+        "lie",      "comes",   "come",   "remains",  "remain",  "persists", "persist", "multiplies", "multiply",
+        "lies",     "land",    "lands",  "sit",      "sits"};
     static const WordTable table(kVerbs);
     return table.contains(w);
 }
@@ -874,9 +882,12 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             // After an auxiliary the pronoun is the subject of the verb
             // asked, no word of it: "how much does it overshoot" asks what
             // "how much does the response overshoot" asks.
-        } else if (is_connector(w) || is_phrase_verb(w) || subject_pronoun(t)) {
+        } else if (is_connector(w) || is_phrase_verb(w) || subject_pronoun(t) ||
+                   ((w == "end" || w == "ends" || w == "wind" || w == "winds") && pos + 1 < stop &&
+                    tokens[pos + 1].lower == "up")) {
             // A subject opens the clause after the quantity: "how much
-            // maximum phase it is giving" asks the maximum phase.
+            // maximum phase it is giving" asks the maximum phase. So does a
+            // verb with its particle: "how many poles end up in the RHP".
             break;
         } else {
             out.head.push_back(std::move(w));
@@ -1124,6 +1135,15 @@ std::optional<std::string> yes_no_output(const ProcedureSpec& procedure, std::sp
         return std::nullopt;
     };
     if (auto verdict_out = named_by([](const OutputSpec& out) { return out.kind == "boolean"; })) return verdict_out;
+    // Then by the one class whose meaning lists the word among its values,
+    // before a number whose meaning holds the same word ("is it
+    // underdamped?" asks the damping class, not the damped frequency that is
+    // 0 unless underdamped).
+    for (auto w = words.rbegin(); w != words.rend(); ++w)
+        if (const OutputSpec* listed = only_output(procedure.outputs, [&](const OutputSpec& out) {
+                return out.kind == "text" && output_words(out)->contains(std::string_view(*w));
+            }))
+            return listed->symbol;
     return named_by(verdict);
 }
 

@@ -978,6 +978,12 @@ std::optional<std::size_t> estimate_set_aside(std::span<const Token> tokens,
     std::size_t k = named.first;
     if (k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an")) --k;
     if (k > 0 && (tokens[k - 1].lower == "not" || tokens[k - 1].lower == "no")) return k - 1;
+    // "skip (ignore, forget) the rule of thumb", "ignoring the 4/(ζωn)
+    // estimate". ("Without the rule" may say what the answer lacks: it keeps
+    // its meaning.)
+    if (k > 0 && (tokens[k - 1].lower == "skip" || tokens[k - 1].lower == "ignore" ||
+                  tokens[k - 1].lower == "ignoring" || tokens[k - 1].lower == "forget"))
+        return k - 1;
     if (k > 1 && tokens[k - 1].lower == "of" && tokens[k - 2].lower == "instead") return k - 2;
     if (k > 1 && tokens[k - 1].lower == "than" && tokens[k - 2].lower == "rather") return k - 2;
     // "I don't want the rule of thumb", "I do not want the 4/(ζωn) estimate".

@@ -605,6 +605,18 @@ void CapabilityReader::asked_output() {
             return names_symbol(w, out->symbol) && !meaning_words.contains(std::string_view(w));
         }))
         return;
+    // A class asked by one of the values its meaning lists after a colon
+    // ("is it overdamped?" of "damping class: underdamped, critically damped
+    // or overdamped") is named whole.
+    if (out->kind == "text")
+        if (const std::size_t colon = out->meaning.find(':'); colon != std::string::npos) {
+            const auto listed_words = text_words(out->meaning.substr(colon + 1));
+            const WordSet listed(listed_words->begin(), listed_words->end());
+            if (std::any_of(T_.begin(), T_.end(), [&](const Token& t) {
+                    return t.kind == TokenKind::word && listed.contains(std::string_view(normalize_word(t.lower)));
+                }))
+                return;
+        }
     // "damped natural frequency" asked as "natural frequency"; a word no
     // other capability uses tells nothing apart.
     const float unique = std::log(static_cast<float>(index_.entries.size()) + 1.0f);
