@@ -1529,8 +1529,19 @@ void drop_figure_enlarged_next(std::vector<Action>& actions, const Action& next)
 // they are after a comma. Only where the words before open one capability.
 void cut_settings_after_a_name(std::vector<Clause>& clauses, std::vector<bool>& after_and, const ScreenView& view) {
     // Whether an assignment starts at `i`: a name of letters, or a function
-    // of s or z ("G(s)"), then "=".
+    // of s or z ("G(s)"), then "="; in a clause that says "open", also a
+    // name and its value ("open ... with Ku 8", "with a Ku of 8").
     const auto assignment_at = [](const Clause& clause, std::size_t i) {
+        const bool opening = !clause.empty() && clause[0].lower == "open";
+        if (opening && i < clause.size() && (clause[i].lower == "a" || clause[i].lower == "an")) ++i;
+        if (opening && i + 1 < clause.size() && !intent_detail::is_input_stop_word(clause[i].lower)) {
+            std::size_t value = i + 1;
+            if (clause[value].lower == "of" || clause[value].lower == "to") ++value;
+            if (value < clause.size() &&
+                (parse_number_words(WordSpan(clause), value) || clause[value].lower.starts_with("[") ||
+                 clause[value].lower.starts_with("eye") || clause[value].lower.starts_with("diag")))
+                return true;
+        }
         if (i >= clause.size() || clause[i].raw.empty() || clause[i].raw.size() > 8 ||
             !std::isalpha(static_cast<unsigned char>(clause[i].raw[0])) ||
             intent_detail::is_input_stop_word(clause[i].lower))
@@ -1939,33 +1950,6 @@ std::variant<std::vector<CommandWord>, std::string> with_matrix_rows(std::vector
 }
 
 // The plan of a job reading: its capability opened, or its refusal.
-// "open the ZN page with Ku 8 and Pu 2 s", "lqr with Q = eye(2) and R =
-// 1": settings said after "with" in a clause that opens a page are clauses
-// of their own, planned on the page once it is open, as after a comma. Only
-// a name followed by its value ("Ku 8", "R = 1", "a Ku of 8") is a setting:
-// "open the page with the Bode plot" keeps its words.
-std::vector<CommandWord> with_opening_settings_cut(std::vector<CommandWord> words) {
-    bool opening = false;
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        const std::string& w = words[k].lower;
-        if (w == "," || w == ";" || w == "then") opening = false;
-        if (w == "open" || w == "opening") opening = true;
-        if (!opening || w != "with" || k + 2 >= words.size()) continue;
-        std::size_t name = k + 1;
-        if (words[name].lower == "a" || words[name].lower == "an" || words[name].lower == "the") ++name;
-        if (name + 1 >= words.size() || intent_detail::is_input_stop_word(words[name].lower)) continue;
-        std::size_t value = name + 1;
-        if (words[value].lower == "=" || words[value].lower == "to" || words[value].lower == "of") ++value;
-        const bool valued = value < words.size() &&
-                            (parse_number_words(WordSpan(words), value) || words[value].lower.starts_with("[") ||
-                             words[value].lower.starts_with("eye") || words[value].lower.starts_with("diag"));
-        if (!valued) continue;
-        words[k] = CommandWord{",", ","};
-        opening = false;
-    }
-    return words;
-}
-
 CommandPlan job_plan(ClauseOutcome job) {
     if (job.is_failure()) return refuse(std::move(job.failure));
     return CommandPlan{Plan{std::move(job.actions), std::move(job.say)}};
@@ -1984,8 +1968,8 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
         view);
     if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));
     // After the rows, whose reader takes "A's rows" as it is.
-    const std::vector<CommandWord> words = with_opening_settings_cut(
-        without_possessive_symbols(std::move(std::get<std::vector<CommandWord>>(rowed)), view));
+    const std::vector<CommandWord> words =
+        without_possessive_symbols(std::move(std::get<std::vector<CommandWord>>(rowed)), view);
 
     if (ClauseOutcome foreign = refuse_foreign_verb(words, view); foreign.is_failure())
         return refuse(std::move(foreign.failure));
