@@ -5609,3 +5609,34 @@ TEST(ControlAsk, APoliteRequestToBeToldOpensTheAskedWords) {
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
 }
+
+// A sum, product or quotient of a capability's symbols with a result among
+// them, or a formula of a result put as a question, asks no one result: the
+// reader shows none. The results asked one by one, and a controller written
+// with its gains, still answer.
+TEST(ControlAsk, ACombinationOfResultsAskedIsNoSingleResult) {
+    const std::string pid = "Standard PID Kp = 3, Ti = 2, Td = 0.25: ";
+    struct Case {
+        std::string question;
+        const char* outcome;
+        const char* output;  // with its value when answered
+        const char* value;
+    } cases[] = {
+        {pid + "Kp + Kd = ?", "NEEDS_INPUT", "", ""},
+        {pid + "Kd = Kp + Td?", "NEEDS_INPUT", "", ""},
+        {pid + "what is Kp/Ki?", "NEEDS_INPUT", "", ""},
+        {"Standard PID with Kp = 3, Ti = 2 and Td = 0.25: what is Ki - Kd?", "NEEDS_INPUT", "", ""},
+        {"Ziegler-Nichols PID, Ku = 10, Tu = 2: what is Kp + Ki?", "NEEDS_INPUT", "", ""},
+        {"Ziegler-Nichols PID, Ku = 10, Tu = 2: find Kp*Td", "NEEDS_INPUT", "", ""},
+        {pid + "find Kd", "SOLVED", "Kd", "0.75"},
+        {pid + "Kd = ?", "SOLVED", "Kd", "0.75"},
+        {pid + "Ki?", "SOLVED", "Ki", "1.5"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        if (std::string(c.outcome) != "SOLVED") continue;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}

@@ -443,6 +443,7 @@ private:
     bool takes_delayed_lag();
     bool said_with_qualifier(const std::vector<std::string>& head, const std::string& last) const;
     void asked_output();
+    std::optional<std::string> asked_symbol_combination() const;
 
     // The content words of the procedure's name, hyphen pieces included.
     const WordSet& name_words() { return words().name_words; }

@@ -403,7 +403,57 @@ std::shared_ptr<const NameParts> name_parts(std::string_view name) {
 
 }  // namespace
 
+// The question asks a sum, difference, product or quotient of this
+// capability's symbols with a result among them ("Kp + Kd = ?", "what is
+// Kp/Ki?"), or checks a formula of a result ("Kd = Kp + Td?"): no one
+// result answers it. The capability's own equation written out ("solve
+// A^T P A - P + Q = 0") and a term that the question does not end on
+// ("C(s) = Kp + Ki/s", "Ti/Td = 4") are no such question.
+std::optional<std::string> CapabilityReader::asked_symbol_combination() const {
+    const auto symbol_at = [&](std::size_t k) -> const std::string* {
+        if (k >= T_.size() || T_[k].kind != TokenKind::word) return nullptr;
+        for (const auto& [b, e] : own_equation_spans_)
+            if (k >= b && k < e) return nullptr;
+        for (const OutputSpec& o : proc_.outputs)
+            if (T_[k].text == o.symbol) return &o.symbol;
+        for (const InputSpec& in : proc_.inputs)
+            if (T_[k].text == in.symbol) return &in.symbol;
+        return nullptr;
+    };
+    const auto output = [&](const std::string* s) {
+        return s && std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                                [&](const OutputSpec& o) { return &o.symbol == s; });
+    };
+    const auto operation = [&](std::size_t k) {
+        const std::string& t = T_[k].text;
+        return T_[k].kind == TokenKind::symbol && (t == "+" || t == "-" || t == "*" || t == "/" || t == "\u00d7");
+    };
+    const auto asks_at = [&](std::size_t k) {
+        return k >= T_.size() || T_[k].text == "?" ||
+               (T_[k].text == "=" && (k + 1 >= T_.size() || T_[k + 1].text == "?"));
+    };
+    for (std::size_t k = 1; k + 1 < T_.size(); ++k) {
+        if (!operation(k)) continue;
+        const std::string* a = symbol_at(k - 1);
+        const std::string* b = symbol_at(k + 1);
+        // Only a term the question ends on is asked: "C(s) = Kp + Ki/s" and
+        // "Ti/Td = 4" give values.
+        if (!a || !b || !asks_at(k + 2)) continue;
+        if (output(a) || output(b)) return *a + T_[k].text + *b;
+        // "Kd = Kp + Td?": a formula of a result put as a question to
+        // check; "Ki = Kp/Ti = ?" writes the formula out and asks its value.
+        const bool checked = k + 2 >= T_.size() || T_[k + 2].text == "?";
+        if (k >= 3 && T_[k - 2].text == "=" && output(symbol_at(k - 3)) && checked)
+            return *symbol_at(k - 3) + " = " + *a + T_[k].text + *b;
+    }
+    return std::nullopt;
+}
+
 void CapabilityReader::asked_output() {
+    if (const auto combination = asked_symbol_combination()) {
+        doubt("the question asks " + *combination + ", which is no single result of this capability");
+        return;
+    }
     reading_.target = find_asked_output(proc_, T_);
     // "the angle at which the locus leaves the pole at -2+3j" gives the
     // pole and asks the angle: the words of the given root are left out.
