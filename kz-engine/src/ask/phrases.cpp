@@ -278,10 +278,10 @@ bool is_phrase_verb(std::string_view w) {
     // does to a signal ends its words too, and so does one of where things
     // are ("how many poles lie (land, sit) in the RHP").
     static constexpr std::array<std::string_view, 32> kVerbs = {
-        "gives",    "give",    "yields", "yield",    "makes",   "make",   "produces", "leads",      "causes",
-        "ensures",  "achieves", "places", "brings",  "keeps",   "results", "occurs",  "follows",    "go",
-        "lie",      "comes",   "come",   "remains",  "remain",  "persists", "persist", "multiplies", "multiply",
-        "lies",     "land",    "lands",  "sit",      "sits"};
+        "gives",   "give",       "yields",   "yield",  "makes",  "make",    "produces", "leads",
+        "causes",  "ensures",    "achieves", "places", "brings", "keeps",   "results",  "occurs",
+        "follows", "go",         "lie",      "comes",  "come",   "remains", "remain",   "persists",
+        "persist", "multiplies", "multiply", "lies",   "land",   "lands",   "sit",      "sits"};
     static const WordTable table(kVerbs);
     return table.contains(w);
 }
@@ -1590,8 +1590,9 @@ namespace {
 
 // "What is a in the result b/(z - a)?", "find a?": a one-letter word the
 // sentence otherwise reads as an article is a symbol where no noun can
-// follow it (before "in", "of", "=", "?" or a comma, after "is" or a verb
-// of asking): the output written with that very letter.
+// follow it (before "in", "of", "=", "?", "and" or a comma, after "is",
+// "are", a ":" or a verb of asking): the output written with that very
+// letter ("find a and b" leads with a).
 std::optional<std::string> letter_word_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (std::none_of(procedure.outputs.begin(), procedure.outputs.end(),
                      [](const OutputSpec& out) { return out.symbol.size() == 1 && is_stop_word(out.symbol); }))
@@ -1601,8 +1602,10 @@ std::optional<std::string> letter_word_output(const ProcedureSpec& procedure, st
         if (t.kind != TokenKind::word || char_count(t.text) != 1 || !is_stop_word(t.lower)) continue;
         const std::string& before = tokens[k - 1].lower;
         const std::string& after = tokens[k + 1].text;
-        if (before != "is" && before != "find" && before != "compute" && before != "give") continue;
-        if (after != "in" && after != "of" && after != "=" && after != "?" && after != ",") continue;
+        if (before != "is" && before != "are" && before != "find" && before != "compute" && before != "give" &&
+            before != ":")
+            continue;
+        if (after != "in" && after != "of" && after != "=" && after != "?" && after != "," && after != "and") continue;
         const OutputSpec* named =
             only_output(procedure.outputs, [&](const OutputSpec& out) { return out.symbol == t.text; });
         if (named) return named->symbol;
