@@ -5640,3 +5640,34 @@ TEST(ControlAsk, ACombinationOfResultsAskedIsNoSingleResult) {
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
 }
+
+// "What is a good sampling period?": a word of judgement before an input's
+// words asks how to choose that input, which a capability that takes it
+// does not answer, given or not. A result judged, or asked plainly, still
+// answers.
+TEST(ControlAsk, AJudgedInputAsksNoResult) {
+    const std::string zoh = "ZOH of 2/(4s+1), T = 0.25 s: ";
+    struct Case {
+        std::string question;
+        const char* outcome;
+        const char* output;  // with its value when answered
+        const char* value;
+    } cases[] = {
+        {zoh + "what is a good sampling period?", "NEEDS_INPUT", "", ""},
+        {"ZOH of 2/(4s+1): what is a suitable sampling period?", "NEEDS_INPUT", "", ""},
+        {zoh + "is this a reasonable sampling period?", "NEEDS_INPUT", "", ""},
+        {"Standard PID, Ti = 2, Td = 0.25: what is an appropriate proportional gain?", "NEEDS_INPUT", "", ""},
+        {zoh + "find a and b", "SOLVED", "a", "0.939413062813"},
+        {zoh + "what are a and b?", "SOLVED", "a", "0.939413062813"},
+        {zoh + "a and b?", "SOLVED", "a", "0.939413062813"},
+        {zoh + "find b and a", "SOLVED", "b", "0.121173874373"},
+        {"Standard PID Kp = 3, Ti = 2, Td = 0.25: what is a good derivative gain?", "SOLVED", "Kd", "0.75"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        if (std::string(c.outcome) != "SOLVED") continue;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}

@@ -516,6 +516,7 @@ private:
     bool other_plane_asked(const AskedPhrase& phrase, const InputSpec& in) const;
     void asked_phrase_fit();
     void asked_missing_input(const AskedPhrase& phrase);
+    void asked_choice_of_input(std::size_t from, std::size_t end);
 
     // ---- An estimate the question sets aside: "not the 4/(ζωn) estimate" ----
 

@@ -1952,6 +1952,53 @@ const std::vector<std::pair<std::size_t, std::size_t>>& CapabilityReader::value_
     return *facts->value_names;
 }
 
+// "What is a good sampling period?", "a suitable time constant?": a word
+// of judgement before words of an input asks how to choose that input,
+// which this capability takes and does not choose, even when the question
+// gives it. Words a result's meaning holds too ask that result.
+void CapabilityReader::asked_choice_of_input(std::size_t from, std::size_t end) {
+    if (reading_.asked_input) return;
+    static constexpr std::string_view kJudging[] = {"good",     "suitable", "appropriate", "reasonable", "sensible",
+                                                    "adequate", "proper",   "recommended", "acceptable"};
+    end = std::min(end, T_.size());
+    for (std::size_t k = from; k < end; ++k) {
+        if (std::find(std::begin(kJudging), std::end(kJudging), T_[k].lower) == std::end(kJudging)) continue;
+        std::vector<std::string> noun;
+        for (std::size_t j = k + 1; j < end && j <= k + 3 && T_[j].kind == TokenKind::word; ++j)
+            noun.push_back(normalize_word(T_[j].lower));
+        if (noun.empty()) continue;
+        const auto held = [&](const std::vector<std::string>& words) {
+            return std::count_if(noun.begin(), noun.end(), [&](const std::string& w) {
+                return char_count(w) >= 4 && std::find(words.begin(), words.end(), w) != words.end();
+            });
+        };
+        const bool result = std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) {
+            return held(words_of(o.meaning)) || std::any_of(noun.begin(), noun.end(), [&](const std::string& w) {
+                       return names_symbol(w, o.symbol);
+                   });
+        });
+        if (result) return;
+        // The input whose symbol, or most of whose meaning's words, the
+        // judged words say ("sampling time" is the sampling period's).
+        const InputSpec* chosen = nullptr;
+        std::ptrdiff_t most = 0;
+        for (const InputSpec& in : proc_.inputs) {
+            const bool symbol = std::any_of(noun.begin(), noun.end(), [&](const std::string& w) {
+                return char_count(w) >= 3 && names_symbol(w, in.symbol);
+            });
+            const std::ptrdiff_t count = symbol ? 100 : held(words_of(in.meaning));
+            if (count > most) {
+                most = count;
+                chosen = &in;
+            }
+        }
+        if (chosen) {
+            doubt_asked_input(chosen->symbol);
+            return;
+        }
+    }
+}
+
 void CapabilityReader::asked_phrase_fit() {
     const auto [from, end] = asked_range(T_);
     // The values and expressions read are no asked words ("of G(s)" qualifies
@@ -2055,6 +2102,7 @@ void CapabilityReader::asked_phrase_fit() {
             }
     }
     asked_missing_input(phrase);
+    asked_choice_of_input(from, end);
 
     WordSet known = word_set(words_of(proc_.name));
     add_words(known, words_of(replace_char(proc_.key, '_', ' ')));
