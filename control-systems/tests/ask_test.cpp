@@ -5671,3 +5671,27 @@ TEST(ControlAsk, AJudgedInputAsksNoResult) {
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
 }
+
+// "pole 1/(alpha T)?": a result's noun with the formula its meaning writes
+// asks that result; the formula's letters ask nothing. A letter asked alone
+// still asks its own result.
+TEST(ControlAsk, AResultWrittenWithItsFormulaLeads) {
+    const std::string lead = "lead compensator design, phi_max_deg = 30, w_m = 1: ";
+    struct Case {
+        std::string question;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {lead + "pole 1/(alpha T)?", "pole", "1.73205080757"},
+        {lead + "the pole 1/(alpha T) in rad/s?", "pole", "1.73205080757"},
+        {lead + "zero 1/T?", "zero", "0.57735026919"},
+        {lead + "alpha?", "alpha", "0.333333333333"},
+        {lead + "what is T?", "T", "1.73205080757"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}

@@ -1512,6 +1512,40 @@ std::optional<std::string> quoted_meaning_output(const ProcedureSpec& procedure,
         found = &out;
     }
     if (found) return found->symbol;
+    // A result's formula written after a word of its meaning before the
+    // formula ("pole 1/(alpha T)?" of "pole corner 1/(alpha T) (rad/s)"):
+    // the formula's letters are no results asked. A unit in parentheses
+    // that closes the meaning is no part of the formula.
+    for (const OutputSpec& out : procedure.outputs) {
+        const auto meaning = text_tokens(out.meaning);
+        const std::vector<Token>& m = *meaning;
+        std::size_t f = 0;
+        while (f < m.size() && m[f].kind == TokenKind::word) ++f;
+        if (f == 0 || f == m.size()) continue;
+        std::size_t e = m.size();
+        if (m.back().text == ")")
+            for (std::size_t j = e - 1; j > f; --j)
+                if (m[j].text == "(") {
+                    if (m[j].space_before) e = j;
+                    break;
+                }
+        if (e - f < 3) continue;
+        bool written = false;
+        for (std::size_t k = 1; !written && k + (e - f) <= tokens.size(); ++k) {
+            if (tokens[k - 1].kind != TokenKind::word) continue;
+            const std::string before = normalize_word(tokens[k - 1].lower);
+            if (std::none_of(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(f),
+                             [&](const Token& t) { return normalize_word(t.lower) == before; }))
+                continue;
+            std::size_t j = 0;
+            while (f + j < e && same_compact(tokens[k + j], m[f + j])) ++j;
+            written = f + j == e;
+        }
+        if (!written) continue;
+        if (found) return std::nullopt;
+        found = &out;
+    }
+    if (found) return found->symbol;
     if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == TokenKind::list; }))
         return std::nullopt;
     // The indexed signal alone in the asked sentence ("what multiplies
