@@ -1533,13 +1533,12 @@ std::optional<std::string> quoted_meaning_output(const ProcedureSpec& procedure,
         bool written = false;
         for (std::size_t k = 1; !written && k + (e - f) <= tokens.size(); ++k) {
             if (tokens[k - 1].kind != TokenKind::word) continue;
-            const std::string before = normalize_word(tokens[k - 1].lower);
-            if (std::none_of(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(f),
-                             [&](const Token& t) { return normalize_word(t.lower) == before; }))
-                continue;
             std::size_t j = 0;
             while (f + j < e && same_compact(tokens[k + j], m[f + j])) ++j;
-            written = f + j == e;
+            if (f + j != e) continue;
+            const std::string before = normalize_word(tokens[k - 1].lower);
+            written = std::any_of(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(f),
+                                  [&](const Token& t) { return normalize_word(t.lower) == before; });
         }
         if (!written) continue;
         if (found) return std::nullopt;
