@@ -5656,6 +5656,8 @@ TEST(ControlAsk, AJudgedInputAsksNoResult) {
         {zoh + "what is a good sampling period?", "NEEDS_INPUT", "", ""},
         {"ZOH of 2/(4s+1): what is a suitable sampling period?", "NEEDS_INPUT", "", ""},
         {zoh + "is this a reasonable sampling period?", "NEEDS_INPUT", "", ""},
+        {"first-order system 2/(4s+1): what is an appropriate sampling time for a ZOH discretization?", "NEEDS_INPUT",
+         "", ""},
         {"Standard PID, Ti = 2, Td = 0.25: what is an appropriate proportional gain?", "NEEDS_INPUT", "", ""},
         {zoh + "find a and b", "SOLVED", "a", "0.939413062813"},
         {zoh + "what are a and b?", "SOLVED", "a", "0.939413062813"},

@@ -1986,7 +1986,11 @@ void CapabilityReader::asked_choice_of_input(std::size_t from, std::size_t end) 
             const bool symbol = std::any_of(noun.begin(), noun.end(), [&](const std::string& w) {
                 return char_count(w) >= 3 && names_symbol(w, in.symbol);
             });
-            const std::ptrdiff_t count = symbol ? 100 : held(words_of(in.meaning));
+            // A tie goes to the input whose meaning holds the first judged
+            // word ("sampling" of "sampling time").
+            const std::vector<std::string>& words = words_of(in.meaning);
+            const bool first = std::find(words.begin(), words.end(), noun.front()) != words.end();
+            const std::ptrdiff_t count = symbol ? 1000 : 10 * held(words) + (first ? 1 : 0);
             if (count > most) {
                 most = count;
                 chosen = &in;
