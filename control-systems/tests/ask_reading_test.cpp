@@ -328,7 +328,7 @@ TEST(ControlReading, FormulaTextAroundANamedResultAsksNoOperation) {
         const char* key;
         const char* question;
         const char* target;
-        const char* doubts;
+        std::string doubts;
     } cases[] = {
         {"ctrl_obsv_gramian", "W_o = ∫₀^∞ e^{Aᵀt}·Cᵀ·C·e^{At} dt for A = [−2 0; 0 −5], C = [1 1]?", "Wo", ""},
         {"ctrl_ctrb_gramian", "W_c = ∫₀^∞ e^{At}·B·Bᵀ·e^{Aᵀt} dt with A = [−1 0; 0 −3], B = [1; 1]?", "Wc", ""},
@@ -353,7 +353,8 @@ TEST(ControlReading, FormulaTextAroundANamedResultAsksNoOperation) {
         // and a sum of their product, a product of results, a form whose
         // letter is not the one before "in".
         {"ctrl_parallel_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1*G2?", "num", kTimes},
-        {"ctrl_pid_standard_to_parallel", "Standard PID Kp = 3, Ti = 2, Td = 0.25: Ki*Kd = ?", "Ki", kTimes},
+        {"ctrl_pid_standard_to_parallel", "Standard PID Kp = 3, Ti = 2, Td = 0.25: Ki*Kd = ?", "-",
+         "the question asks Ki*Kd, which is no single result of this capability | " + std::string(kTimes)},
         {"ctrl_series_connection", "G1 = 1/(s+2), G2 = 5/(s+3). Numerator of G1 + G2?", "num",
          "the question asks about '+', which this capability does not mention"},
         // An output equation that disagrees with the row placed.

@@ -5609,3 +5609,91 @@ TEST(ControlAsk, APoliteRequestToBeToldOpensTheAskedWords) {
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
 }
+
+// A sum, product or quotient of a capability's symbols with a result among
+// them, or a formula of a result put as a question, asks no one result: the
+// reader shows none. The results asked one by one, and a controller written
+// with its gains, still answer.
+TEST(ControlAsk, ACombinationOfResultsAskedIsNoSingleResult) {
+    const std::string pid = "Standard PID Kp = 3, Ti = 2, Td = 0.25: ";
+    struct Case {
+        std::string question;
+        const char* outcome;
+        const char* output;  // with its value when answered
+        const char* value;
+    } cases[] = {
+        {pid + "Kp + Kd = ?", "NEEDS_INPUT", "", ""},
+        {pid + "Kd = Kp + Td?", "NEEDS_INPUT", "", ""},
+        {pid + "what is Kp/Ki?", "NEEDS_INPUT", "", ""},
+        {"Standard PID with Kp = 3, Ti = 2 and Td = 0.25: what is Ki - Kd?", "NEEDS_INPUT", "", ""},
+        {"Ziegler-Nichols PID, Ku = 10, Tu = 2: what is Kp + Ki?", "NEEDS_INPUT", "", ""},
+        {"Ziegler-Nichols PID, Ku = 10, Tu = 2: find Kp*Td", "NEEDS_INPUT", "", ""},
+        {pid + "find Kd", "SOLVED", "Kd", "0.75"},
+        {pid + "Kd = ?", "SOLVED", "Kd", "0.75"},
+        {pid + "Ki?", "SOLVED", "Ki", "1.5"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        if (std::string(c.outcome) != "SOLVED") continue;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+// "What is a good sampling period?": a word of judgement before an input's
+// words asks how to choose that input, which a capability that takes it
+// does not answer, given or not. A result judged, or asked plainly, still
+// answers.
+TEST(ControlAsk, AJudgedInputAsksNoResult) {
+    const std::string zoh = "ZOH of 2/(4s+1), T = 0.25 s: ";
+    struct Case {
+        std::string question;
+        const char* outcome;
+        const char* output;  // with its value when answered
+        const char* value;
+    } cases[] = {
+        {zoh + "what is a good sampling period?", "NEEDS_INPUT", "", ""},
+        {"ZOH of 2/(4s+1): what is a suitable sampling period?", "NEEDS_INPUT", "", ""},
+        {zoh + "is this a reasonable sampling period?", "NEEDS_INPUT", "", ""},
+        {"first-order system 2/(4s+1): what is an appropriate sampling time for a ZOH discretization?", "NEEDS_INPUT",
+         "", ""},
+        {"Standard PID, Ti = 2, Td = 0.25: what is an appropriate proportional gain?", "NEEDS_INPUT", "", ""},
+        {zoh + "find a and b", "SOLVED", "a", "0.939413062813"},
+        {zoh + "what are a and b?", "SOLVED", "a", "0.939413062813"},
+        {zoh + "a and b?", "SOLVED", "a", "0.939413062813"},
+        {zoh + "find b and a", "SOLVED", "b", "0.121173874373"},
+        {"Standard PID Kp = 3, Ti = 2, Td = 0.25: what is a good derivative gain?", "SOLVED", "Kd", "0.75"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        if (std::string(c.outcome) != "SOLVED") continue;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+// "pole 1/(alpha T)?": a result's noun with the formula its meaning writes
+// asks that result; the formula's letters ask nothing. A letter asked alone
+// still asks its own result.
+TEST(ControlAsk, AResultWrittenWithItsFormulaLeads) {
+    const std::string lead = "lead compensator design, phi_max_deg = 30, w_m = 1: ";
+    struct Case {
+        std::string question;
+        const char* output;
+        const char* value;
+    } cases[] = {
+        {lead + "pole 1/(alpha T)?", "pole", "1.73205080757"},
+        {lead + "the pole 1/(alpha T) in rad/s?", "pole", "1.73205080757"},
+        {lead + "zero 1/T?", "zero", "0.57735026919"},
+        {lead + "alpha?", "alpha", "0.333333333333"},
+        {lead + "what is T?", "T", "1.73205080757"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}

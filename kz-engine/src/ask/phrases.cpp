@@ -278,10 +278,10 @@ bool is_phrase_verb(std::string_view w) {
     // does to a signal ends its words too, and so does one of where things
     // are ("how many poles lie (land, sit) in the RHP").
     static constexpr std::array<std::string_view, 32> kVerbs = {
-        "gives",    "give",    "yields", "yield",    "makes",   "make",   "produces", "leads",      "causes",
-        "ensures",  "achieves", "places", "brings",  "keeps",   "results", "occurs",  "follows",    "go",
-        "lie",      "comes",   "come",   "remains",  "remain",  "persists", "persist", "multiplies", "multiply",
-        "lies",     "land",    "lands",  "sit",      "sits"};
+        "gives",   "give",       "yields",   "yield",  "makes",  "make",    "produces", "leads",
+        "causes",  "ensures",    "achieves", "places", "brings", "keeps",   "results",  "occurs",
+        "follows", "go",         "lie",      "comes",  "come",   "remains", "remain",   "persists",
+        "persist", "multiplies", "multiply", "lies",   "land",   "lands",   "sit",      "sits"};
     static const WordTable table(kVerbs);
     return table.contains(w);
 }
@@ -1512,6 +1512,39 @@ std::optional<std::string> quoted_meaning_output(const ProcedureSpec& procedure,
         found = &out;
     }
     if (found) return found->symbol;
+    // A result's formula written after a word of its meaning before the
+    // formula ("pole 1/(alpha T)?" of "pole corner 1/(alpha T) (rad/s)"):
+    // the formula's letters are no results asked. A unit in parentheses
+    // that closes the meaning is no part of the formula.
+    for (const OutputSpec& out : procedure.outputs) {
+        const auto meaning = text_tokens(out.meaning);
+        const std::vector<Token>& m = *meaning;
+        std::size_t f = 0;
+        while (f < m.size() && m[f].kind == TokenKind::word) ++f;
+        if (f == 0 || f == m.size()) continue;
+        std::size_t e = m.size();
+        if (m.back().text == ")")
+            for (std::size_t j = e - 1; j > f; --j)
+                if (m[j].text == "(") {
+                    if (m[j].space_before) e = j;
+                    break;
+                }
+        if (e - f < 3) continue;
+        bool written = false;
+        for (std::size_t k = 1; !written && k + (e - f) <= tokens.size(); ++k) {
+            if (tokens[k - 1].kind != TokenKind::word) continue;
+            std::size_t j = 0;
+            while (f + j < e && same_compact(tokens[k + j], m[f + j])) ++j;
+            if (f + j != e) continue;
+            const std::string before = normalize_word(tokens[k - 1].lower);
+            written = std::any_of(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(f),
+                                  [&](const Token& t) { return normalize_word(t.lower) == before; });
+        }
+        if (!written) continue;
+        if (found) return std::nullopt;
+        found = &out;
+    }
+    if (found) return found->symbol;
     if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == TokenKind::list; }))
         return std::nullopt;
     // The indexed signal alone in the asked sentence ("what multiplies
@@ -1590,8 +1623,9 @@ namespace {
 
 // "What is a in the result b/(z - a)?", "find a?": a one-letter word the
 // sentence otherwise reads as an article is a symbol where no noun can
-// follow it (before "in", "of", "=", "?" or a comma, after "is" or a verb
-// of asking): the output written with that very letter.
+// follow it (before "in", "of", "=", "?", "and" or a comma, after "is",
+// "are", a ":" or a verb of asking): the output written with that very
+// letter ("find a and b" leads with a).
 std::optional<std::string> letter_word_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (std::none_of(procedure.outputs.begin(), procedure.outputs.end(),
                      [](const OutputSpec& out) { return out.symbol.size() == 1 && is_stop_word(out.symbol); }))
@@ -1601,8 +1635,10 @@ std::optional<std::string> letter_word_output(const ProcedureSpec& procedure, st
         if (t.kind != TokenKind::word || char_count(t.text) != 1 || !is_stop_word(t.lower)) continue;
         const std::string& before = tokens[k - 1].lower;
         const std::string& after = tokens[k + 1].text;
-        if (before != "is" && before != "find" && before != "compute" && before != "give") continue;
-        if (after != "in" && after != "of" && after != "=" && after != "?" && after != ",") continue;
+        if (before != "is" && before != "are" && before != "find" && before != "compute" && before != "give" &&
+            before != ":")
+            continue;
+        if (after != "in" && after != "of" && after != "=" && after != "?" && after != "," && after != "and") continue;
         const OutputSpec* named =
             only_output(procedure.outputs, [&](const OutputSpec& out) { return out.symbol == t.text; });
         if (named) return named->symbol;

@@ -443,6 +443,7 @@ private:
     bool takes_delayed_lag();
     bool said_with_qualifier(const std::vector<std::string>& head, const std::string& last) const;
     void asked_output();
+    std::optional<std::string> asked_symbol_combination() const;
 
     // The content words of the procedure's name, hyphen pieces included.
     const WordSet& name_words() { return words().name_words; }
@@ -515,6 +516,7 @@ private:
     bool other_plane_asked(const AskedPhrase& phrase, const InputSpec& in) const;
     void asked_phrase_fit();
     void asked_missing_input(const AskedPhrase& phrase);
+    void asked_choice_of_input(std::size_t from, std::size_t end);
 
     // ---- An estimate the question sets aside: "not the 4/(ζωn) estimate" ----
 

@@ -403,7 +403,57 @@ std::shared_ptr<const NameParts> name_parts(std::string_view name) {
 
 }  // namespace
 
+// The question asks a sum, difference, product or quotient of this
+// capability's symbols with a result among them ("Kp + Kd = ?", "what is
+// Kp/Ki?"), or checks a formula of a result ("Kd = Kp + Td?"): no one
+// result answers it. The capability's own equation written out ("solve
+// A^T P A - P + Q = 0") and a term that the question does not end on
+// ("C(s) = Kp + Ki/s", "Ti/Td = 4") are no such question.
+std::optional<std::string> CapabilityReader::asked_symbol_combination() const {
+    const auto symbol_at = [&](std::size_t k) -> const std::string* {
+        if (k >= T_.size() || T_[k].kind != TokenKind::word) return nullptr;
+        for (const auto& [b, e] : own_equation_spans_)
+            if (k >= b && k < e) return nullptr;
+        for (const OutputSpec& o : proc_.outputs)
+            if (T_[k].text == o.symbol) return &o.symbol;
+        for (const InputSpec& in : proc_.inputs)
+            if (T_[k].text == in.symbol) return &in.symbol;
+        return nullptr;
+    };
+    const auto output = [&](const std::string* s) {
+        return s && std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                                [&](const OutputSpec& o) { return &o.symbol == s; });
+    };
+    const auto operation = [&](std::size_t k) {
+        const std::string& t = T_[k].text;
+        return T_[k].kind == TokenKind::symbol && (t == "+" || t == "-" || t == "*" || t == "/" || t == "\u00d7");
+    };
+    const auto asks_at = [&](std::size_t k) {
+        return k >= T_.size() || T_[k].text == "?" ||
+               (T_[k].text == "=" && (k + 1 >= T_.size() || T_[k + 1].text == "?"));
+    };
+    for (std::size_t k = 1; k + 1 < T_.size(); ++k) {
+        if (!operation(k)) continue;
+        const std::string* a = symbol_at(k - 1);
+        const std::string* b = symbol_at(k + 1);
+        // Only a term the question ends on is asked: "C(s) = Kp + Ki/s" and
+        // "Ti/Td = 4" give values.
+        if (!a || !b || !asks_at(k + 2)) continue;
+        if (output(a) || output(b)) return *a + T_[k].text + *b;
+        // "Kd = Kp + Td?": a formula of a result put as a question to
+        // check; "Ki = Kp/Ti = ?" writes the formula out and asks its value.
+        const bool checked = k + 2 >= T_.size() || T_[k + 2].text == "?";
+        if (k >= 3 && T_[k - 2].text == "=" && output(symbol_at(k - 3)) && checked)
+            return *symbol_at(k - 3) + " = " + *a + T_[k].text + *b;
+    }
+    return std::nullopt;
+}
+
 void CapabilityReader::asked_output() {
+    if (const auto combination = asked_symbol_combination()) {
+        doubt("the question asks " + *combination + ", which is no single result of this capability");
+        return;
+    }
     reading_.target = find_asked_output(proc_, T_);
     // "the angle at which the locus leaves the pole at -2+3j" gives the
     // pole and asks the angle: the words of the given root are left out.
@@ -1902,6 +1952,57 @@ const std::vector<std::pair<std::size_t, std::size_t>>& CapabilityReader::value_
     return *facts->value_names;
 }
 
+// "What is a good sampling period?", "a suitable time constant?": a word
+// of judgement before words of an input asks how to choose that input,
+// which this capability takes and does not choose, even when the question
+// gives it. Words a result's meaning holds too ask that result.
+void CapabilityReader::asked_choice_of_input(std::size_t from, std::size_t end) {
+    if (reading_.asked_input) return;
+    static constexpr std::string_view kJudging[] = {"good",     "suitable", "appropriate", "reasonable", "sensible",
+                                                    "adequate", "proper",   "recommended", "acceptable"};
+    end = std::min(end, T_.size());
+    for (std::size_t k = from; k < end; ++k) {
+        if (std::find(std::begin(kJudging), std::end(kJudging), T_[k].lower) == std::end(kJudging)) continue;
+        std::vector<std::string> noun;
+        for (std::size_t j = k + 1; j < end && j <= k + 3 && T_[j].kind == TokenKind::word; ++j)
+            noun.push_back(normalize_word(T_[j].lower));
+        if (noun.empty()) continue;
+        const auto held = [&](const std::vector<std::string>& words) {
+            return std::count_if(noun.begin(), noun.end(), [&](const std::string& w) {
+                return char_count(w) >= 4 && std::find(words.begin(), words.end(), w) != words.end();
+            });
+        };
+        const bool result = std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) {
+            return held(words_of(o.meaning)) || std::any_of(noun.begin(), noun.end(), [&](const std::string& w) {
+                       return names_symbol(w, o.symbol);
+                   });
+        });
+        if (result) return;
+        // The input whose symbol, or most of whose meaning's words, the
+        // judged words say ("sampling time" is the sampling period's).
+        const InputSpec* chosen = nullptr;
+        std::ptrdiff_t most = 0;
+        for (const InputSpec& in : proc_.inputs) {
+            const bool symbol = std::any_of(noun.begin(), noun.end(), [&](const std::string& w) {
+                return char_count(w) >= 3 && names_symbol(w, in.symbol);
+            });
+            // A tie goes to the input whose meaning holds the first judged
+            // word ("sampling" of "sampling time").
+            const std::vector<std::string>& words = words_of(in.meaning);
+            const bool first = std::find(words.begin(), words.end(), noun.front()) != words.end();
+            const std::ptrdiff_t count = symbol ? 1000 : 10 * held(words) + (first ? 1 : 0);
+            if (count > most) {
+                most = count;
+                chosen = &in;
+            }
+        }
+        if (chosen) {
+            doubt_asked_input(chosen->symbol);
+            return;
+        }
+    }
+}
+
 void CapabilityReader::asked_phrase_fit() {
     const auto [from, end] = asked_range(T_);
     // The values and expressions read are no asked words ("of G(s)" qualifies
@@ -2005,6 +2106,7 @@ void CapabilityReader::asked_phrase_fit() {
             }
     }
     asked_missing_input(phrase);
+    asked_choice_of_input(from, end);
 
     WordSet known = word_set(words_of(proc_.name));
     add_words(known, words_of(replace_char(proc_.key, '_', ' ')));
