@@ -2848,6 +2848,44 @@ TEST(ScreenAnswers, TheAnswerIsTheAskedResult) {
     EXPECT_EQ(said(asked, "close the reading and what is the answer?"), "It is stable.");
 }
 
+// A word of the question that is a value's symbol ("damping", the damping
+// class) names that value only when no other value holds more of the
+// question's words: "what damping ratio does the loop show" asks the
+// damping ratio, and a question whose other words fit no value is left to
+// the question reader, never said as the class. Words of the class itself
+// ("kind", "type", "underdamped") still say the class.
+TEST(ScreenAnswers, AWordThatIsASymbolYieldsToAValueNamedByMoreWords) {
+    expect_page_plans({
+        {"ctrl_second_order_params", "what damping ratio does it have?", {}, "The damping ratio is 0.6."},
+        {"ctrl_second_order_params", "what damping ratio does this polynomial have?", {}, "The damping ratio is 0.6."},
+        {"ctrl_mass_spring_damper", "what ratio of damping does it have?", {}, "The damping ratio is 0.5."},
+        {"ctrl_second_order_params", "is it underdamped?", {}, "Yes, it is underdamped."},
+        {"ctrl_mass_spring_damper", "is it underdamped?", {}, "Yes, it is underdamped."},
+        {"ctrl_second_order_params", "what kind of damping is it?", {}, "The damping class is underdamped."},
+        {"ctrl_mass_spring_damper", "what type of damping does it have?", {}, "The damping class is underdamped."},
+        {"ctrl_second_order_params",
+         "what sort of damping does the loop have?",
+         {},
+         "The damping class is underdamped."},
+        {"ctrl_second_order_params", "what is the damping class?", {}, "The damping class is underdamped."},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_second_order_params", "what damping ratio does the closed loop show?"},
+             {"ctrl_mass_spring_damper", "what damping ratio does the closed loop show?"},
+             {"ctrl_second_order_params", "what damping ratio results?"},
+             {"ctrl_mass_spring_damper", "what damping ratio results?"},
+             {"ctrl_second_order_params", "what's the damping ratio of the loop"},
+             {"ctrl_mass_spring_damper", "which damping ratio does the system show?"},
+             {"ctrl_mass_spring_damper", "what damping ratio has the system got?"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        const std::string say = got.plan()->say.value_or("");
+        EXPECT_TRUE(say.empty() || say.find("damping ratio is") != std::string::npos)
+            << key << ": " << command << ": " << say;
+    }
+}
+
 // A clause about the open page is planned on it: a transfer function sets
 // the numerator and denominator that the page takes, and a stability
 // question on the margins page is answered from the margins it computed.
