@@ -2886,6 +2886,46 @@ TEST(ScreenAnswers, AWordThatIsASymbolYieldsToAValueNamedByMoreWords) {
     }
 }
 
+// A time or an angle named only by the thing it is the time or angle of
+// ("the peak" beside the peak time, "the pole" beside the pole angle) is
+// another quantity than the page shows: it is never said as the time or
+// the angle. Its own noun said, or a word that is itself such a quantity
+// (a phase is an angle), says the value.
+TEST(ScreenAnswers, ATimeOrAngleIsNamedByItsOwnNoun) {
+    expect_page_plans({
+        {"ctrl_peak_time", "what is the peak time?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_peak_time", "what's the time of the peak?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_peak_time", "when does the peak occur?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_second_order_from_poles", "what is the peak time?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_damping_from_overshoot",
+         "what is the pole angle?",
+         {},
+         "The pole angle from the negative real axis is 62.8739 degrees."},
+        {"ctrl_damping_from_overshoot",
+         "what angle do the poles make?",
+         {},
+         "The pole angle from the negative real axis is 62.8739 degrees."},
+        {"ctrl_percent_overshoot",
+         "what is the angle of the poles?",
+         {},
+         "The angle of the poles from the negative real axis is 60 degrees."},
+        {"ctrl_bode_point", "what is the phase?", {}, "The phase is -135 degrees."},
+        {"ctrl_settling_time", "what is the settling time?", {}, "The settling time by the rule of thumb is 1.5 s."},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_peak_time", "what is the peak?"},
+             {"ctrl_second_order_from_poles", "what is the peak?"},
+             {"ctrl_percent_overshoot", "what is the peak?"},
+             {"ctrl_damping_from_overshoot", "what is the pole?"},
+             {"ctrl_damping_from_overshoot", "where is the pole?"},
+             {"ctrl_percent_overshoot", "what is the pole?"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        EXPECT_FALSE(got.plan()->say.has_value()) << key << ": " << command << ": " << *got.plan()->say;
+    }
+}
+
 // A clause about the open page is planned on it: a transfer function sets
 // the numerator and denominator that the page takes, and a stability
 // question on the margins page is answered from the margins it computed.

@@ -1756,6 +1756,20 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         if (chosen) {
         } else if (fit.chosen) {
             chosen = &view.answer_values[*fit.chosen];
+            // "what is the peak?" where the page shows only the peak time,
+            // "what is the pole?" beside the pole angle: a time or an angle
+            // named by the thing it is the time or angle of, without its
+            // own noun, is another quantity than the one asked, so the
+            // question is left to the question reader. A phase is an angle
+            // and a delay a time: those name the value itself.
+            static constexpr std::array<std::string_view, 5> kOfItsOwnKind = {"phase", "delay", "dead", "lag", "lead"};
+            const std::string noun = intent_detail::head_noun(chosen->meaning);
+            if ((noun == word_stem("time") || noun == word_stem("angle")) && !contains(query, noun) &&
+                std::none_of(query.begin(), query.end(), [](const std::string& w) {
+                    return std::any_of(kOfItsOwnKind.begin(), kOfItsOwnKind.end(),
+                                       [&](std::string_view k) { return w == word_stem(k); });
+                }))
+                return ClauseOutcome::not_mine();
             if (const auto whole = whole_of_a_part(*chosen, query, view))
                 return whole->empty() ? ClauseOutcome::not_mine() : say(*whole);
         } else if (fit.candidates.size() > 1) {
