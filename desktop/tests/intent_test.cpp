@@ -2851,8 +2851,8 @@ TEST(ScreenAnswers, TheAnswerIsTheAskedResult) {
 // A word of the question that is a value's symbol ("damping", the damping
 // class) names that value only when no other value holds more of the
 // question's words: "what damping ratio does the loop show" asks the
-// damping ratio, and a question whose other words fit no value is left to
-// the question reader, never said as the class. Words of the class itself
+// damping ratio, and a question whose other words fit no value (or fit an
+// input better) is left to the question reader, never said as the class. Words of the class itself
 // ("kind", "type", "underdamped") still say the class.
 TEST(ScreenAnswers, AWordThatIsASymbolYieldsToAValueNamedByMoreWords) {
     expect_page_plans({
@@ -2877,12 +2877,13 @@ TEST(ScreenAnswers, AWordThatIsASymbolYieldsToAValueNamedByMoreWords) {
              {"ctrl_second_order_params", "what's the damping ratio of the loop"},
              {"ctrl_mass_spring_damper", "which damping ratio does the system show?"},
              {"ctrl_mass_spring_damper", "what damping ratio has the system got?"},
+             // The input c is the damping coefficient.
+             {"ctrl_mass_spring_damper", "what is the damping coefficient?"},
          }) {
         const CommandPlan got = interpret_command(command, computed_report(key));
         if (got.refused()) continue;
         const std::string say = got.plan()->say.value_or("");
-        EXPECT_TRUE(say.empty() || say.find("damping ratio is") != std::string::npos)
-            << key << ": " << command << ": " << say;
+        EXPECT_EQ(say.find("damping class"), std::string::npos) << key << ": " << command << ": " << say;
     }
 }
 

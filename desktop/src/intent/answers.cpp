@@ -1810,14 +1810,20 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     // beside it names that value only when no other value holds more of
     // the words: "what damping ratio does the loop show" asks the damping
     // ratio, never the damping class whose symbol is "damping"; with no
-    // value fitting every word the question is left to the readers after.
+    // value or input fitting every word the question is left to the
+    // readers after.
     if (!chosen && symbol_match) {
         const auto held = [&](const std::vector<std::string>& own) {
             return std::count_if(query.begin(), query.end(), [&](const std::string& w) { return contains(own, w); });
         };
         const auto by_symbol = held(value_words(symbol_match->meaning, symbol_match->symbol));
-        const bool other_fits_better = std::any_of(
-            words.begin(), words.end(), [&](const std::vector<std::string>& own) { return held(own) > by_symbol; });
+        // An input counts too: "the damping coefficient" is the input c,
+        // not the damping class.
+        const bool other_fits_better =
+            std::any_of(words.begin(), words.end(),
+                        [&](const std::vector<std::string>& own) { return held(own) > by_symbol; }) ||
+            std::any_of(view.inputs.begin(), view.inputs.end(),
+                        [&](const ScreenInput& in) { return held(value_words(in.meaning, in.symbol)) > by_symbol; });
         if (other_fits_better) return ClauseOutcome::not_mine();
         chosen = symbol_match;
     }
