@@ -2927,6 +2927,19 @@ TEST(ScreenAnswers, ATimeOrAngleIsNamedByItsOwnNoun) {
     }
 }
 
+// A word said only where a value is taken ("time" of "output at time t")
+// that is the noun of an input's name asks that input, never the value.
+TEST(ScreenAnswers, AWordOfWhereAValueIsTakenNamesTheInput) {
+    expect_page_plans({
+        {"ctrl_first_order_step", "what is the time?", {}, "t (time after the step in seconds) is set to 5."},
+        {"ctrl_second_order_step", "what is the time?", {}, "t (time in seconds) is set to 1."},
+        {"ctrl_first_order_step", "what is the output?", {}, "The output at time t is 1.26424."},
+        {"ctrl_second_order_step", "what is the output?", {}, "The output at time t is 0.849426."},
+        {"ctrl_zn_ultimate", "what is the integral time?", {}, "The integral time is 2 s."},
+        {"ctrl_lag_design", "what is the pole?", {}, "The pole is 0.01 rad/s."},
+    });
+}
+
 // A clause about the open page is planned on it: a transfer function sets
 // the numerator and denominator that the page takes, and a stability
 // question on the margins page is answered from the margins it computed.

@@ -1764,6 +1764,18 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             // and a delay a time: those name the value itself.
             static constexpr std::array<std::string_view, 5> kOfItsOwnKind = {"phase", "delay", "dead", "lag", "lead"};
             const std::string noun = intent_detail::head_noun(chosen->meaning);
+            // "what is the time?" where the value is the output at time t:
+            // a word said only where the value is taken, which is the noun
+            // of one input's name, asks that input.
+            if (!noun.empty() && !contains(query, noun)) {
+                std::vector<const ScreenInput*> named;
+                for (const ScreenInput& in : view.inputs) {
+                    const std::string own = intent_detail::head_noun(in.meaning);
+                    if (!own.empty() && contains(query, own)) named.push_back(&in);
+                }
+                if (named.size() == 1) return say(input_sentence(*named.front()));
+                if (!named.empty()) return ClauseOutcome::not_mine();
+            }
             if ((noun == word_stem("time") || noun == word_stem("angle")) && !contains(query, noun) &&
                 std::none_of(query.begin(), query.end(), [](const std::string& w) {
                     return std::any_of(kOfItsOwnKind.begin(), kOfItsOwnKind.end(),
