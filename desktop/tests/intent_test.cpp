@@ -2848,6 +2848,98 @@ TEST(ScreenAnswers, TheAnswerIsTheAskedResult) {
     EXPECT_EQ(said(asked, "close the reading and what is the answer?"), "It is stable.");
 }
 
+// A word of the question that is a value's symbol ("damping", the damping
+// class) names that value only when no other value holds more of the
+// question's words: "what damping ratio does the loop show" asks the
+// damping ratio, and a question whose other words fit no value (or fit an
+// input better) is left to the question reader, never said as the class. Words of the class itself
+// ("kind", "type", "underdamped") still say the class.
+TEST(ScreenAnswers, AWordThatIsASymbolYieldsToAValueNamedByMoreWords) {
+    expect_page_plans({
+        {"ctrl_second_order_params", "what damping ratio does it have?", {}, "The damping ratio is 0.6."},
+        {"ctrl_second_order_params", "what damping ratio does this polynomial have?", {}, "The damping ratio is 0.6."},
+        {"ctrl_mass_spring_damper", "what ratio of damping does it have?", {}, "The damping ratio is 0.5."},
+        {"ctrl_second_order_params", "is it underdamped?", {}, "Yes, it is underdamped."},
+        {"ctrl_mass_spring_damper", "is it underdamped?", {}, "Yes, it is underdamped."},
+        {"ctrl_second_order_params", "what kind of damping is it?", {}, "The damping class is underdamped."},
+        {"ctrl_mass_spring_damper", "what type of damping does it have?", {}, "The damping class is underdamped."},
+        {"ctrl_second_order_params",
+         "what sort of damping does the loop have?",
+         {},
+         "The damping class is underdamped."},
+        {"ctrl_second_order_params", "what is the damping class?", {}, "The damping class is underdamped."},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_second_order_params", "what damping ratio does the closed loop show?"},
+             {"ctrl_mass_spring_damper", "what damping ratio does the closed loop show?"},
+             {"ctrl_second_order_params", "what damping ratio results?"},
+             {"ctrl_mass_spring_damper", "what damping ratio results?"},
+             {"ctrl_second_order_params", "what's the damping ratio of the loop"},
+             {"ctrl_mass_spring_damper", "which damping ratio does the system show?"},
+             {"ctrl_mass_spring_damper", "what damping ratio has the system got?"},
+             // The input c is the damping coefficient.
+             {"ctrl_mass_spring_damper", "what is the damping coefficient?"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        const std::string say = got.plan()->say.value_or("");
+        EXPECT_EQ(say.find("damping class"), std::string::npos) << key << ": " << command << ": " << say;
+    }
+}
+
+// A time or an angle named only by the thing it is the time or angle of
+// ("the peak" beside the peak time, "the pole" beside the pole angle) is
+// another quantity than the page shows: it is never said as the time or
+// the angle. Its own noun said, or a word that is itself such a quantity
+// (a phase is an angle), says the value.
+TEST(ScreenAnswers, ATimeOrAngleIsNamedByItsOwnNoun) {
+    expect_page_plans({
+        {"ctrl_peak_time", "what is the peak time?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_peak_time", "what's the time of the peak?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_peak_time", "when does the peak occur?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_second_order_from_poles", "what is the peak time?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_damping_from_overshoot",
+         "what is the pole angle?",
+         {},
+         "The pole angle from the negative real axis is 62.8739 degrees."},
+        {"ctrl_damping_from_overshoot",
+         "what angle do the poles make?",
+         {},
+         "The pole angle from the negative real axis is 62.8739 degrees."},
+        {"ctrl_percent_overshoot",
+         "what is the angle of the poles?",
+         {},
+         "The angle of the poles from the negative real axis is 60 degrees."},
+        {"ctrl_bode_point", "what is the phase?", {}, "The phase is -135 degrees."},
+        {"ctrl_settling_time", "what is the settling time?", {}, "The settling time by the rule of thumb is 1.5 s."},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_peak_time", "what is the peak?"},
+             {"ctrl_second_order_from_poles", "what is the peak?"},
+             {"ctrl_percent_overshoot", "what is the peak?"},
+             {"ctrl_damping_from_overshoot", "what is the pole?"},
+             {"ctrl_damping_from_overshoot", "where is the pole?"},
+             {"ctrl_percent_overshoot", "what is the pole?"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        EXPECT_FALSE(got.plan()->say.has_value()) << key << ": " << command << ": " << *got.plan()->say;
+    }
+}
+
+// A word said only where a value is taken ("time" of "output at time t")
+// that is the noun of an input's name asks that input, never the value.
+TEST(ScreenAnswers, AWordOfWhereAValueIsTakenNamesTheInput) {
+    expect_page_plans({
+        {"ctrl_first_order_step", "what is the time?", {}, "t (time after the step in seconds) is set to 5."},
+        {"ctrl_second_order_step", "what is the time?", {}, "t (time in seconds) is set to 1."},
+        {"ctrl_first_order_step", "what is the output?", {}, "The output at time t is 1.26424."},
+        {"ctrl_second_order_step", "what is the output?", {}, "The output at time t is 0.849426."},
+        {"ctrl_zn_ultimate", "what is the integral time?", {}, "The integral time is 2 s."},
+        {"ctrl_lag_design", "what is the pole?", {}, "The pole is 0.01 rad/s."},
+    });
+}
+
 // A clause about the open page is planned on it: a transfer function sets
 // the numerator and denominator that the page takes, and a stability
 // question on the margins page is answered from the margins it computed.

@@ -1756,6 +1756,32 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         if (chosen) {
         } else if (fit.chosen) {
             chosen = &view.answer_values[*fit.chosen];
+            // "what is the peak?" where the page shows only the peak time,
+            // "what is the pole?" beside the pole angle: a time or an angle
+            // named by the thing it is the time or angle of, without its
+            // own noun, is another quantity than the one asked, so the
+            // question is left to the question reader. A phase is an angle
+            // and a delay a time: those name the value itself.
+            static constexpr std::array<std::string_view, 5> kOfItsOwnKind = {"phase", "delay", "dead", "lag", "lead"};
+            const std::string noun = intent_detail::head_noun(chosen->meaning);
+            // "what is the time?" where the value is the output at time t:
+            // a word said only where the value is taken, which is the noun
+            // of one input's name, asks that input.
+            if (!noun.empty() && !contains(query, noun)) {
+                std::vector<const ScreenInput*> named;
+                for (const ScreenInput& in : view.inputs) {
+                    const std::string own = intent_detail::head_noun(in.meaning);
+                    if (!own.empty() && contains(query, own)) named.push_back(&in);
+                }
+                if (named.size() == 1) return say(input_sentence(*named.front()));
+                if (!named.empty()) return ClauseOutcome::not_mine();
+            }
+            if ((noun == word_stem("time") || noun == word_stem("angle")) && !contains(query, noun) &&
+                std::none_of(query.begin(), query.end(), [](const std::string& w) {
+                    return std::any_of(kOfItsOwnKind.begin(), kOfItsOwnKind.end(),
+                                       [&](std::string_view k) { return w == word_stem(k); });
+                }))
+                return ClauseOutcome::not_mine();
             if (const auto whole = whole_of_a_part(*chosen, query, view))
                 return whole->empty() ? ClauseOutcome::not_mine() : say(*whole);
         } else if (fit.candidates.size() > 1) {
@@ -1792,7 +1818,27 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             return say("Which one: " + list + "?");
         }
     }
-    if (!chosen) chosen = symbol_match;
+    // A word that is a value's symbol ("damping") with other words said
+    // beside it names that value only when no other value holds more of
+    // the words: "what damping ratio does the loop show" asks the damping
+    // ratio, never the damping class whose symbol is "damping"; with no
+    // value or input fitting every word the question is left to the
+    // readers after.
+    if (!chosen && symbol_match) {
+        const auto held = [&](const std::vector<std::string>& own) {
+            return std::count_if(query.begin(), query.end(), [&](const std::string& w) { return contains(own, w); });
+        };
+        const auto by_symbol = held(value_words(symbol_match->meaning, symbol_match->symbol));
+        // An input counts too: "the damping coefficient" is the input c,
+        // not the damping class.
+        const bool other_fits_better =
+            std::any_of(words.begin(), words.end(),
+                        [&](const std::vector<std::string>& own) { return held(own) > by_symbol; }) ||
+            std::any_of(view.inputs.begin(), view.inputs.end(),
+                        [&](const ScreenInput& in) { return held(value_words(in.meaning, in.symbol)) > by_symbol; });
+        if (other_fits_better) return ClauseOutcome::not_mine();
+        chosen = symbol_match;
+    }
     // "the roots of this polynomial": words after "of" that name an input of
     // the page say whose value is asked, not which.
     if (!chosen)
