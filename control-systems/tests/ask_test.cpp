@@ -5610,18 +5610,32 @@ TEST(ControlAsk, APoliteRequestToBeToldOpensTheAskedWords) {
     }
 }
 
+// A question, its outcome and, when it is answered, the output it leads
+// with and that output's value.
+struct OutcomeCase {
+    std::string question;
+    const char* outcome;
+    const char* output;
+    const char* value;
+};
+
+void expect_outcomes(std::span<const OutcomeCase> cases) {
+    for (const OutcomeCase& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        if (std::string(c.outcome) != "SOLVED") continue;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
 // A sum, product or quotient of a capability's symbols with a result among
 // them, or a formula of a result put as a question, asks no one result: the
 // reader shows none. The results asked one by one, and a controller written
 // with its gains, still answer.
 TEST(ControlAsk, ACombinationOfResultsAskedIsNoSingleResult) {
     const std::string pid = "Standard PID Kp = 3, Ti = 2, Td = 0.25: ";
-    struct Case {
-        std::string question;
-        const char* outcome;
-        const char* output;  // with its value when answered
-        const char* value;
-    } cases[] = {
+    const OutcomeCase cases[] = {
         {pid + "Kp + Kd = ?", "NEEDS_INPUT", "", ""},
         {pid + "Kd = Kp + Td?", "NEEDS_INPUT", "", ""},
         {pid + "what is Kp/Ki?", "NEEDS_INPUT", "", ""},
@@ -5632,13 +5646,7 @@ TEST(ControlAsk, ACombinationOfResultsAskedIsNoSingleResult) {
         {pid + "Kd = ?", "SOLVED", "Kd", "0.75"},
         {pid + "Ki?", "SOLVED", "Ki", "1.5"},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
-        if (std::string(c.outcome) != "SOLVED") continue;
-        EXPECT_EQ(text(r, "target"), c.output) << c.question;
-        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
-    }
+    expect_outcomes(cases);
 }
 
 // "What is a good sampling period?": a word of judgement before an input's
@@ -5647,12 +5655,7 @@ TEST(ControlAsk, ACombinationOfResultsAskedIsNoSingleResult) {
 // answers.
 TEST(ControlAsk, AJudgedInputAsksNoResult) {
     const std::string zoh = "ZOH of 2/(4s+1), T = 0.25 s: ";
-    struct Case {
-        std::string question;
-        const char* outcome;
-        const char* output;  // with its value when answered
-        const char* value;
-    } cases[] = {
+    const OutcomeCase cases[] = {
         {zoh + "what is a good sampling period?", "NEEDS_INPUT", "", ""},
         {"ZOH of 2/(4s+1): what is a suitable sampling period?", "NEEDS_INPUT", "", ""},
         {zoh + "is this a reasonable sampling period?", "NEEDS_INPUT", "", ""},
@@ -5665,13 +5668,7 @@ TEST(ControlAsk, AJudgedInputAsksNoResult) {
         {zoh + "find b and a", "SOLVED", "b", "0.121173874373"},
         {"Standard PID Kp = 3, Ti = 2, Td = 0.25: what is a good derivative gain?", "SOLVED", "Kd", "0.75"},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
-        if (std::string(c.outcome) != "SOLVED") continue;
-        EXPECT_EQ(text(r, "target"), c.output) << c.question;
-        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
-    }
+    expect_outcomes(cases);
 }
 
 // "pole 1/(alpha T)?": a result's noun with the formula its meaning writes
@@ -5679,21 +5676,12 @@ TEST(ControlAsk, AJudgedInputAsksNoResult) {
 // still asks its own result.
 TEST(ControlAsk, AResultWrittenWithItsFormulaLeads) {
     const std::string lead = "lead compensator design, phi_max_deg = 30, w_m = 1: ";
-    struct Case {
-        std::string question;
-        const char* output;
-        const char* value;
-    } cases[] = {
-        {lead + "pole 1/(alpha T)?", "pole", "1.73205080757"},
-        {lead + "the pole 1/(alpha T) in rad/s?", "pole", "1.73205080757"},
-        {lead + "zero 1/T?", "zero", "0.57735026919"},
-        {lead + "alpha?", "alpha", "0.333333333333"},
-        {lead + "what is T?", "T", "1.73205080757"},
+    const OutcomeCase cases[] = {
+        {lead + "pole 1/(alpha T)?", "SOLVED", "pole", "1.73205080757"},
+        {lead + "the pole 1/(alpha T) in rad/s?", "SOLVED", "pole", "1.73205080757"},
+        {lead + "zero 1/T?", "SOLVED", "zero", "0.57735026919"},
+        {lead + "alpha?", "SOLVED", "alpha", "0.333333333333"},
+        {lead + "what is T?", "SOLVED", "T", "1.73205080757"},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "target"), c.output) << c.question;
-        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
-    }
+    expect_outcomes(cases);
 }
