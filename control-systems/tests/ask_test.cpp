@@ -64,6 +64,26 @@ void expect_solved(std::span<const SolvedCase> cases) {
     }
 }
 
+// A question solved by its capability, leading with an output of a value.
+struct AnswerCase {
+    const char* question;
+    const char* capability;
+    const char* output;
+    const char* value;
+};
+
+// Each question is solved by its capability, leads with its output and
+// gives that output's value.
+void expect_answers(std::span<const AnswerCase> cases) {
+    for (const AnswerCase& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
 TEST(ControlAsk, DocumentedQuestionsAnswerWithTheirForm) {
     const Value r = ask(D + "num = [2, 6], den = [1, 5, 4], A = 3");
     EXPECT_EQ(keys(r), "capability name kind inputs target request reading outcome message answer");
@@ -5318,12 +5338,7 @@ TEST(ControlAsk, AVerbAfterAModalAndItsSubjectIsTheQuestionsVerb) {
 // "where" that opens the sentence asks its frequency. Asked by its size, or
 // with a "where" that explains a symbol, it is the peak itself.
 TEST(ControlAsk, WhereAPeakSitsIsItsFrequency) {
-    struct Case {
-        const char* question;
-        const char* capability;
-        const char* output;
-        const char* value;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"zeta = 0.25, wn = 4 rad/s. Where does the resonant peak sit?", "ctrl_resonant_peak", "wr", "3.74165738677"},
         {"H-infinity norm of 4/(s^2+0.8s+4): where does the peak sit?", "ctrl_hinf_norm", "w_peak", "1.91833260933"},
         {"L = 2/(s(s+1)): where does the sensitivity peak occur?", "ctrl_sensitivity_peak", "w_ms", "1.55377397403"},
@@ -5334,49 +5349,27 @@ TEST(ControlAsk, WhereAPeakSitsIsItsFrequency) {
         {"Lead (s+1)/(s+9): how much phase lead at most, where M is the maximum?", "ctrl_lead_max_phase", "phi_max_deg",
          "53.1301023542"},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        EXPECT_EQ(text(r, "target"), c.output) << c.question;
-        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
-    }
+    expect_answers(cases);
 }
 
 // A closing list of the results' own symbols asks them in the order written:
 // the first one leads the answer.
 TEST(ControlAsk, AClosingListOfSymbolsIsLedByItsFirst) {
-    struct Case {
-        const char* question;
-        const char* capability;
-        const char* output;
-        const char* value;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"For Kp = 4, Ti = 2 s and Td = 0.5 s, find Ki, Kd.", "ctrl_pid_standard_to_parallel", "Ki", "2.0"},
         {"For Kp = 4, Ti = 2 s and Td = 0.5 s, find Kd, Ki.", "ctrl_pid_standard_to_parallel", "Kd", "2.0"},
         {"Ku = 10 and Tu = 2 s, Ziegler-Nichols PI: Kp, Ti?", "ctrl_zn_ultimate", "Kp", "4.5"},
         {"Ku = 10 and Tu = 2 s, Ziegler-Nichols PID: Kp, Ti, Td?", "ctrl_zn_ultimate", "Kp", "6.0"},
         {"Ku = 10 and Tu = 2 s, Ziegler-Nichols PID: Td?", "ctrl_zn_ultimate", "Td", "0.25"},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        EXPECT_EQ(text(r, "target"), c.output) << c.question;
-        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
-    }
+    expect_answers(cases);
 }
 
 // "..., and at which frequency?": a question word after "and" and a
 // preposition adds a second question to the one asked first, which leads the
 // answer. Asked alone, the frequency leads.
 TEST(ControlAsk, AQuestionAddedWithAndAtWhichFollowsTheFirst) {
-    struct Case {
-        const char* question;
-        const char* capability;
-        const char* output;
-        const char* value;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"Lead compensator (s+1)/(s+9): how much phase can it add at most, and at which frequency?",
          "ctrl_lead_max_phase", "phi_max_deg", "53.1301023542"},
         {"H-infinity norm of 4/(s^2+0.8s+4) and at what frequency it sits", "ctrl_hinf_norm", "hinf", "2.5515518154"},
@@ -5387,24 +5380,13 @@ TEST(ControlAsk, AQuestionAddedWithAndAtWhichFollowsTheFirst) {
         {"At what frequency does the H-infinity norm of 4/(s^2+0.8s+4) occur?", "ctrl_hinf_norm", "w_peak",
          "1.91833260933"},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        EXPECT_EQ(text(r, "target"), c.output) << c.question;
-        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
-    }
+    expect_answers(cases);
 }
 
 // "the denominator polynomial", "numerator coefficients": the word of the
 // form after the part asked is no result, so the part is the one asked.
 TEST(ControlAsk, APolynomialOrCoefficientsAfterAPartAsksThatPart) {
-    struct Case {
-        const char* question;
-        const char* capability;
-        const char* output;
-        const char* value;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"Tustin of 1/(s+1), T = 0.1 s: what is the denominator polynomial in z?", "ctrl_tustin", "denz",
          "[1.0,-0.904761904762]"},
         {"Tustin of 1/(s+1), T = 0.1 s: numerator polynomial?", "ctrl_tustin", "numz",
@@ -5416,13 +5398,7 @@ TEST(ControlAsk, APolynomialOrCoefficientsAfterAPartAsksThatPart) {
         // A polynomial a result's meaning holds stays that result.
         {"A = [0 1; -2 -3]: characteristic polynomial?", "ctrl_ss_eigenvalues", "char_poly", "[1.0,3.0,2.0]"},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        EXPECT_EQ(text(r, "target"), c.output) << c.question;
-        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
-    }
+    expect_answers(cases);
 }
 
 // A design that names the controller it gives ("PI for the plant ...",
@@ -5513,12 +5489,7 @@ TEST(ControlAsk, AnOutputSettledSomeUnitsHigherIsItsChange) {
 // make up the plant, and name no lag compensator; a lag compensator named
 // as such still is one.
 TEST(ControlAsk, LagsCountedOrChainedAreThePlant) {
-    struct Case {
-        const char* question;
-        const char* capability;
-        const char* output;
-        const char* value;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"Two lags in series, 5/((0.1s + 1)(0.02s + 1)). Where is the -3 dB bandwidth?", "ctrl_bandwidth", "wb",
          "9.63529074384"},
         {"Three lags in cascade, 1/(s+1)^3: gain margin?", "ctrl_stability_margins", "gm", "8.0"},
@@ -5526,13 +5497,7 @@ TEST(ControlAsk, LagsCountedOrChainedAreThePlant) {
         {"A lag compensator with beta 10 and crossover 2 rad/s, zero a decade below: where is the pole?",
          "ctrl_lag_design", "pole", "0.02"},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        EXPECT_EQ(text(r, "target"), c.output) << c.question;
-        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
-    }
+    expect_answers(cases);
 }
 
 // "What steady error remains ...": a verb of lasting after the asked words
@@ -5564,36 +5529,20 @@ TEST(ControlAsk, AVerbOfLastingEndsTheAskedWords) {
 // "linearized around 1500 rpm") says where the model holds and is no value
 // of it.
 TEST(ControlAsk, TheOperatingPointOfALinearisedModelIsNoValue) {
-    struct Case {
-        const char* question;
-        const char* capability;
-        const char* output;
-        const char* value;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"Two-tank model linearised at 40 % level, time in minutes: A = [-0.5 0.2; 0.5 -0.4]. Where are the "
          "eigenvalues of this state matrix?",
          "ctrl_ss_eigenvalues", "eigenvalues", "[-0.770156211872,-0.129843788128]"},
         {"Model linearized around 1500 rpm: G(s) = 3/(2s+1). DC gain?", "ctrl_dc_gain", "dc_gain", "3.0"},
         {"Linearized model A = [0 1; -2 -3]: eigenvalues?", "ctrl_ss_eigenvalues", "eigenvalues", "[-2.0,-1.0]"},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        EXPECT_EQ(text(r, "target"), c.output) << c.question;
-        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
-    }
+    expect_answers(cases);
 }
 
 // "Could someone tell me the damping ratio?", "can you please tell me the
 // peak time?": a polite request to be told opens the asked words.
 TEST(ControlAsk, APoliteRequestToBeToldOpensTheAskedWords) {
-    struct Case {
-        const char* question;
-        const char* capability;
-        const char* output;
-        const char* value;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"Our sampled loop runs at 100 Hz and the closed-loop pole pair sits at z = 0.9 ± 0.15i. Could someone tell "
          "me the equivalent continuous-time damping ratio?",
          "ctrl_z_to_s_pole", "zeta", "0.485285912888"},
@@ -5601,13 +5550,7 @@ TEST(ControlAsk, APoliteRequestToBeToldOpensTheAskedWords) {
         {"zeta = 0.5: can someone please tell me the percent overshoot?", "ctrl_percent_overshoot", "PO",
          "16.3033534822"},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        EXPECT_EQ(text(r, "target"), c.output) << c.question;
-        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
-    }
+    expect_answers(cases);
 }
 
 // A question, its outcome and, when it is answered, the output it leads
