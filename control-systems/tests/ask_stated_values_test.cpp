@@ -29,6 +29,13 @@ void expect_not_answered_by(const char* question, const char* capability) {
         << question << ": " << text(r, "message");
 }
 
+// The record says exactly one value is read and not used: `text`.
+void expect_one_unused(const Value& record, const std::string& text) {
+    const Value* unused = record.find("unused");
+    ASSERT_TRUE(unused && unused->is_array() && unused->items().size() == 1u) << text;
+    EXPECT_EQ(unused->items()[0].as_string(), text);
+}
+
 TEST(StatedValues, AValueOfTheSituationTheResultDoesNotTakeIsSaidUnused) {
     const Answered cases[] = {
         {"ζ=0.7, ω_n=5: percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.7})", "PO"},
@@ -40,9 +47,7 @@ TEST(StatedValues, AValueOfTheSituationTheResultDoesNotTakeIsSaidUnused) {
     EXPECT_EQ(text(ask("zeta = 0.4, wn = 10 rad/s. What is the percent overshoot?"), "message"),
               "Percent overshoot from the damping ratio. Not used by this result: wn = 10 rad/s.");
     const Value record = ask("zeta = 0.4, wn = 10 rad/s. What is the percent overshoot?");
-    const Value* unused = record.find("unused");
-    ASSERT_TRUE(unused && unused->is_array() && unused->items().size() == 1u);
-    EXPECT_EQ(unused->items()[0].as_string(), "wn = 10 rad/s");
+    expect_one_unused(record, "wn = 10 rad/s");
     // A result that takes the value uses it; a value no related capability
     // takes, or one beside a capability whose name does not say what its
     // result is found from (a dead time beside a first-order lag), blocks.
@@ -687,9 +692,7 @@ TEST(ControlReading, ReferencesStepsOfAProcedureAndYearsAreNoValues) {
     // does not use; a year said with no word of time before it stays a
     // value the question does not place.
     const Value rig = ask("Rig 7 kg, damping ratio 0.45: percent overshoot?");
-    const Value* unused = rig.find("unused");
-    ASSERT_TRUE(unused && unused->is_array() && unused->items().size() == 1u);
-    EXPECT_EQ(unused->items()[0].as_string(), "7 kg");
+    expect_one_unused(rig, "7 kg");
     EXPECT_EQ(text(ask("A damping ratio of 0.45 and 2024 of something else: percent overshoot?"), "outcome"),
               "NEEDS_INPUT");
 }
@@ -837,9 +840,7 @@ TEST(StatedValues, AValueNamedAsARelatedCapabilitysInputIsSaidUnused) {
     };
     for (const Answered& c : cases) expect_answered(c);
     const Value record = ask("Percent overshoot for a damping ratio of 0.4 and a natural frequency of 5 rad/s?");
-    const Value* unused = record.find("unused");
-    ASSERT_TRUE(unused && unused->is_array() && unused->items().size() == 1u);
-    EXPECT_EQ(unused->items()[0].as_string(), "natural frequency 5 rad/s");
+    expect_one_unused(record, "natural frequency 5 rad/s");
     for (const char* q : {"Percent overshoot for a damping ratio of 0.4 and a mass of 3 kg?",
                           "Percent overshoot for a damping ratio of 0.4 and a time constant of 3 s?"})
         EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
@@ -863,9 +864,7 @@ TEST(StatedValues, AFactAboutTheEquipmentIsSaidUnused) {
     };
     for (const Answered& c : cases) expect_answered(c);
     const Value record = ask("The robot arm is 1.2 m long; its joint loop has zeta = 0.5, wn = 4 rad/s. Peak time?");
-    const Value* unused = record.find("unused");
-    ASSERT_TRUE(unused && unused->is_array() && unused->items().size() == 1u);
-    EXPECT_EQ(unused->items()[0].as_string(), "1.2 m");
+    expect_one_unused(record, "1.2 m");
     for (const char* q :
          {"Percent overshoot for a damping ratio of 0.4 and a mass of 3 kg?",
           "m = 2 kg, zeta = 0.5, wn = 3: peak time?", "The arm moves 2 m in 3 s; zeta = 0.5, wn = 4 rad/s. Peak time?",

@@ -288,10 +288,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         const std::optional<UnitAfter> unit = percent ? std::nullopt : stated_unit_after(tokens, k + 2);
         if (!percent) {
             if (!unit) continue;
-            Dimension besides_time = unit->unit.dim;
-            besides_time.exps[kDimTime] = Exponent{};
-            besides_time.exps[kDimAngle] = Exponent{};
-            if (zero_dimension(besides_time)) continue;
+            if (zero_dimension(dimension_besides_time(unit->unit.dim))) continue;
         }
         // "a 40-60 % step", "a step of 2-5 V": the range a step moves over.
         const std::size_t after = k + 3 + (percent ? 1 : unit->count);

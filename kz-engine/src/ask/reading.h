@@ -59,6 +59,13 @@ inline bool half_of_plane(std::span<const Token> tokens, std::size_t k) {
 }
 
 inline bool zero_dimension(const Dimension& d) { return d == Dimension{}; }
+// The dimension with its time and angle left out: what a unit measures
+// besides a time or a rate ("degC", "kPa", "kg", none for "rad/s").
+inline Dimension dimension_besides_time(Dimension d) {
+    d.exps[kDimTime] = Exponent{};
+    d.exps[kDimAngle] = Exponent{};
+    return d;
+}
 
 inline WordSet word_set(const std::vector<std::string>& words) { return WordSet(words.begin(), words.end()); }
 

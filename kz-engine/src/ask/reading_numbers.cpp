@@ -186,9 +186,8 @@ std::optional<Dimension> estimate_level(std::span<const Token> tokens) {
         if (!w || zero_dimension(w->unit.dim)) continue;
         // A time or a frequency is no level; a unit with time among its
         // base units is ("1.5 V^2", "0.2 m/s").
-        Dimension rest = w->unit.dim;
-        rest.exps[kDimTime] = rest.exps[kDimAngle] = Exponent{};
-        if (w->unit.dim.exps[kDimTime] != Exponent{} && zero_dimension(rest)) return std::nullopt;
+        if (w->unit.dim.exps[kDimTime] != Exponent{} && zero_dimension(dimension_besides_time(w->unit.dim)))
+            return std::nullopt;
         written.push_back(w->unit.dim);
     }
     for (const Dimension& d : written)
@@ -1021,9 +1020,7 @@ void CapabilityReader::stated_numbers() {
 // long"), for one letter is too often a symbol ("2 m" of "m = 2 m").
 bool CapabilityReader::equipment_fact(const StatedNumber& s) {
     if (!s.unit || s.percent || s.decibels || !std::isfinite(T_[s.position].value)) return false;
-    Dimension besides_time = s.unit->unit.dim;
-    besides_time.exps[kDimTime] = Exponent{};
-    besides_time.exps[kDimAngle] = Exponent{};
+    const Dimension besides_time = dimension_besides_time(s.unit->unit.dim);
     if (zero_dimension(besides_time)) return false;
     // A current or a temperature is a signal's level, which some question
     // steps or measures ("a step of 2-5 V", "rose 8 degC").
@@ -2307,10 +2304,7 @@ bool CapabilityReader::unit_tells(const InputSpec& in, const std::optional<UnitA
 // steps of 25 °C" gives a step response nothing).
 bool CapabilityReader::level_change_units(const InputSpec& in, const UnitAfter& u) {
     if (!is_number_type(in) || !in.required || !signal_change(in)) return false;
-    Dimension besides_time = u.unit.dim;
-    besides_time.exps[kDimTime] = Exponent{};
-    besides_time.exps[kDimAngle] = Exponent{};
-    return !zero_dimension(besides_time) && char_count(trim_unicode_space(u.text)) > 1;
+    return !zero_dimension(dimension_besides_time(u.unit.dim)) && char_count(trim_unicode_space(u.text)) > 1;
 }
 
 // "estimate 20 °C with variance 0.5 °C², new reading 20.9 °C": a filter
