@@ -1711,7 +1711,16 @@ const Value& computed_report(const std::string& key) {
             const RequestRun run = run_request(*page.model, key, page.page.inputs, page.page.target);
             page.answer = run.answer;
             ctrl::ensure_control_model();
-            const auto figures = kz::json::parse(kz::figures_json(ctrl::control_model(), run.request));
+            // The figures the window would draw, without the wall-clock
+            // limit: the titles must not depend on how loaded the machine
+            // running the tests is.
+            auto request = kz::json::parse(run.request);
+            if (request.ok() && request.value().is_object()) {
+                request.value().set("clock", Value::boolean(false));
+                request.value().set("budget", Value::integer(400));
+            }
+            const auto figures = kz::json::parse(
+                kz::figures_json(ctrl::control_model(), request.ok() ? kz::json::write(request.value()) : run.request));
             if (run.answer.solved && figures.ok() && figures.value().is_array())
                 for (const Value& figure : figures.value().items()) {
                     page.figures.emplace_back();
