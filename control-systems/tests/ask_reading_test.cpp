@@ -646,9 +646,10 @@ TEST(ControlReading, PeaksSomeCyclesApartGoToTheFirstAndTheLaterPeak) {
     }
 }
 
-// A weight given as one number beside a first-order difference equation is
-// a matrix of order 1; beside a differential equation (which the scalar
-// capabilities read), a larger system or no system, it is unread.
+// A weight given as one number beside a first-order difference equation, or
+// in a question that gives its state matrix as a number and writes no
+// matrix, is a matrix of order 1; beside a differential equation (which the
+// scalar capabilities read), a larger system or no system, it is unread.
 TEST(ControlReading, ANumberForAMatrixOfOrderOne) {
     struct Case {
         const char* capability;
@@ -664,6 +665,16 @@ TEST(ControlReading, ANumberForAMatrixOfOrderOne) {
         {"ctrl_dlqr", "dlqr for A = [1 0.1; 0 1], B = [0; 0.1], Q = 1, R = 1",
          "A=[[1.0,0.1],[0.0,1.0]] B=[0.0,0.1] R=1.0"},
         {"ctrl_dlqr", "discrete-time LQR gain: Q = 1, R = 1", "R=1.0"},
+        // A question that writes no matrix and gives the state matrix a
+        // number: a system of order 1, its rows of one entry.
+        {"ctrl_discrete_kalman_gain", "Scalar system with A = 0.95, C = 1, Q = 1e-2 and R = 0.1: prior covariance?",
+         "A=[[0.95]] C=[1.0] Q=[[0.01]] R=0.1"},
+        {"ctrl_controllability", "is the system with A = -2, B = 1 controllable?", "A=[[-2.0]] B=[1.0]"},
+        {"ctrl_discrete_lyapunov", "discrete Lyapunov equation with A = 0.5 and Q = 3", "A=[[0.5]] Q=[[3.0]]"},
+        // A weight before the state matrix, or beside a written matrix,
+        // fixes no order.
+        {"ctrl_discrete_kalman_gain", "Kalman gain with Q = 0.2, A = 1, C = 1, R = 1", "A=[[1.0]] C=[1.0] R=1.0"},
+        {"ctrl_discrete_kalman_gain", "Kalman gain with A = 1, C = [1 0], Q = 0.2, R = 1", "C=[1.0,0.0] R=1.0"},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read(c.capability, c.question);
