@@ -660,4 +660,34 @@ TEST(Notation, APolynomialSaidInWords) {
     EXPECT_EQ(ctrl_test::placed_text(r), "");
 }
 
+// Lines of code notation: each line is a statement of its own, as after
+// ";", so that the line that asks ("wn = ?", "den of T = ?") is a clause of
+// its own, and a comment after "%" is a clause after its line's statement.
+// A comment that writes a line's polynomial again restates it.
+TEST(Notation, CodeLinesAreStatementsAndTheirCommentsRemarks) {
+    const Answered cases[] = {
+        {"den = [1 4 25];   % s^2 + 4s + 25\nwn = ?", "ctrl_second_order_params", R"({"den":[1.0,4.0,25.0]})", "wn"},
+        {"num = [10];\nden = [1 5 4];   % (s+1)(s+4)\ndc gain = ?", "ctrl_dc_gain",
+         R"({"num":[10],"den":[1.0,5.0,4.0]})", "dc_gain"},
+        {"G = tf(10, [1 2 0]);\nT = feedback(G, 1)   % unity negative feedback\nden of T = ?",
+         "ctrl_feedback_connection", R"({"num_g":[10.0],"den_g":[1.0,2.0,0.0],"sign":"negative"})", "den"},
+        {"G = tf(5, [1 4 0]); H = tf(3, [1 6]);\nT = feedback(G, H)\nden of T = ?", "ctrl_feedback_connection",
+         R"({"num_g":[5.0],"den_g":[1.0,4.0,0.0],"num_h":[3.0],"den_h":[1.0,6.0]})", "den"},
+        {"A = [0 1; -2 -3]\nB = [0; 1]\ncontrollable = ?", "ctrl_controllability",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0]})", "controllable"},
+        // The same restatement in prose.
+        {"den = [2 12 50], i.e. 2s^2 + 12s + 50. zeta?", "ctrl_second_order_params", R"({"den":[2.0,12.0,50.0]})",
+         "zeta"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A comment whose polynomial differs from the line's is another value;
+    // a "%" after a number is a percent, and lines of prose stay one text.
+    EXPECT_EQ(text(ask("den = [3 4.2 27];   % 3s^2 + 4.2s + 28\nzeta = ?"), "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(text(ask("den = [2 12 50], i.e. 2s^2 + 12s + 51. zeta?"), "outcome"), "NEEDS_INPUT");
+    const Value percent = ask("PO = 20 % overshoot\nzeta = ?");
+    EXPECT_EQ(text(percent, "inputs"), R"({"OS":0.2})") << text(percent, "message");
+    const Value prose = ask("The plant is\nG(s) = 10/(s+2)\nWhat is the DC gain?");
+    EXPECT_EQ(text(prose, "outcome"), "SOLVED") << text(prose, "message");
+}
+
 }  // namespace

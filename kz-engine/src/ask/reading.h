@@ -311,6 +311,8 @@ private:
     bool parameters_of(const WrittenExpression& e);
     bool connection_terms(const WrittenExpression& e,
                           std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs);
+    bool restated_polynomial(const WrittenExpression& e, std::span<const InputSpec* const> singles,
+                             std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs);
     void expressions();
     bool form_letter(const Token& t, std::span<const std::string> named, std::span<const std::string> own,
                      std::span<const std::string> results) const;
