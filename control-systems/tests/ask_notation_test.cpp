@@ -690,4 +690,34 @@ TEST(Notation, CodeLinesAreStatementsAndTheirCommentsRemarks) {
     EXPECT_EQ(text(prose, "outcome"), "SOLVED") << text(prose, "message");
 }
 
+// Letters inside a matrix whose values the question gives elsewhere ("A =
+// [1 T; 0 1] with T = 0.1 s"): each letter is its value, an entry the
+// arithmetic of values it writes. A letter given no value, or two values,
+// leaves the matrix as written, and brackets that index a signal by its
+// sample ("y[k-1]") are no list.
+TEST(Notation, LettersInAMatrixTakeTheValuesGivenForThem) {
+    const Answered cases[] = {
+        {"Deadbeat gain K for A = [1 h; 0 1], B = [h^2/2; h], where h = 0.2.", "ctrl_deadbeat_gain",
+         R"({"A":[[1.0,0.2],[0.0,1.0]],"B":[0.02,0.2]})", "K"},
+        {"A = [1 T; 0 1], B = [T^2/2; T], T = 0.1 s: deadbeat gain K?", "ctrl_deadbeat_gain",
+         R"({"A":[[1.0,0.1],[0.0,1.0]],"B":[0.005,0.1]})", "K"},
+        {"Eigenvalues of A = [0 1; -k -c] with k = 4 and c = 2: largest real part?", "ctrl_ss_eigenvalues",
+         R"({"A":[[0.0,1.0],[-4.0,-2.0]]})", "max_real_part"},
+        {"A = [0 1; -k/m -c/m] with k = 4, m = 2 and c = 1: eigenvalues?", "ctrl_ss_eigenvalues",
+         R"({"A":[[0.0,1.0],[-2.0,-0.5]]})", "eigenvalues"},
+        {"Is the pair A = [1 T; 0 1], B = [0; T] controllable for T = 0.5?", "ctrl_controllability",
+         R"({"A":[[1.0,0.5],[0.0,1.0]],"B":[0.0,0.5]})", "controllable"},
+        {"The difference equation y[k] = 0.5y[k-1] + 0.5u[k-1] is driven by a unit step from k = 0. Compute y[3].",
+         "ctrl_discrete_step", R"({"numz":[0.5],"denz":[1.0,-0.5],"k":3.0,"A":1.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value deadbeat = ask("Deadbeat gain K for A = [1 h; 0 1], B = [h^2/2; h], where h = 0.2.");
+    EXPECT_EQ(text(*deadbeat.find("answer"), "values"), R"([["K",[25.0,7.5],""]])");
+    for (const char* q : {"Find the deadbeat state feedback for A = [1 T; 0 1], B = [T^2/2; T].",
+                          "A = [1 T; 0 1] with T = 0.1, B = [0; T] with T = 0.2: controllable?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
+    }
+}
+
 }  // namespace

@@ -3634,6 +3634,160 @@ std::vector<Token> read_arithmetic_values(std::vector<Token> tokens) {
     return out;
 }
 
+// A matrix or list with letters among its entries whose values the
+// question gives elsewhere ("A = [1 T; 0 1], B = [T^2/2; T] with T = 1/10
+// s", "A = [0 1; -k -c] where k = 4 and c = 2") is the list of the numbers
+// they make: each letter is its value, and an entry is worked out by the
+// arithmetic of values ("T^2/2" of T = 0.1 is 0.005). Only a list whose
+// every letter has one number given ("T = 0.1", never "T = 2 + s") is read
+// so; a list with a letter given no value stays as written. The values
+// that only stood for the letters are said by the list then, and their
+// clause ("with T = 1/10 s") is left out; a letter written elsewhere too
+// keeps its value there.
+namespace {
+bool list_symbol_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool list_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '[' || c == ']'; }
+
+// The entry with each letter replaced by its value, worked out; nothing
+// when a letter has no value or the entry is no arithmetic of values.
+std::optional<double> list_entry_value(std::string_view entry,
+                                       const std::vector<std::pair<std::string, double>>& values,
+                                       std::vector<std::size_t>& letters) {
+    std::string text;
+    for (std::size_t i = 0; i < entry.size();) {
+        // "1e-3": the exponent of a number, no letter.
+        const bool exponent =
+            (entry[i] == 'e' || entry[i] == 'E') && i > 0 && std::isdigit(static_cast<unsigned char>(entry[i - 1])) &&
+            i + 1 < entry.size() &&
+            (std::isdigit(static_cast<unsigned char>(entry[i + 1])) || entry[i + 1] == '-' || entry[i + 1] == '+');
+        if (exponent || !std::isalpha(static_cast<unsigned char>(entry[i]))) {
+            text += entry[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < entry.size() && list_symbol_char(entry[end])) ++end;
+        const std::string_view name = entry.substr(i, end - i);
+        const auto at = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });
+        if (at == values.end()) return std::nullopt;
+        letters.push_back(static_cast<std::size_t>(at - values.begin()));
+        // "2T": a number written against the letter multiplies it.
+        if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text.back())) || text.back() == '.')) text += '*';
+        if (at->second < 0.0 && !text.empty() && text.back() != '*' && text.back() != '/' && text.back() != '^')
+            return std::nullopt;
+        text += plain_decimal(at->second);
+        i = end;
+    }
+    if (const std::optional<double> plain = parse_float_text(text)) return plain;
+    return read_arithmetic_word(text);
+}
+}  // namespace
+
+std::vector<Token> read_list_symbols(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    // A list of values stands apart with two entries or more: "y[k-1]" and
+    // "x[k+1]" index a signal by its sample.
+    const auto lettered = [](const Token& t) {
+        if (t.kind != TokenKind::list || !t.space_before) return false;
+        std::size_t entries = 0;
+        for (std::size_t i = 0; i < t.text.size();) {
+            while (i < t.text.size() && list_separator(t.text[i])) ++i;
+            if (i < t.text.size()) ++entries;
+            while (i < t.text.size() && !list_separator(t.text[i])) ++i;
+        }
+        return entries >= 2 && std::any_of(t.text.begin(), t.text.end(),
+                                           [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    };
+    if (std::none_of(tokens.begin(), tokens.end(), lettered)) return tokens;
+    // The letters given one number each: "T = 0.1" with no operator on
+    // either side of it.
+    const auto operator_at = [&](std::size_t k) {
+        return k < n && tokens[k].kind == TokenKind::symbol &&
+               (tokens[k].text == "*" || tokens[k].text == "/" || tokens[k].text == "^" || tokens[k].text == "+" ||
+                tokens[k].text == "-" || tokens[k].text == "(" || tokens[k].text == "=");
+    };
+    std::vector<std::pair<std::string, double>> values;
+    std::vector<std::string> twice;
+    std::vector<std::size_t> given;  // the position of each letter's "="
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        const Token& t = tokens[k];
+        // The variable of a transform ("s", "z") is no value.
+        if (t.kind != TokenKind::word || t.text.size() > 3 || !std::isalpha(static_cast<unsigned char>(t.text[0])) ||
+            t.lower == "s" || t.lower == "z" || !std::all_of(t.text.begin(), t.text.end(), list_symbol_char) ||
+            tokens[k + 1].text != "=" || tokens[k + 2].kind != TokenKind::number ||
+            !std::isfinite(tokens[k + 2].value) || operator_at(k + 3) || (k > 0 && operator_at(k - 1)) ||
+            (k + 3 < n && !tokens[k + 3].space_before && tokens[k + 3].kind != TokenKind::symbol))
+            continue;
+        const auto at = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == t.text; });
+        if (at != values.end()) {
+            twice.push_back(t.text);
+            continue;
+        }
+        values.emplace_back(t.text, tokens[k + 2].value);
+        given.push_back(k);
+    }
+    for (const std::string& w : twice) {
+        const auto at = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == w; });
+        if (at == values.end()) continue;
+        given.erase(given.begin() + (at - values.begin()));
+        values.erase(at);
+    }
+    if (values.empty()) return tokens;
+    std::vector<bool> said(values.size(), false);
+    for (Token& t : tokens) {
+        if (!lettered(t)) continue;
+        std::string out;
+        std::vector<std::size_t> letters;
+        bool read = true;
+        for (std::size_t i = 0; i < t.text.size() && read;) {
+            if (list_separator(t.text[i])) {
+                out += t.text[i++];
+                continue;
+            }
+            std::size_t end = i;
+            while (end < t.text.size() && !list_separator(t.text[end])) ++end;
+            const std::string_view entry = std::string_view(t.text).substr(i, end - i);
+            i = end;
+            if (std::none_of(entry.begin(), entry.end(),
+                             [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+                out += entry;
+                continue;
+            }
+            const std::size_t before = letters.size();
+            const std::optional<double> value = list_entry_value(entry, values, letters);
+            if (!value) {
+                read = false;
+                break;
+            }
+            // Fifteen digits: "T^2/2" of T = 0.1 is 0.005, not the last bit
+            // its arithmetic leaves.
+            char digits[32];
+            std::snprintf(digits, sizeof digits, "%.15g", *value);
+            out += letters.size() == before ? std::string(entry) : plain_decimal(std::strtod(digits, nullptr));
+        }
+        if (!read) continue;
+        t.text = t.lower = out;
+        for (std::size_t v : letters) said[v] = true;
+    }
+    // The clause of a letter that only the lists wrote: "with T = 0.1 s",
+    // ", k = 4", "and c = 2".
+    std::vector<bool> drop(n, false);
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        if (!said[v]) continue;
+        const std::size_t k = given[v];
+        const bool elsewhere = std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) {
+            return &t != &tokens[k] && t.kind == TokenKind::word && t.text == values[v].first;
+        });
+        if (elsewhere) continue;
+        std::size_t end = k + 3;
+        if (const auto unit = stated_unit_after(tokens, k + 2)) end += unit->count;
+        for (std::size_t j = k; j < end && j < n; ++j) drop[j] = true;
+        if (k > 0 && (tokens[k - 1].text == "," || tokens[k - 1].lower == "with" || tokens[k - 1].lower == "where" ||
+                      tokens[k - 1].lower == "and"))
+            drop[k - 1] = true;
+    }
+    return kept_tokens(std::move(tokens), drop);
+}
+
 // ---- Claims of the writer beside the question ----
 
 // The sentence from `begin` checks the claim before it: "Correct?", "Is
@@ -5107,9 +5261,9 @@ Value ask(const Model& model, std::string_view question) {
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
     // A check against a bound before the value asked is read as the value
     // asked: the bound is never an input.
-    const std::vector<Token> tokens = with_named_quantity_for_it(
-        with_bound_check_as_value(read_arithmetic_values(read_pi_numbers(read_value_words(without_closing_remarks(
-            without_background_clauses(without_question_label(tokenize_question(question))), model))))));
+    const std::vector<Token> tokens = with_named_quantity_for_it(with_bound_check_as_value(
+        read_list_symbols(read_arithmetic_values(read_pi_numbers(read_value_words(without_closing_remarks(
+            without_background_clauses(without_question_label(tokenize_question(question))), model)))))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())
