@@ -720,4 +720,25 @@ TEST(Notation, LettersInAMatrixTakeTheValuesGivenForThem) {
     }
 }
 
+// An output equation in the numbered states beside the output row C
+// ("y = 2x1 + 0.5x3, so C = [2 0 0.5]") writes C again, whatever its
+// coefficients. One that disagrees with C leaves the question unread, and
+// an equation without a written C fills no row.
+TEST(Notation, AnOutputEquationBesideItsRowWritesTheRowAgain) {
+    const Answered cases[] = {
+        {"For A = [0 1; -2 -3] with the output y = 3x1 + x2, i.e. C = [3 1], is the system observable?",
+         "ctrl_observability", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[3.0,1.0]})", "observable"},
+        {"A = [-1 0 0; 0 -2 0; 0 0 -3], sensor y = 2x1 + 0.5x3, so C = [2 0 0.5]. Observable?", "ctrl_observability",
+         R"({"A":[[-1.0,0.0,0.0],[0.0,-2.0,0.0],[0.0,0.0,-3.0]],"C":[2.0,0.0,0.5]})", "observable"},
+        {"A = [0 1; -2 -3], B = [0; 1], C = [1 -1] (that is, y = x1 - x2): numerator of the transfer function?",
+         "ctrl_ss_to_tf", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0],"C":[1.0,-1.0]})", "num"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    for (const char* q : {"For A = [0 1; -6 -5] with the output y = 2x1 + x2, i.e. C = [1 2], observable?",
+                          "For A = [0 1; -6 -5] with the output y = 2x1 + x2, observable?"}) {
+        const Value r = ask(q);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q << ": " << text(r, "inputs");
+    }
+}
+
 }  // namespace

@@ -373,6 +373,7 @@ Reading CapabilityReader::read() && {
     gain_over_lettered_lag();
     letter_forms();
     state_equation();
+    output_equation();
     noise_variances();
     sensor_values();
     estimate_variance();

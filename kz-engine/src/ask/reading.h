@@ -249,6 +249,7 @@ private:
     // "J = ∫(x'Qx + u^2) dt", "A^T P A - P + Q = 0" (reading_state.cpp) ----
 
     void state_equation();
+    void output_equation();
     void noise_variances();
     std::optional<char> expected_square(std::size_t k) const;
     void sensor_values();
