@@ -741,4 +741,29 @@ TEST(Notation, AnOutputEquationBesideItsRowWritesTheRowAgain) {
     }
 }
 
+// "A double integrator" names its model, whose state matrix is [0 1; 0 0]
+// in continuous time. A matrix written keeps its value, and a sampled or
+// discrete-time one takes a matrix the name does not give.
+TEST(Notation, ADoubleIntegratorIsItsStateMatrix) {
+    const Answered cases[] = {
+        {"State-transition matrix e^{At} of the double integrator at t = 2 s?", "ctrl_state_transition",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"t":2.0})", "Phi"},
+        {"Eigenvalues of a double integrator?", "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0],[0.0,0.0]]})", "eigenvalues"},
+        {"Is the double integrator with B = [0; 1] controllable?", "ctrl_controllability",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0]})", "controllable"},
+        {"LQR gain for the double integrator, B = [0; 1], Q = I, R = 1", "ctrl_lqr",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
+        {"Double integrator with A = [0 1; 0 -1]: eigenvalues?", "ctrl_ss_eigenvalues",
+         R"({"A":[[0.0,1.0],[0.0,-1.0]]})", "eigenvalues"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value phi = ask("State-transition matrix e^{At} of the double integrator at t = 2 s?");
+    EXPECT_EQ(text(*phi.find("answer"), "values"), R"([["Phi",[[1.0,2.0],[0.0,1.0]],""]])");
+    for (const char* q : {"Double integrator sampled at T = 0.1 s: state-transition matrix at t = 0.1?",
+                          "Deadbeat gain K for a double integrator with B = [0.005; 0.1]?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
+    }
+}
+
 }  // namespace

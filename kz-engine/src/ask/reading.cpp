@@ -390,6 +390,8 @@ Reading CapabilityReader::read() && {
     // are no values of another capability's inputs here.
     pole_of_frequency_and_damping();
     values_by_name();
+    // After the values written by name: a matrix written keeps its value.
+    double_integrator();
     // After the values written by name: "a = 0.9" beside "random walk"
     // keeps its own value.
     random_walk();

@@ -250,6 +250,7 @@ private:
 
     void state_equation();
     void output_equation();
+    void double_integrator();
     void noise_variances();
     std::optional<char> expected_square(std::size_t k) const;
     void sensor_values();

@@ -907,6 +907,28 @@ void CapabilityReader::random_walk() {
     }
 }
 
+// "a double integrator with position and velocity as the states": the
+// model x1' = x2, x2' = u, whose state matrix is [0 1; 0 0]. Only its state
+// matrix is read, in continuous time: where the input enters and what is
+// measured the question says itself, and a sampled double integrator has
+// another matrix, which depends on the sampling period.
+void CapabilityReader::double_integrator() {
+    if (placed_.contains(std::string_view("A"))) return;
+    const bool takes = std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                                   [](const InputSpec& in) { return in.symbol == "A" && in.type == "matrix"; });
+    const std::string name = lower_case(proc_.name);
+    if (!takes || name.find("discrete") != std::string::npos || name.find("deadbeat") != std::string::npos) return;
+    const std::size_t n = T_.size();
+    bool named = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string_view w = T_[k].lower;
+        if (w.starts_with("sampl") || w.starts_with("discret") || w.starts_with("digital")) return;
+        named = named || w == "double-integrator" || (w == "double" && word_is(T_, k + 1, "integrator"));
+    }
+    if (!named) return;
+    place("A", InputValue::json(rows_json({{0.0, 1.0}, {0.0, 0.0}})));
+}
+
 // "prior estimate 2 with variance 4, measurement 3 with noise variance 1:
 // updated estimate?", "the measurement update of ...": an update of the
 // estimate by a measurement alone, no prediction before it. A capability
