@@ -325,6 +325,12 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
          "[-2.0,-1.0]"},
         {"Find the phase margin of L(s) = 20/(s(s+4)), no saturation present.", "ctrl_stability_margins", "pm_deg",
          "47.3877789944"},
+        // Said absent, a word that names another capability's result asks
+        // none here.
+        {"x1' = -x1 + x2, x2' = -4x2, y = x1 (no input needed): observability Gramian?", "ctrl_obsv_gramian", "Wo",
+         "[[0.5,0.1],[0.1,0.025]]"},
+        {"x1' = -2x1, x2' = x1 - 3x2, y = x1 + x2, no input required: eigenvalues?", "ctrl_ss_eigenvalues",
+         "eigenvalues", "[-3.0,-2.0]"},
     };
     for (const Case& c : answered) {
         const Value r = ask(c.question);
@@ -354,6 +360,7 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
              "neglecting damping, natural frequency of m = 1 kg, k = 100 N/m, c = 2 N s/m",
              "neglecting the motor inductance, DC motor J = 0.01, b = 0.1, Kt = 0.01, R = 1, L = 0.5: poles",
              "omit the damping: overshoot for zeta = 0.5",
+             "no damping assumed: overshoot for zeta = 0.5",
              "settling time for zeta = 0.5, wn = 2 rad/s, neglecting the band",
              "ignore the 2% band, use 5%: settling time for zeta = 0.5, wn = 2 rad/s",
              "ignoring the zero, peak time of G(s) = (s+5)/(s^2+2s+10)",

@@ -3159,6 +3159,7 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
 struct LeftOut {
     std::size_t at = 0;
     std::vector<std::string> words;
+    bool absent = false;  // said absent by a participle ("no input needed")
 };
 
 std::vector<LeftOut> left_out_parts(std::span<const Token> tokens) {
@@ -3186,7 +3187,10 @@ std::vector<LeftOut> left_out_parts(std::span<const Token> tokens) {
             // part says only that it is absent.
             static constexpr std::array<std::string_view, 8> kAbsent = {"needed",   "required", "applied", "present",
                                                                         "involved", "used",     "acting",  "assumed"};
-            if (!leaving && m > k + 1 && among(g, kAbsent)) continue;
+            if (!leaving && m > k + 1 && among(g, kAbsent)) {
+                part.absent = true;
+                continue;
+            }
             if (!is_stop_word(g)) part.words.push_back(normalize_word(g));
         }
         // The governed words end the clause: a run that goes on ("no zeros in
@@ -4624,7 +4628,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // A part of the ideal model left out ("neglecting friction") turns
     // nothing when it is no word of the capability and no result any
     // capability gives ("no overshoot" asks a design, "ignoring the zero"
-    // another model).
+    // another model). One said absent ("no input needed") asks no result,
+    // whatever other capabilities give.
     const std::vector<LeftOut> left_out = left_out_parts(tokens);
     WordSet result_words;
     if (!left_out.empty())
@@ -4638,7 +4643,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             std::vector<Token> own = negated;
             for (const LeftOut& part : left_out) {
                 const bool read = std::none_of(part.words.begin(), part.words.end(), [&](const std::string& w) {
-                    return result_words.contains(w) ||
+                    return (!part.absent && result_words.contains(w)) ||
                            (at != index.positions.end() && entry_has_word(index.entries, at->second, w));
                 });
                 if (read) own[part.at].kind = TokenKind::symbol;
