@@ -5579,6 +5579,20 @@ void expect_outcomes(std::span<const OutcomeCase> cases) {
     }
 }
 
+// A call asked of the model the question gives ("dcgain(ss(A,B,C,D)) = ?",
+// "eig(A) = ?") asks what its name says: its arguments only name the values
+// given. A call of a letter given no value stays unread.
+TEST(ControlAsk, ACallOfTheGivenModelAsksWhatItsNameSays) {
+    const OutcomeCase cases[] = {
+        {"A = [-1 0; 0 -4]; B = [1; 2]; C = [1 0]; D = 0;\ndcgain(ss(A,B,C,D)) = ?", "SOLVED", "dc_gain", "1.0"},
+        {"A = [-1 0; 0 -4]; B = [1; 2]; C = [1 0]; D = 0; sys = ss(A,B,C,D); dcgain(sys) = ?", "SOLVED", "dc_gain",
+         "1.0"},
+        {"A = [0 1; -2 -3]; eig(A) = ?", "SOLVED", "eigenvalues", "[-2.0,-1.0]"},
+        {"A = [0 1; -2 -3]; eig(B) = ?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(cases);
+}
+
 // A sum, product or quotient of a capability's symbols with a result among
 // them, or a formula of a result put as a question, asks no one result: the
 // reader shows none. The results asked one by one, and a controller written

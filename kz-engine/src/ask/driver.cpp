@@ -1853,6 +1853,49 @@ std::size_t read_tool_call(std::span<const Token> tokens, std::size_t k, std::ve
     return close;
 }
 
+// The call of a function of the model the question gives, asked: "dcgain(
+// ss(A,B,C,D)) = ?", "eig(A)?". Its arguments are only the names the
+// question gives values to ("A = [...]", "sys = ..."), maybe inside another
+// such call, so they say nothing new: the name alone asks, as "dcgain = ?"
+// does. The index of the call's closing parenthesis, or 0 when tokens[k]
+// opens no such call.
+std::size_t asked_call_of_given(std::span<const Token> tokens, std::size_t k) {
+    const std::size_t n = tokens.size();
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::word || char_count(t.text) < 3 || k + 1 >= n || tokens[k + 1].text != "(" ||
+        tokens[k + 1].space_before)
+        return 0;
+    const auto given = [&](const Token& name) {
+        for (std::size_t j = 0; j + 1 < n; ++j)
+            if (tokens[j].kind == TokenKind::word && tokens[j].text == name.text && tokens[j + 1].text == "=" &&
+                (j + 2 >= n || tokens[j + 2].text != "?"))
+                return true;
+        return false;
+    };
+    std::size_t close = 0;
+    int depth = 0;
+    bool named = false;
+    for (std::size_t m = k + 1; m < n && close == 0; ++m) {
+        const Token& a = tokens[m];
+        if (a.text == "(") {
+            ++depth;
+        } else if (a.text == ")") {
+            if (--depth == 0) close = m;
+        } else if (a.kind == TokenKind::word && m + 1 < n && tokens[m + 1].text == "(" && !tokens[m + 1].space_before) {
+            continue;  // a call inside: its arguments are checked as these
+        } else if (a.kind == TokenKind::word && given(a)) {
+            named = true;
+        } else if (a.text != ",") {
+            return 0;
+        }
+    }
+    if (close == 0 || !named) return 0;
+    const bool asked =
+        close + 1 < n && (tokens[close + 1].text == "?" ||
+                          (tokens[close + 1].text == "=" && close + 2 < n && tokens[close + 2].text == "?"));
+    return asked ? close : 0;
+}
+
 // "det(sI - A + BK) = (s + 3)^3", "det(sI - (A - BK)) = s^2 + 4s + 8" or
 // "det(sI - A + LC) = ...": the determinant of the loop closed by a gain,
 // set equal to a polynomial, states the desired characteristic polynomial.
@@ -1938,6 +1981,11 @@ std::vector<Token> read_function_notation(std::vector<Token> given) {
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
         if (const std::size_t close = read_tool_call(tokens, k, out)) {
+            k = close;
+            continue;
+        }
+        if (const std::size_t close = asked_call_of_given(tokens, k)) {
+            out.push_back(t);
             k = close;
             continue;
         }
