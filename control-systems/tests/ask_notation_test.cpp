@@ -686,6 +686,11 @@ TEST(Notation, CodeLinesAreStatementsAndTheirCommentsRemarks) {
     EXPECT_EQ(text(ask("den = [2 12 50], i.e. 2s^2 + 12s + 51. zeta?"), "outcome"), "NEEDS_INPUT");
     const Value percent = ask("PO = 20 % overshoot\nzeta = ?");
     EXPECT_EQ(text(percent, "inputs"), R"({"OS":0.2})") << text(percent, "message");
+    // A question that opens with "% overshoot", beside no line of code, asks
+    // the percent overshoot.
+    const Value opening = ask("% overshoot for zeta = 0.5?");
+    EXPECT_EQ(text(opening, "capability"), "ctrl_percent_overshoot") << text(opening, "message");
+    EXPECT_EQ(text(opening, "outcome"), "SOLVED") << text(opening, "message");
     const Value prose = ask("The plant is\nG(s) = 10/(s+2)\nWhat is the DC gain?");
     EXPECT_EQ(text(prose, "outcome"), "SOLVED") << text(prose, "message");
 }

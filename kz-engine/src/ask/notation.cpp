@@ -646,18 +646,19 @@ bool code_line(std::u32string_view line) {
 }
 
 // The position of the "%" that opens a comment of a code line ("den = [3
-// 4.2 27];   % 3s^2 + 4.2s + 27", a line "% estimator poles at -8"), or npos.
-// The "%" stands apart, after a space or ";" and before a space, and no
-// number stands right before it: "20 % overshoot" and "%OS = 20" are
-// percents.
-std::size_t comment_start(std::u32string_view line) {
+// 4.2 27];   % 3s^2 + 4.2s + 27"), or of a comment on a line of its own
+// ("% estimator poles at -8") when `own_line` (beside a code line), or
+// npos. The "%" stands apart, after a space or ";" and before a space, and
+// no number stands right before it: "20 % overshoot", "%OS = 20" and a
+// question that opens with "% overshoot" are percents.
+std::size_t comment_start(std::u32string_view line, bool own_line) {
     for (std::size_t k = 0; k < line.size(); ++k) {
         if (line[k] != U'%') continue;
         if (k + 1 < line.size() && !is_white(line[k + 1]) && line[k + 1] != U'%') return npos;
         if (k > 0 && !is_white(line[k - 1]) && line[k - 1] != U';') return npos;
         std::size_t before = k;
         while (before > 0 && is_white(line[before - 1])) --before;
-        if (before == 0) return k;
+        if (before == 0) return own_line ? k : npos;
         const char32_t c = line[before - 1];
         if (is_ascii_digit(c) || c == U'.') return npos;
         return code_line(line.substr(0, before)) ? k : npos;
@@ -674,26 +675,28 @@ std::size_t comment_start(std::u32string_view line) {
 // a statement.
 std::u32string code_lines(std::u32string s) {
     std::vector<std::u32string> lines;
-    std::vector<bool> code;
-    bool changed = false;
     for (std::size_t start = 0;;) {
         const std::size_t stop = std::min(s.find(U'\n', start), s.size());
-        std::u32string line = s.substr(start, stop - start);
-        bool is_code = code_line(line);
-        if (const std::size_t at = comment_start(line); at != npos) {
+        lines.push_back(s.substr(start, stop - start));
+        if (stop >= s.size()) break;
+        start = stop + 1;
+    }
+    std::vector<bool> code(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) code[k] = code_line(lines[k]);
+    bool changed = false;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::u32string& line = lines[k];
+        const bool beside_code = (k > 0 && code[k - 1]) || (k + 1 < lines.size() && code[k + 1]);
+        if (const std::size_t at = comment_start(line, beside_code); at != npos) {
             std::size_t text = at;
             while (text < line.size() && (line[text] == U'%' || is_white(line[text]))) ++text;
             std::u32string statement = trimmed(std::u32string_view(line).substr(0, at));
             const std::u32string remark = trimmed(std::u32string_view(line).substr(text));
             if (!statement.empty() && !remark.empty() && statement.back() != U';') statement += U';';
             line = statement + (statement.empty() || remark.empty() ? U"" : U" ") + remark;
-            is_code = true;
+            code[k] = true;
             changed = true;
         }
-        lines.push_back(std::move(line));
-        code.push_back(is_code);
-        if (stop >= s.size()) break;
-        start = stop + 1;
     }
     std::u32string out = lines[0];
     for (std::size_t k = 1; k < lines.size(); ++k) {
