@@ -771,4 +771,28 @@ TEST(Notation, ADoubleIntegratorIsItsStateMatrix) {
     }
 }
 
+// The integral that defines a Gramian names it: the one of the output row C
+// ("∫ e^{Aᵀt} Cᵀ C e^{At} dt") the observability Gramian, the one of the
+// input column B the controllability Gramian. An integral without the
+// exponential (a quadratic cost) or with both B and C names none.
+TEST(Notation, TheIntegralThatDefinesAGramianNamesIt) {
+    const Answered cases[] = {
+        {"Wc = ∫₀^∞ e^{At} B Bᵀ e^{Aᵀt} dt with A = [-1 0; 0 -3], B = [1; 1]. Wc?", "ctrl_ctrb_gramian",
+         R"({"A":[[-1.0,0.0],[0.0,-3.0]],"B":[1.0,1.0]})", "Wc"},
+        {"Compute W_o = integral from 0 to infinity of e^{A't} C'C e^{At} dt for A = [-1 0; 0 -2], C = [1 0].",
+         "ctrl_obsv_gramian", R"({"A":[[-1.0,0.0],[0.0,-2.0]],"C":[1.0,0.0]})", "Wo"},
+        {"What is ∫ e^{Aᵀt} Cᵀ C e^{At} dt from 0 to ∞ for A = [-2 0; 0 -4], C = [1 1]?", "ctrl_obsv_gramian",
+         R"({"A":[[-2.0,0.0],[0.0,-4.0]],"C":[1.0,1.0]})", "Wo"},
+        {"Cost J = ∫ (x'Qx + u'Ru) dt with A = [0 1; 0 0], B = [0; 1], Q = I, R = 1: LQR gain K?", "ctrl_lqr",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value wc = ask("Wc = ∫₀^∞ e^{At} B Bᵀ e^{Aᵀt} dt with A = [-1 0; 0 -3], B = [1; 1]. Wc?");
+    EXPECT_NE(text(*wc.find("answer"), "values").find(R"([["Wc",[[0.5,0.25],[0.25,0.166666666667]])"),
+              std::string::npos)
+        << text(wc, "answer");
+    const Value both = ask("What is ∫ C e^{At} B dt from 0 to ∞ for A = [-2 0; 0 -4], B = [1; 1], C = [1 1]?");
+    EXPECT_EQ(text(both, "capability").find("gramian"), std::string::npos) << text(both, "message");
+}
+
 }  // namespace

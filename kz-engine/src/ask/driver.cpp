@@ -1896,6 +1896,52 @@ std::size_t asked_call_of_given(std::span<const Token> tokens, std::size_t k) {
     return asked ? close : 0;
 }
 
+// The integral that defines a Gramian, "∫₀^∞ e^{Aᵀt}·Cᵀ·C·e^{At} dt" or
+// "∫ e^{At} B Bᵀ e^{Aᵀt} dt": the words of the Gramian it writes, the
+// observability one of the output row C, the controllability one of the
+// input column B. The index after "dt", or 0 when tokens[k] opens no such
+// integral: one without the exponential of A, or with both B and C (or
+// neither), names no Gramian.
+std::size_t gramian_integral(std::span<const Token> tokens, std::size_t k, bool& observability) {
+    if (tokens[k].text != "∫" && tokens[k].lower != "integral") return 0;
+    bool b = false, c = false, exponential = false;
+    for (std::size_t m = k + 1; m < tokens.size() && m < k + 48; ++m) {
+        const Token& t = tokens[m];
+        if (t.lower == "dt") {
+            if (!exponential || b == c) return 0;
+            observability = c;
+            // Its bounds written after it: "dt from 0 to ∞".
+            const auto at = [&](std::size_t j) { return j < tokens.size() ? std::string_view(tokens[j].lower) : ""; };
+            if (at(m + 1) == "from" && at(m + 2) == "0" && at(m + 3) == "to" &&
+                (at(m + 4) == "∞" || at(m + 4) == "infinity" || at(m + 4) == "inf"))
+                return m + 5;
+            return m + 1;
+        }
+        if (t.kind == TokenKind::word) {
+            // "e" before its power; "C", "C'", "Cᵀ", "CT" and "C'C" are the
+            // output row, their "B" forms the input column.
+            if (t.text == "e" && m + 1 < tokens.size() && tokens[m + 1].text == "^") exponential = true;
+            std::string letters;
+            for (std::size_t i = 0; i < t.text.size(); ++i) {
+                if (t.text.compare(i, 3, "ᵀ") == 0) {
+                    letters += 'T';
+                    i += 2;
+                } else if (t.text[i] != '\'') {
+                    letters += t.text[i];
+                }
+            }
+            const auto only = [&](char x) {
+                return !letters.empty() && letters[0] == x &&
+                       std::all_of(letters.begin(), letters.end(), [&](char y) { return y == x || y == 'T'; });
+            };
+            b = b || only('B');
+            c = c || only('C');
+        }
+        if (is_sentence_end(t) || t.text == "?" || t.text == ";") return 0;
+    }
+    return 0;
+}
+
 // "det(sI - A + BK) = (s + 3)^3", "det(sI - (A - BK)) = s^2 + 4s + 8" or
 // "det(sI - A + LC) = ...": the determinant of the loop closed by a gain,
 // set equal to a polynomial, states the desired characteristic polynomial.
@@ -1987,6 +2033,12 @@ std::vector<Token> read_function_notation(std::vector<Token> given) {
         if (const std::size_t close = asked_call_of_given(tokens, k)) {
             out.push_back(t);
             k = close;
+            continue;
+        }
+        bool observability = false;
+        if (const std::size_t after = gramian_integral(tokens, k, observability)) {
+            append_words(out, observability ? "observability Gramian" : "controllability Gramian", t.space_before);
+            k = after - 1;
             continue;
         }
         if (const std::size_t after = magnitude_criterion(tokens, k)) {
