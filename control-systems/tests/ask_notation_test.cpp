@@ -693,6 +693,12 @@ TEST(Notation, CodeLinesAreStatementsAndTheirCommentsRemarks) {
     EXPECT_EQ(text(opening, "outcome"), "SOLVED") << text(opening, "message");
     const Value prose = ask("The plant is\nG(s) = 10/(s+2)\nWhat is the DC gain?");
     EXPECT_EQ(text(prose, "outcome"), "SOLVED") << text(prose, "message");
+    // Lines that give a model and ask nothing of it answer nothing.
+    for (const char* q : {"A = [0 1; -2 -3];\nB = [0; 1];", "G = tf(4, [1 3 0]);\nH = tf(2, [1 10]);",
+                          "den = [1 4 25];   % s^2 + 4s + 25", "A = [1 T; 0 1]; B = [T^2/2; T];\nT = 0.1;"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "capability");
+    }
 }
 
 // Letters inside a matrix whose values the question gives elsewhere ("A =
