@@ -660,4 +660,145 @@ TEST(Notation, APolynomialSaidInWords) {
     EXPECT_EQ(ctrl_test::placed_text(r), "");
 }
 
+// Lines of code notation: each line is a statement of its own, as after
+// ";", so that the line that asks ("wn = ?", "den of T = ?") is a clause of
+// its own, and a comment after "%" is a clause after its line's statement.
+// A comment that writes a line's polynomial again restates it.
+TEST(Notation, CodeLinesAreStatementsAndTheirCommentsRemarks) {
+    const Answered cases[] = {
+        {"den = [1 4 25];   % s^2 + 4s + 25\nwn = ?", "ctrl_second_order_params", R"({"den":[1.0,4.0,25.0]})", "wn"},
+        {"num = [10];\nden = [1 5 4];   % (s+1)(s+4)\ndc gain = ?", "ctrl_dc_gain",
+         R"({"num":[10],"den":[1.0,5.0,4.0]})", "dc_gain"},
+        {"G = tf(10, [1 2 0]);\nT = feedback(G, 1)   % unity negative feedback\nden of T = ?",
+         "ctrl_feedback_connection", R"({"num_g":[10.0],"den_g":[1.0,2.0,0.0],"sign":"negative"})", "den"},
+        {"G = tf(5, [1 4 0]); H = tf(3, [1 6]);\nT = feedback(G, H)\nden of T = ?", "ctrl_feedback_connection",
+         R"({"num_g":[5.0],"den_g":[1.0,4.0,0.0],"num_h":[3.0],"den_h":[1.0,6.0]})", "den"},
+        {"A = [0 1; -2 -3]\nB = [0; 1]\ncontrollable = ?", "ctrl_controllability",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0]})", "controllable"},
+        // The same restatement in prose.
+        {"den = [2 12 50], i.e. 2s^2 + 12s + 50. zeta?", "ctrl_second_order_params", R"({"den":[2.0,12.0,50.0]})",
+         "zeta"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A comment whose polynomial differs from the line's is another value;
+    // a "%" after a number is a percent, and lines of prose stay one text.
+    EXPECT_EQ(text(ask("den = [3 4.2 27];   % 3s^2 + 4.2s + 28\nzeta = ?"), "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(text(ask("den = [2 12 50], i.e. 2s^2 + 12s + 51. zeta?"), "outcome"), "NEEDS_INPUT");
+    const Value percent = ask("PO = 20 % overshoot\nzeta = ?");
+    EXPECT_EQ(text(percent, "inputs"), R"({"OS":0.2})") << text(percent, "message");
+    // A question that opens with "% overshoot", beside no line of code, asks
+    // the percent overshoot.
+    const Value opening = ask("% overshoot for zeta = 0.5?");
+    EXPECT_EQ(text(opening, "capability"), "ctrl_percent_overshoot") << text(opening, "message");
+    EXPECT_EQ(text(opening, "outcome"), "SOLVED") << text(opening, "message");
+    const Value prose = ask("The plant is\nG(s) = 10/(s+2)\nWhat is the DC gain?");
+    EXPECT_EQ(text(prose, "outcome"), "SOLVED") << text(prose, "message");
+    // Lines that give a model and ask nothing of it answer nothing.
+    for (const char* q : {"A = [0 1; -2 -3];\nB = [0; 1];", "G = tf(4, [1 3 0]);\nH = tf(2, [1 10]);",
+                          "den = [1 4 25];   % s^2 + 4s + 25", "A = [1 T; 0 1]; B = [T^2/2; T];\nT = 0.1;"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "capability");
+    }
+}
+
+// Letters inside a matrix whose values the question gives elsewhere ("A =
+// [1 T; 0 1] with T = 0.1 s"): each letter is its value, an entry the
+// arithmetic of values it writes. A letter given no value, or two values,
+// leaves the matrix as written, and brackets that index a signal by its
+// sample ("y[k-1]") are no list.
+TEST(Notation, LettersInAMatrixTakeTheValuesGivenForThem) {
+    const Answered cases[] = {
+        {"Deadbeat gain K for A = [1 h; 0 1], B = [h^2/2; h], where h = 0.2.", "ctrl_deadbeat_gain",
+         R"({"A":[[1.0,0.2],[0.0,1.0]],"B":[0.02,0.2]})", "K"},
+        {"A = [1 T; 0 1], B = [T^2/2; T], T = 0.1 s: deadbeat gain K?", "ctrl_deadbeat_gain",
+         R"({"A":[[1.0,0.1],[0.0,1.0]],"B":[0.005,0.1]})", "K"},
+        {"Eigenvalues of A = [0 1; -k -c] with k = 4 and c = 2: largest real part?", "ctrl_ss_eigenvalues",
+         R"({"A":[[0.0,1.0],[-4.0,-2.0]]})", "max_real_part"},
+        {"A = [0 1; -k/m -c/m] with k = 4, m = 2 and c = 1: eigenvalues?", "ctrl_ss_eigenvalues",
+         R"({"A":[[0.0,1.0],[-2.0,-0.5]]})", "eigenvalues"},
+        {"Is the pair A = [1 T; 0 1], B = [0; T] controllable for T = 0.5?", "ctrl_controllability",
+         R"({"A":[[1.0,0.5],[0.0,1.0]],"B":[0.0,0.5]})", "controllable"},
+        {"The difference equation y[k] = 0.5y[k-1] + 0.5u[k-1] is driven by a unit step from k = 0. Compute y[3].",
+         "ctrl_discrete_step", R"({"numz":[0.5],"denz":[1.0,-0.5],"k":3.0,"A":1.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value deadbeat = ask("Deadbeat gain K for A = [1 h; 0 1], B = [h^2/2; h], where h = 0.2.");
+    EXPECT_EQ(text(*deadbeat.find("answer"), "values"), R"([["K",[25.0,7.5],""]])");
+    for (const char* q : {"Find the deadbeat state feedback for A = [1 T; 0 1], B = [T^2/2; T].",
+                          "A = [1 T; 0 1] with T = 0.1, B = [0; T] with T = 0.2: controllable?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
+    }
+}
+
+// An output equation in the numbered states beside the output row C
+// ("y = 2x1 + 0.5x3, so C = [2 0 0.5]") writes C again, whatever its
+// coefficients. One that disagrees with C leaves the question unread, and
+// an equation without a written C fills no row.
+TEST(Notation, AnOutputEquationBesideItsRowWritesTheRowAgain) {
+    const Answered cases[] = {
+        {"For A = [0 1; -2 -3] with the output y = 3x1 + x2, i.e. C = [3 1], is the system observable?",
+         "ctrl_observability", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[3.0,1.0]})", "observable"},
+        {"A = [-1 0 0; 0 -2 0; 0 0 -3], sensor y = 2x1 + 0.5x3, so C = [2 0 0.5]. Observable?", "ctrl_observability",
+         R"({"A":[[-1.0,0.0,0.0],[0.0,-2.0,0.0],[0.0,0.0,-3.0]],"C":[2.0,0.0,0.5]})", "observable"},
+        {"A = [0 1; -2 -3], B = [0; 1], C = [1 -1] (that is, y = x1 - x2): numerator of the transfer function?",
+         "ctrl_ss_to_tf", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0],"C":[1.0,-1.0]})", "num"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    for (const char* q : {"For A = [0 1; -6 -5] with the output y = 2x1 + x2, i.e. C = [1 2], observable?",
+                          "For A = [0 1; -6 -5] with the output y = 2x1 + x2, observable?"}) {
+        const Value r = ask(q);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q << ": " << text(r, "inputs");
+    }
+}
+
+// "A double integrator" names its model, whose state matrix is [0 1; 0 0]
+// in continuous time. A matrix written keeps its value, and a sampled or
+// discrete-time one takes a matrix the name does not give.
+TEST(Notation, ADoubleIntegratorIsItsStateMatrix) {
+    const Answered cases[] = {
+        {"State-transition matrix e^{At} of the double integrator at t = 2 s?", "ctrl_state_transition",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"t":2.0})", "Phi"},
+        {"Eigenvalues of a double integrator?", "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0],[0.0,0.0]]})", "eigenvalues"},
+        {"Is the double integrator with B = [0; 1] controllable?", "ctrl_controllability",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0]})", "controllable"},
+        {"LQR gain for the double integrator, B = [0; 1], Q = I, R = 1", "ctrl_lqr",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
+        {"Double integrator with A = [0 1; 0 -1]: eigenvalues?", "ctrl_ss_eigenvalues",
+         R"({"A":[[0.0,1.0],[0.0,-1.0]]})", "eigenvalues"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value phi = ask("State-transition matrix e^{At} of the double integrator at t = 2 s?");
+    EXPECT_EQ(text(*phi.find("answer"), "values"), R"([["Phi",[[1.0,2.0],[0.0,1.0]],""]])");
+    for (const char* q : {"Double integrator sampled at T = 0.1 s: state-transition matrix at t = 0.1?",
+                          "Deadbeat gain K for a double integrator with B = [0.005; 0.1]?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
+    }
+}
+
+// The integral that defines a Gramian names it: the one of the output row C
+// ("∫ e^{Aᵀt} Cᵀ C e^{At} dt") the observability Gramian, the one of the
+// input column B the controllability Gramian. An integral without the
+// exponential (a quadratic cost) or with both B and C names none.
+TEST(Notation, TheIntegralThatDefinesAGramianNamesIt) {
+    const Answered cases[] = {
+        {"Wc = ∫₀^∞ e^{At} B Bᵀ e^{Aᵀt} dt with A = [-1 0; 0 -3], B = [1; 1]. Wc?", "ctrl_ctrb_gramian",
+         R"({"A":[[-1.0,0.0],[0.0,-3.0]],"B":[1.0,1.0]})", "Wc"},
+        {"Compute W_o = integral from 0 to infinity of e^{A't} C'C e^{At} dt for A = [-1 0; 0 -2], C = [1 0].",
+         "ctrl_obsv_gramian", R"({"A":[[-1.0,0.0],[0.0,-2.0]],"C":[1.0,0.0]})", "Wo"},
+        {"What is ∫ e^{Aᵀt} Cᵀ C e^{At} dt from 0 to ∞ for A = [-2 0; 0 -4], C = [1 1]?", "ctrl_obsv_gramian",
+         R"({"A":[[-2.0,0.0],[0.0,-4.0]],"C":[1.0,1.0]})", "Wo"},
+        {"Cost J = ∫ (x'Qx + u'Ru) dt with A = [0 1; 0 0], B = [0; 1], Q = I, R = 1: LQR gain K?", "ctrl_lqr",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value wc = ask("Wc = ∫₀^∞ e^{At} B Bᵀ e^{Aᵀt} dt with A = [-1 0; 0 -3], B = [1; 1]. Wc?");
+    EXPECT_NE(text(*wc.find("answer"), "values").find(R"([["Wc",[[0.5,0.25],[0.25,0.166666666667]])"),
+              std::string::npos)
+        << text(wc, "answer");
+    const Value both = ask("What is ∫ C e^{At} B dt from 0 to ∞ for A = [-2 0; 0 -4], B = [1; 1], C = [1 1]?");
+    EXPECT_EQ(text(both, "capability").find("gramian"), std::string::npos) << text(both, "message");
+}
+
 }  // namespace

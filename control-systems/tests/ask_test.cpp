@@ -325,6 +325,12 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
          "[-2.0,-1.0]"},
         {"Find the phase margin of L(s) = 20/(s(s+4)), no saturation present.", "ctrl_stability_margins", "pm_deg",
          "47.3877789944"},
+        // Said absent, a word that names another capability's result asks
+        // none here.
+        {"x1' = -x1 + x2, x2' = -4x2, y = x1 (no input needed): observability Gramian?", "ctrl_obsv_gramian", "Wo",
+         "[[0.5,0.1],[0.1,0.025]]"},
+        {"x1' = -2x1, x2' = x1 - 3x2, y = x1 + x2, no input required: eigenvalues?", "ctrl_ss_eigenvalues",
+         "eigenvalues", "[-3.0,-2.0]"},
     };
     for (const Case& c : answered) {
         const Value r = ask(c.question);
@@ -354,6 +360,7 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
              "neglecting damping, natural frequency of m = 1 kg, k = 100 N/m, c = 2 N s/m",
              "neglecting the motor inductance, DC motor J = 0.01, b = 0.1, Kt = 0.01, R = 1, L = 0.5: poles",
              "omit the damping: overshoot for zeta = 0.5",
+             "no damping assumed: overshoot for zeta = 0.5",
              "settling time for zeta = 0.5, wn = 2 rad/s, neglecting the band",
              "ignore the 2% band, use 5%: settling time for zeta = 0.5, wn = 2 rad/s",
              "ignoring the zero, peak time of G(s) = (s+5)/(s^2+2s+10)",
@@ -5570,6 +5577,20 @@ void expect_outcomes(std::span<const OutcomeCase> cases) {
         EXPECT_EQ(text(r, "target"), c.output) << c.question;
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
+}
+
+// A call asked of the model the question gives ("dcgain(ss(A,B,C,D)) = ?",
+// "eig(A) = ?") asks what its name says: its arguments only name the values
+// given. A call of a letter given no value stays unread.
+TEST(ControlAsk, ACallOfTheGivenModelAsksWhatItsNameSays) {
+    const OutcomeCase cases[] = {
+        {"A = [-1 0; 0 -4]; B = [1; 2]; C = [1 0]; D = 0;\ndcgain(ss(A,B,C,D)) = ?", "SOLVED", "dc_gain", "1.0"},
+        {"A = [-1 0; 0 -4]; B = [1; 2]; C = [1 0]; D = 0; sys = ss(A,B,C,D); dcgain(sys) = ?", "SOLVED", "dc_gain",
+         "1.0"},
+        {"A = [0 1; -2 -3]; eig(A) = ?", "SOLVED", "eigenvalues", "[-2.0,-1.0]"},
+        {"A = [0 1; -2 -3]; eig(B) = ?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(cases);
 }
 
 // A sum, product or quotient of a capability's symbols with a result among

@@ -1853,6 +1853,95 @@ std::size_t read_tool_call(std::span<const Token> tokens, std::size_t k, std::ve
     return close;
 }
 
+// The call of a function of the model the question gives, asked: "dcgain(
+// ss(A,B,C,D)) = ?", "eig(A)?". Its arguments are only the names the
+// question gives values to ("A = [...]", "sys = ..."), maybe inside another
+// such call, so they say nothing new: the name alone asks, as "dcgain = ?"
+// does. The index of the call's closing parenthesis, or 0 when tokens[k]
+// opens no such call.
+std::size_t asked_call_of_given(std::span<const Token> tokens, std::size_t k) {
+    const std::size_t n = tokens.size();
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::word || char_count(t.text) < 3 || k + 1 >= n || tokens[k + 1].text != "(" ||
+        tokens[k + 1].space_before)
+        return 0;
+    const auto given = [&](const Token& name) {
+        for (std::size_t j = 0; j + 1 < n; ++j)
+            if (tokens[j].kind == TokenKind::word && tokens[j].text == name.text && tokens[j + 1].text == "=" &&
+                (j + 2 >= n || tokens[j + 2].text != "?"))
+                return true;
+        return false;
+    };
+    std::size_t close = 0;
+    int depth = 0;
+    bool named = false;
+    for (std::size_t m = k + 1; m < n && close == 0; ++m) {
+        const Token& a = tokens[m];
+        if (a.text == "(") {
+            ++depth;
+        } else if (a.text == ")") {
+            if (--depth == 0) close = m;
+        } else if (a.kind == TokenKind::word && m + 1 < n && tokens[m + 1].text == "(" && !tokens[m + 1].space_before) {
+            continue;  // a call inside: its arguments are checked as these
+        } else if (a.kind == TokenKind::word && given(a)) {
+            named = true;
+        } else if (a.text != ",") {
+            return 0;
+        }
+    }
+    if (close == 0 || !named) return 0;
+    const bool asked =
+        close + 1 < n && (tokens[close + 1].text == "?" ||
+                          (tokens[close + 1].text == "=" && close + 2 < n && tokens[close + 2].text == "?"));
+    return asked ? close : 0;
+}
+
+// The integral that defines a Gramian, "∫₀^∞ e^{Aᵀt}·Cᵀ·C·e^{At} dt" or
+// "∫ e^{At} B Bᵀ e^{Aᵀt} dt": the words of the Gramian it writes, the
+// observability one of the output row C, the controllability one of the
+// input column B. The index after "dt", or 0 when tokens[k] opens no such
+// integral: one without the exponential of A, or with both B and C (or
+// neither), names no Gramian.
+std::size_t gramian_integral(std::span<const Token> tokens, std::size_t k, bool& observability) {
+    if (tokens[k].text != "∫" && tokens[k].lower != "integral") return 0;
+    bool b = false, c = false, exponential = false;
+    for (std::size_t m = k + 1; m < tokens.size() && m < k + 48; ++m) {
+        const Token& t = tokens[m];
+        if (t.lower == "dt") {
+            if (!exponential || b == c) return 0;
+            observability = c;
+            // Its bounds written after it: "dt from 0 to ∞".
+            const auto at = [&](std::size_t j) { return j < tokens.size() ? std::string_view(tokens[j].lower) : ""; };
+            if (at(m + 1) == "from" && at(m + 2) == "0" && at(m + 3) == "to" &&
+                (at(m + 4) == "∞" || at(m + 4) == "infinity" || at(m + 4) == "inf"))
+                return m + 5;
+            return m + 1;
+        }
+        if (t.kind == TokenKind::word) {
+            // "e" before its power; "C", "C'", "Cᵀ", "CT" and "C'C" are the
+            // output row, their "B" forms the input column.
+            if (t.text == "e" && m + 1 < tokens.size() && tokens[m + 1].text == "^") exponential = true;
+            std::string letters;
+            for (std::size_t i = 0; i < t.text.size(); ++i) {
+                if (t.text.compare(i, 3, "ᵀ") == 0) {
+                    letters += 'T';
+                    i += 2;
+                } else if (t.text[i] != '\'') {
+                    letters += t.text[i];
+                }
+            }
+            const auto only = [&](char x) {
+                return !letters.empty() && letters[0] == x &&
+                       std::all_of(letters.begin(), letters.end(), [&](char y) { return y == x || y == 'T'; });
+            };
+            b = b || only('B');
+            c = c || only('C');
+        }
+        if (is_sentence_end(t) || t.text == "?" || t.text == ";") return 0;
+    }
+    return 0;
+}
+
 // "det(sI - A + BK) = (s + 3)^3", "det(sI - (A - BK)) = s^2 + 4s + 8" or
 // "det(sI - A + LC) = ...": the determinant of the loop closed by a gain,
 // set equal to a polynomial, states the desired characteristic polynomial.
@@ -1939,6 +2028,17 @@ std::vector<Token> read_function_notation(std::vector<Token> given) {
         const Token& t = tokens[k];
         if (const std::size_t close = read_tool_call(tokens, k, out)) {
             k = close;
+            continue;
+        }
+        if (const std::size_t close = asked_call_of_given(tokens, k)) {
+            out.push_back(t);
+            k = close;
+            continue;
+        }
+        bool observability = false;
+        if (const std::size_t after = gramian_integral(tokens, k, observability)) {
+            append_words(out, observability ? "observability Gramian" : "controllability Gramian", t.space_before);
+            k = after - 1;
             continue;
         }
         if (const std::size_t after = magnitude_criterion(tokens, k)) {
@@ -3159,6 +3259,7 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
 struct LeftOut {
     std::size_t at = 0;
     std::vector<std::string> words;
+    bool absent = false;  // said absent by a participle ("no input needed")
 };
 
 std::vector<LeftOut> left_out_parts(std::span<const Token> tokens) {
@@ -3186,7 +3287,10 @@ std::vector<LeftOut> left_out_parts(std::span<const Token> tokens) {
             // part says only that it is absent.
             static constexpr std::array<std::string_view, 8> kAbsent = {"needed",   "required", "applied", "present",
                                                                         "involved", "used",     "acting",  "assumed"};
-            if (!leaving && m > k + 1 && among(g, kAbsent)) continue;
+            if (!leaving && m > k + 1 && among(g, kAbsent)) {
+                part.absent = true;
+                continue;
+            }
             if (!is_stop_word(g)) part.words.push_back(normalize_word(g));
         }
         // The governed words end the clause: a run that goes on ("no zeros in
@@ -3632,6 +3736,160 @@ std::vector<Token> read_arithmetic_values(std::vector<Token> tokens) {
         k = end;
     }
     return out;
+}
+
+// A matrix or list with letters among its entries whose values the
+// question gives elsewhere ("A = [1 T; 0 1], B = [T^2/2; T] with T = 1/10
+// s", "A = [0 1; -k -c] where k = 4 and c = 2") is the list of the numbers
+// they make: each letter is its value, and an entry is worked out by the
+// arithmetic of values ("T^2/2" of T = 0.1 is 0.005). Only a list whose
+// every letter has one number given ("T = 0.1", never "T = 2 + s") is read
+// so; a list with a letter given no value stays as written. The values
+// that only stood for the letters are said by the list then, and their
+// clause ("with T = 1/10 s") is left out; a letter written elsewhere too
+// keeps its value there.
+namespace {
+bool list_symbol_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool list_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '[' || c == ']'; }
+
+// The entry with each letter replaced by its value, worked out; nothing
+// when a letter has no value or the entry is no arithmetic of values.
+std::optional<double> list_entry_value(std::string_view entry,
+                                       const std::vector<std::pair<std::string, double>>& values,
+                                       std::vector<std::size_t>& letters) {
+    std::string text;
+    for (std::size_t i = 0; i < entry.size();) {
+        // "1e-3": the exponent of a number, no letter.
+        const bool exponent =
+            (entry[i] == 'e' || entry[i] == 'E') && i > 0 && std::isdigit(static_cast<unsigned char>(entry[i - 1])) &&
+            i + 1 < entry.size() &&
+            (std::isdigit(static_cast<unsigned char>(entry[i + 1])) || entry[i + 1] == '-' || entry[i + 1] == '+');
+        if (exponent || !std::isalpha(static_cast<unsigned char>(entry[i]))) {
+            text += entry[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < entry.size() && list_symbol_char(entry[end])) ++end;
+        const std::string_view name = entry.substr(i, end - i);
+        const auto at = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });
+        if (at == values.end()) return std::nullopt;
+        letters.push_back(static_cast<std::size_t>(at - values.begin()));
+        // "2T": a number written against the letter multiplies it.
+        if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text.back())) || text.back() == '.')) text += '*';
+        if (at->second < 0.0 && !text.empty() && text.back() != '*' && text.back() != '/' && text.back() != '^')
+            return std::nullopt;
+        text += plain_decimal(at->second);
+        i = end;
+    }
+    if (const std::optional<double> plain = parse_float_text(text)) return plain;
+    return read_arithmetic_word(text);
+}
+}  // namespace
+
+std::vector<Token> read_list_symbols(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    // A list of values stands apart with two entries or more: "y[k-1]" and
+    // "x[k+1]" index a signal by its sample.
+    const auto lettered = [](const Token& t) {
+        if (t.kind != TokenKind::list || !t.space_before) return false;
+        std::size_t entries = 0;
+        for (std::size_t i = 0; i < t.text.size();) {
+            while (i < t.text.size() && list_separator(t.text[i])) ++i;
+            if (i < t.text.size()) ++entries;
+            while (i < t.text.size() && !list_separator(t.text[i])) ++i;
+        }
+        return entries >= 2 && std::any_of(t.text.begin(), t.text.end(),
+                                           [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    };
+    if (std::none_of(tokens.begin(), tokens.end(), lettered)) return tokens;
+    // The letters given one number each: "T = 0.1" with no operator on
+    // either side of it.
+    const auto operator_at = [&](std::size_t k) {
+        return k < n && tokens[k].kind == TokenKind::symbol &&
+               (tokens[k].text == "*" || tokens[k].text == "/" || tokens[k].text == "^" || tokens[k].text == "+" ||
+                tokens[k].text == "-" || tokens[k].text == "(" || tokens[k].text == "=");
+    };
+    std::vector<std::pair<std::string, double>> values;
+    std::vector<std::string> twice;
+    std::vector<std::size_t> given;  // the position of each letter's "="
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        const Token& t = tokens[k];
+        // The variable of a transform ("s", "z") is no value.
+        if (t.kind != TokenKind::word || t.text.size() > 3 || !std::isalpha(static_cast<unsigned char>(t.text[0])) ||
+            t.lower == "s" || t.lower == "z" || !std::all_of(t.text.begin(), t.text.end(), list_symbol_char) ||
+            tokens[k + 1].text != "=" || tokens[k + 2].kind != TokenKind::number ||
+            !std::isfinite(tokens[k + 2].value) || operator_at(k + 3) || (k > 0 && operator_at(k - 1)) ||
+            (k + 3 < n && !tokens[k + 3].space_before && tokens[k + 3].kind != TokenKind::symbol))
+            continue;
+        const auto at = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == t.text; });
+        if (at != values.end()) {
+            twice.push_back(t.text);
+            continue;
+        }
+        values.emplace_back(t.text, tokens[k + 2].value);
+        given.push_back(k);
+    }
+    for (const std::string& w : twice) {
+        const auto at = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == w; });
+        if (at == values.end()) continue;
+        given.erase(given.begin() + (at - values.begin()));
+        values.erase(at);
+    }
+    if (values.empty()) return tokens;
+    std::vector<bool> said(values.size(), false);
+    for (Token& t : tokens) {
+        if (!lettered(t)) continue;
+        std::string out;
+        std::vector<std::size_t> letters;
+        bool read = true;
+        for (std::size_t i = 0; i < t.text.size() && read;) {
+            if (list_separator(t.text[i])) {
+                out += t.text[i++];
+                continue;
+            }
+            std::size_t end = i;
+            while (end < t.text.size() && !list_separator(t.text[end])) ++end;
+            const std::string_view entry = std::string_view(t.text).substr(i, end - i);
+            i = end;
+            if (std::none_of(entry.begin(), entry.end(),
+                             [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+                out += entry;
+                continue;
+            }
+            const std::size_t before = letters.size();
+            const std::optional<double> value = list_entry_value(entry, values, letters);
+            if (!value) {
+                read = false;
+                break;
+            }
+            // Fifteen digits: "T^2/2" of T = 0.1 is 0.005, not the last bit
+            // its arithmetic leaves.
+            char digits[32];
+            std::snprintf(digits, sizeof digits, "%.15g", *value);
+            out += letters.size() == before ? std::string(entry) : plain_decimal(std::strtod(digits, nullptr));
+        }
+        if (!read) continue;
+        t.text = t.lower = out;
+        for (std::size_t v : letters) said[v] = true;
+    }
+    // The clause of a letter that only the lists wrote: "with T = 0.1 s",
+    // ", k = 4", "and c = 2".
+    std::vector<bool> drop(n, false);
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        if (!said[v]) continue;
+        const std::size_t k = given[v];
+        const bool elsewhere = std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) {
+            return &t != &tokens[k] && t.kind == TokenKind::word && t.text == values[v].first;
+        });
+        if (elsewhere) continue;
+        std::size_t end = k + 3;
+        if (const auto unit = stated_unit_after(tokens, k + 2)) end += unit->count;
+        for (std::size_t j = k; j < end && j < n; ++j) drop[j] = true;
+        if (k > 0 && (tokens[k - 1].text == "," || tokens[k - 1].lower == "with" || tokens[k - 1].lower == "where" ||
+                      tokens[k - 1].lower == "and"))
+            drop[k - 1] = true;
+    }
+    return kept_tokens(std::move(tokens), drop);
 }
 
 // ---- Claims of the writer beside the question ----
@@ -4470,7 +4728,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // A part of the ideal model left out ("neglecting friction") turns
     // nothing when it is no word of the capability and no result any
     // capability gives ("no overshoot" asks a design, "ignoring the zero"
-    // another model).
+    // another model). One said absent ("no input needed") asks no result,
+    // whatever other capabilities give.
     const std::vector<LeftOut> left_out = left_out_parts(tokens);
     WordSet result_words;
     if (!left_out.empty())
@@ -4484,7 +4743,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             std::vector<Token> own = negated;
             for (const LeftOut& part : left_out) {
                 const bool read = std::none_of(part.words.begin(), part.words.end(), [&](const std::string& w) {
-                    return result_words.contains(w) ||
+                    return (!part.absent && result_words.contains(w)) ||
                            (at != index.positions.end() && entry_has_word(index.entries, at->second, w));
                 });
                 if (read) own[part.at].kind = TokenKind::symbol;
@@ -5107,9 +5366,9 @@ Value ask(const Model& model, std::string_view question) {
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
     // A check against a bound before the value asked is read as the value
     // asked: the bound is never an input.
-    const std::vector<Token> tokens = with_named_quantity_for_it(
-        with_bound_check_as_value(read_arithmetic_values(read_pi_numbers(read_value_words(without_closing_remarks(
-            without_background_clauses(without_question_label(tokenize_question(question))), model))))));
+    const std::vector<Token> tokens = with_named_quantity_for_it(with_bound_check_as_value(
+        read_list_symbols(read_arithmetic_values(read_pi_numbers(read_value_words(without_closing_remarks(
+            without_background_clauses(without_question_label(tokenize_question(question))), model)))))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())

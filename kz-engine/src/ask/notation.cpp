@@ -623,6 +623,93 @@ std::u32string matrix_lines(std::u32string s) {
     return s;
 }
 
+// A line of code notation: an assignment whose left side is a name of at
+// most three words, maybe with its arguments ("den = [3 4.2 27];", "T =
+// feedback(G, H)", "den of T = ?", "dcgain(ss(A,B,C,D)) = ?"). A sentence
+// with a value in it ("The plant has A = ...") says more before its "=".
+bool code_line(std::u32string_view line) {
+    const std::u32string text = trimmed(line);
+    const std::size_t eq = text.find(U'=');
+    if (eq == npos || eq == 0 || text.find(U"==") != npos || !is_ascii_letter(text[0])) return false;
+    std::size_t words = 0, depth = 0;
+    bool in_word = false;
+    for (std::size_t k = 0; k < eq; ++k) {
+        const char32_t c = text[k];
+        if (c == U'(' || c == U'[') ++depth;
+        if ((c == U')' || c == U']') && depth > 0) --depth;
+        const bool word_char = ascii_alnum(c) || c == U'_' || c == U'\'';
+        if (depth == 0 && word_char && !in_word) ++words;
+        in_word = word_char;
+        if (!word_char && !is_white(c) && depth == 0 && c != U'(' && c != U')' && c != U']' && c != U'[') return false;
+    }
+    return words >= 1 && words <= 3;
+}
+
+// The position of the "%" that opens a comment of a code line ("den = [3
+// 4.2 27];   % 3s^2 + 4.2s + 27"), or of a comment on a line of its own
+// ("% estimator poles at -8") when `own_line` (beside a code line), or
+// npos. The "%" stands apart, after a space or ";" and before a space, and
+// no number stands right before it: "20 % overshoot", "%OS = 20" and a
+// question that opens with "% overshoot" are percents.
+std::size_t comment_start(std::u32string_view line, bool own_line) {
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        if (line[k] != U'%') continue;
+        if (k + 1 < line.size() && !is_white(line[k + 1]) && line[k + 1] != U'%') return npos;
+        if (k > 0 && !is_white(line[k - 1]) && line[k - 1] != U';') return npos;
+        std::size_t before = k;
+        while (before > 0 && is_white(line[before - 1])) --before;
+        if (before == 0) return own_line ? k : npos;
+        const char32_t c = line[before - 1];
+        if (is_ascii_digit(c) || c == U'.') return npos;
+        return code_line(line.substr(0, before)) ? k : npos;
+    }
+    return npos;
+}
+
+// Lines of code notation, one statement a line, with comments after "%":
+// each line ends its statement as ";" does, so that the line that asks
+// ("zeta = ?", "den of T = ?") is a clause of its own; a comment is a
+// clause of its own after its line's statement, its words and values read
+// as any others ("% negative feedback"). Lines of prose stay as written:
+// only a line break between two code lines, or a line and a comment, ends
+// a statement.
+std::u32string code_lines(std::u32string s) {
+    std::vector<std::u32string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t stop = std::min(s.find(U'\n', start), s.size());
+        lines.push_back(s.substr(start, stop - start));
+        if (stop >= s.size()) break;
+        start = stop + 1;
+    }
+    std::vector<bool> code(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) code[k] = code_line(lines[k]);
+    bool changed = false;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::u32string& line = lines[k];
+        const bool beside_code = (k > 0 && code[k - 1]) || (k + 1 < lines.size() && code[k + 1]);
+        if (const std::size_t at = comment_start(line, beside_code); at != npos) {
+            std::size_t text = at;
+            while (text < line.size() && (line[text] == U'%' || is_white(line[text]))) ++text;
+            std::u32string statement = trimmed(std::u32string_view(line).substr(0, at));
+            const std::u32string remark = trimmed(std::u32string_view(line).substr(text));
+            if (!statement.empty() && !remark.empty() && statement.back() != U';') statement += U';';
+            line = statement + (statement.empty() || remark.empty() ? U"" : U" ") + remark;
+            code[k] = true;
+            changed = true;
+        }
+    }
+    std::u32string out = lines[0];
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const std::u32string before = trimmed(lines[k - 1]);
+        const bool ends = !before.empty() && std::u32string_view(U";,.:?!").find(before.back()) != npos;
+        const bool joined = code[k - 1] && code[k] && !before.empty() && !trimmed(lines[k]).empty() && !ends;
+        changed = changed || joined;
+        out += joined ? U"; " : U"\n";
+        out += lines[k];
+    }
+    return changed ? out : s;
+}
+
 }  // namespace
 
 int superscript_digit(char32_t c) {
@@ -679,6 +766,7 @@ std::u32string plain_notation(std::u32string text) {
     if (text.find(U'{') != npos) text = plain_scripts(text);
     if (text.find(U'\\') != npos) text = plain(text);
     if (text.find(U'\n') != npos) text = matrix_lines(std::move(text));
+    if (text.find(U'\n') != npos || text.find(U'%') != npos) text = code_lines(std::move(text));
     const auto subscripted_i = [&] {
         for (std::size_t k = 0; k + 1 < text.size(); ++k)
             if (text[k] == U'I' && (text[k + 1] == U'_' || subscript_digit(text[k + 1]) >= 0)) return true;

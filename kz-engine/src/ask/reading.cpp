@@ -373,6 +373,7 @@ Reading CapabilityReader::read() && {
     gain_over_lettered_lag();
     letter_forms();
     state_equation();
+    output_equation();
     noise_variances();
     sensor_values();
     estimate_variance();
@@ -389,6 +390,8 @@ Reading CapabilityReader::read() && {
     // are no values of another capability's inputs here.
     pole_of_frequency_and_damping();
     values_by_name();
+    // After the values written by name: a matrix written keeps its value.
+    double_integrator();
     // After the values written by name: "a = 0.9" beside "random walk"
     // keeps its own value.
     random_walk();

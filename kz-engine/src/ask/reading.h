@@ -249,6 +249,8 @@ private:
     // "J = ∫(x'Qx + u^2) dt", "A^T P A - P + Q = 0" (reading_state.cpp) ----
 
     void state_equation();
+    void output_equation();
+    void double_integrator();
     void noise_variances();
     std::optional<char> expected_square(std::size_t k) const;
     void sensor_values();
@@ -311,6 +313,8 @@ private:
     bool parameters_of(const WrittenExpression& e);
     bool connection_terms(const WrittenExpression& e,
                           std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs);
+    bool restated_polynomial(const WrittenExpression& e, std::span<const InputSpec* const> singles,
+                             std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs);
     void expressions();
     bool form_letter(const Token& t, std::span<const std::string> named, std::span<const std::string> own,
                      std::span<const std::string> results) const;

@@ -966,8 +966,41 @@ void CapabilityReader::expressions() {
                 expression_placed_[k] = true;
             }
         }
+        if (!expression_placed_[k] && restated_polynomial(e, singles, pairs)) expression_placed_[k] = true;
         if (!expression_placed_[k]) ++reading_.unread;
     }
+}
+
+// A polynomial written again in another notation beside its coefficient
+// list ("den = [3 4.2 27]; % 3s^2 + 4.2s + 27", "alpha = [1 16 64], i.e.
+// s^2 + 16s + 64"): the value placed already, said twice. Only when every
+// polynomial input it could fill holds a value, one of them the same
+// coefficients; a polynomial that differs, or one an input still waits
+// for, stays unread.
+bool CapabilityReader::restated_polynomial(const WrittenExpression& e, std::span<const InputSpec* const> singles,
+                                           std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs) {
+    if (e.value.quotient || e.loop || e.unity_loop || !e.value.gain.empty() || e.value.numerator.empty()) return false;
+    std::vector<const InputSpec*> fitting;
+    for (const InputSpec* in : singles)
+        if (variable_fits(*in, e)) fitting.push_back(in);
+    for (const auto& pair : pairs)
+        for (const InputSpec* in : {pair.first, pair.second})
+            if (variable_fits(*in, e)) fitting.push_back(in);
+    bool same = false;
+    for (const InputSpec* in : fitting) {
+        const auto placed = placed_.find(std::string_view(in->symbol));
+        if (placed == placed_.end()) return false;
+        const json::Value coefficients = input_value_json(placed->second);
+        if (!coefficients.is_array() || coefficients.items().size() != e.value.numerator.size()) continue;
+        bool equal = true;
+        for (std::size_t i = 0; i < e.value.numerator.size() && equal; ++i) {
+            const std::optional<double> c = json_number_value(coefficients.items()[i]);
+            const double x = e.value.numerator[i];
+            equal = c && std::abs(*c - x) <= 1e-9 * std::max(1.0, std::abs(x));
+        }
+        same = same || equal;
+    }
+    return same;
 }
 
 // ---- Roots written as lists: "poles at s = 0, -1 and a zero at -3" ----

@@ -573,6 +573,56 @@ void CapabilityReader::state_equation() {
             }
 }
 
+// "For A = [0 1; -6 -5] with the output y = 2x1 + x2, i.e. C = [2 1]": an
+// output equation in the numbered states, beside a state matrix and an
+// output row C written as matrices, that gives each state the coefficient
+// C gives it (0 for a state it leaves out) writes C again: it states the
+// model, and C is read where it is written. One that disagrees, one with
+// an input or noise term and one with a state the matrix lacks stay
+// unread, and so does one without a written C: an equation alone fills no
+// row here.
+void CapabilityReader::output_equation() {
+    if (reading_.written_system || placed_.contains(std::string_view("C"))) return;
+    const bool takes_row = std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                                       [](const InputSpec& in) { return in.symbol == "C" && in.type == "vector"; });
+    if (!takes_row) return;
+    const std::size_t n = T_.size();
+    // The matrix written for a letter: "A = [...]".
+    const auto written = [&](std::string_view letter) -> std::optional<std::vector<std::vector<double>>> {
+        for (std::size_t k = 0; k + 2 < n; ++k) {
+            if (T_[k].text != letter || T_[k + 1].text != "=" || T_[k + 2].kind != TokenKind::list) continue;
+            auto value = list_token_value(T_[k + 2].text);
+            if (!value.ok()) return std::nullopt;
+            return rows_of(value.value());
+        }
+        return std::nullopt;
+    };
+    const auto a = written("A");
+    if (!a || a->empty() || std::any_of(a->begin(), a->end(), [&](const auto& r) { return r.size() != a->size(); }))
+        return;
+    const std::size_t order = a->size();
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        if (used_[k] || !word_is(T_, k, "y")) continue;
+        const std::size_t equals = argument_end(T_, k + 1);
+        if (!text_is(T_, equals, "=")) continue;
+        std::size_t end = 0;
+        const auto terms = right_side(T_, equals + 1, "v", end);
+        if (!terms) continue;
+        std::vector<double> row(order, 0.0);
+        const bool states = std::all_of(terms->begin(), terms->end(), [&](const Term& t) {
+            return t.signal == Term::Signal::state && !t.letter && !t.list && t.state >= 1 && t.state <= order;
+        });
+        if (!states) return;
+        for (const Term& t : *terms) row[t.state - 1] = t.coefficient;
+        const auto c = written("C");
+        if (!c) return;
+        const std::optional<std::vector<double>> flat = flat_of(rows_json(*c));
+        if (!flat || *flat != row) return;
+        for (std::size_t j = k; j < end; ++j) used_[j] = true;
+        return;
+    }
+}
+
 // "Y/U", "Y(s)/U(s)" with its slash at k: the output of the state
 // equations over their input.
 bool CapabilityReader::output_over_input(std::size_t k) const {
@@ -855,6 +905,28 @@ void CapabilityReader::random_walk() {
         place(target->symbol, InputValue::number(1.0));
         return;
     }
+}
+
+// "a double integrator with position and velocity as the states": the
+// model x1' = x2, x2' = u, whose state matrix is [0 1; 0 0]. Only its state
+// matrix is read, in continuous time: where the input enters and what is
+// measured the question says itself, and a sampled double integrator has
+// another matrix, which depends on the sampling period.
+void CapabilityReader::double_integrator() {
+    if (placed_.contains(std::string_view("A"))) return;
+    const bool takes = std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                                   [](const InputSpec& in) { return in.symbol == "A" && in.type == "matrix"; });
+    const std::string name = lower_case(proc_.name);
+    if (!takes || name.find("discrete") != std::string::npos || name.find("deadbeat") != std::string::npos) return;
+    const std::size_t n = T_.size();
+    bool named = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string_view w = T_[k].lower;
+        if (w.starts_with("sampl") || w.starts_with("discret") || w.starts_with("digital")) return;
+        named = named || w == "double-integrator" || (w == "double" && word_is(T_, k + 1, "integrator"));
+    }
+    if (!named) return;
+    place("A", InputValue::json(rows_json({{0.0, 1.0}, {0.0, 0.0}})));
 }
 
 // "prior estimate 2 with variance 4, measurement 3 with noise variance 1:
