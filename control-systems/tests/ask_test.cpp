@@ -158,9 +158,19 @@ TEST(ControlAsk, ReadingsOfTypedQuestions) {
     EXPECT_EQ(text(r, "outcome"), "SOLVED");
     EXPECT_EQ(answer_value(r, "final_value"), "4.5");
 
-    const Value negated =
+    // The DC gain set aside is the capability's other result: the final
+    // value asked is read.
+    const Value aside =
         ask("Find the final value of the step response for num = [2, 6], den = [1, 5, 4] and A = 3, "
             "not the DC gain.");
+    EXPECT_EQ(text(aside, "outcome"), "SOLVED");
+    EXPECT_EQ(text(aside, "target"), "final_value");
+    EXPECT_EQ(answer_value(aside, "final_value"), "4.5");
+    // A percentage set aside that names no result of it is a value the
+    // reader cannot read.
+    const Value negated =
+        ask("Find the final value of the step response for num = [2, 6], den = [1, 5, 4] and A = 3, "
+            "not 20 %.");
     EXPECT_EQ(text(negated, "outcome"), "NEEDS_INPUT");
     EXPECT_EQ(text(negated, "needs"), "[]");
     EXPECT_EQ(text(negated, "message"),
@@ -2290,10 +2300,10 @@ TEST(ControlAsk, AnEstimateSetAsideInWordsLeavesTheExactOne) {
          "ctrl_true_settling_time"},
         {"What is the true 2 % settling time (rather than the rule of thumb) for ζ = 0.3 and ωn = 5 rad/s?", "SOLVED",
          "ctrl_true_settling_time"},
-        // Where it must not fire: the rule asked for is the rule's answer,
-        // and a "not" before no estimate still turns the meaning.
+        // The exact one set aside leaves the rule.
+        {"settling time for zeta 0.5 and wn 4, not the exact one", "SOLVED", "ctrl_settling_time"},
+        // Where it must not fire: the rule asked for is the rule's answer.
         {"settling time for zeta 0.45 wn 4 rad/s by the rule of thumb", "SOLVED", "ctrl_settling_time"},
-        {"settling time for zeta 0.5 and wn 4, not the exact one", "NEEDS_INPUT", "ctrl_true_settling_time"},
         // With no rule among the twins the exact result answers as before.
         {"rise time for zeta 0.5 and wn 4, not the rule of thumb", "SOLVED", "ctrl_rise_time_second"},
     };
@@ -4513,11 +4523,13 @@ TEST(ControlAsk, AResultSetBesideTheAskedOneAfterNotIsNotAsked) {
          "ctrl_observer_gain", "L", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,13.0,42.0]})"},
         {"Not the H-infinity norm, just the H2 norm of G(s) = 1/(s+1).", "SOLVED", "ctrl_h2_norm", "h2",
          R"({"num":[1.0],"den":[1.0,1.0]})"},
-        // Where it must not fire: a result the same capability gives, a
-        // property a system lacks, a "not" that is itself the question, and
-        // an estimate set aside, which the ranking reads.
-        {"The gain margin, not the phase margin: G(s) = 10/(s(s+1)(s+5)).", "NEEDS_INPUT", "ctrl_stability_margins", "",
-         ""},
+        // Another result of the same capability set aside leaves the one
+        // asked (the gain margin of 10/(s(s+1)(s+5)) is 3).
+        {"The gain margin, not the phase margin: G(s) = 10/(s(s+1)(s+5)).", "SOLVED", "ctrl_stability_margins", "gm",
+         R"({"num":[10.0],"den":[1.0,6.0,5.0,0.0]})"},
+        // Where it must not fire: a property a system lacks, a "not" that is
+        // itself the question, and an estimate set aside, which the ranking
+        // reads.
         {"A = [0 1; -2 -3], B = [0; 1], not controllable?", "NEEDS_INPUT", "ctrl_controllability", "", ""},
         {"G(s) = (1-s)/(s+1)^2, not minimum phase. Gain margin?", "NEEDS_INPUT", "ctrl_stability_margins", "", ""},
         {"Not the Gramian?", "NEEDS_INPUT", "", "", ""},
@@ -5570,6 +5582,80 @@ void expect_outcomes(std::span<const OutcomeCase> cases) {
         EXPECT_EQ(text(r, "target"), c.output) << c.question;
         EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
     }
+}
+
+TEST(ControlAsk, AChoiceSetAsideIsExcludedAndTheOtherRead) {
+    // "X, not Y", "X rather than Y", "X instead of Y", "I don't want Y" and
+    // "(not Y)" where Y names another result of the same capability, a
+    // variant by its percentages, another method or another capability:
+    // Y is never the answer and X is read.
+    const AnswerCase read[] = {
+        // Variants named by their percentages.
+        {"zeta 0.7, wn 2 rad/s: 10-90 % rise time please, not the 0-100 % one", "ctrl_rise_time_second", "Tr_10_90",
+         "1.06310093485"},
+        {"I don't want the 10-90 rise time; give me the 0-100 % rise time for zeta = 0.5 and wn = 4 rad/s.",
+         "ctrl_rise_time_second", "Tr_0_100", "0.604599788078"},
+        {"First-order plant 3/(2s+1): 2% settling time, not 5%.", "ctrl_first_order_specs", "settling_time_2",
+         "7.82404601086"},
+        {"For 4/(0.5s + 1), give me the 5 % settling time rather than the 2 % one.", "ctrl_first_order_specs",
+         "settling_time_5", "1.49786613678"},
+        {"The 5 % settling time of 2/(3s + 1) instead of the 2 % one", "ctrl_first_order_specs", "settling_time_5",
+         "8.98719682066"},
+        // Methods.
+        {"Use forward Euler, not backward difference: G(s) = 1/(s + 2), T = 0.05 s. Denominator of G(z)?",
+         "ctrl_forward_euler", "denz", "[1.0,-0.9]"},
+        {"Tustin instead of zero-order hold: discretize 1/(s+1) with T = 0.1 s", "ctrl_tustin", "denz",
+         "[1.0,-0.904761904762]"},
+        {"Discretize 2/(s+3) by zero-order hold rather than Tustin, T = 0.2 s.", "ctrl_c2d_zoh", "denz",
+         "[1.0,-0.548811636094]"},
+        {"ZOH, not Tustin (bilinear): 3/(s + 2), T = 0.5 s. Denominator in z?", "ctrl_c2d_zoh", "denz",
+         "[1.0,-0.367879441171]"},
+        // Capabilities named by the word that tells them apart.
+        {"Continuous-time LQR, not the discrete one: A = [0 1; 0 0], B = [0; 1], Q = eye(2), R = 1. Gain K?",
+         "ctrl_lqr", "K", "[1.0,1.73205080757]"},
+        {"Discrete LQR instead of the continuous one: A = [1 0.1; 0 1], B = [0.005; 0.1], Q = eye(2), R = 1. Gain K?",
+         "ctrl_dlqr", "K", "[0.917074563114,1.63559618505]"},
+        {"H2 norm rather than the H-infinity norm of 1/(s^2 + s + 1)", "ctrl_h2_norm", "h2", "0.707106781187"},
+        {"Controllability matrix rather than the Gramian: A = [0 1; -2 -3], B = [0; 1]. Its rank?",
+         "ctrl_controllability", "rank", "2"},
+        {"Observer gain (the estimator, not the state-feedback gain K) for A = [0 1; -2 -3], C = [1 0], observer "
+         "poles at -5 and -6",
+         "ctrl_observer_gain", "L", "[8.0,4.0]"},
+        // Other results of the same capability.
+        {"Phase margin, not gain margin, of G(s) = 10/(s(s+1)(s+5))", "ctrl_stability_margins", "pm_deg",
+         "25.3898232634"},
+        {"Natural frequency, not the damping ratio, of s^2 + 4s + 25", "ctrl_second_order_params", "wn", "5.0"},
+        {"Final value instead of the DC gain: step of 2 into (s + 3)/(s^2 + 4s + 3)", "ctrl_dc_gain", "final_value",
+         "2.0"},
+        {"We don't want the peak time, just the percent overshoot for zeta = 0.25.", "ctrl_percent_overshoot", "PO",
+         "44.4344225088"},
+    };
+    expect_answers(read);
+    // Where the negation keeps its doubt: it negates a property, a value or
+    // a condition, or names nothing ("the usual one").
+    const OutcomeCase doubted[] = {
+        {"Is the system with characteristic polynomial s^2 + 3s - 4 not stable?", "NEEDS_INPUT", "", ""},
+        {"Rise time for zeta = 0.5, wn = 4 rad/s if K is not 2", "NEEDS_INPUT", "", ""},
+        {"The step response of 1/(s^2 + 2s + 1) does not overshoot; what is its 2 % settling time?", "NEEDS_INPUT", "",
+         ""},
+        {"Rise time for zeta = 0.5 and wn = 4 rad/s, not 0.5 s as the book says.", "NEEDS_INPUT", "", ""},
+        {"Observer gain for A = [0 1; 0 0], C = [0 1], poles at -2 and -3, the pair is not observable", "NEEDS_INPUT",
+         "", ""},
+        {"Phase margin of 10/(s(s+1)) when the loop is not unity feedback", "NEEDS_INPUT", "", ""},
+        {"Percent overshoot for zeta = 0.5, not 20 %", "NEEDS_INPUT", "", ""},
+        {"Peak time for zeta = 0.3 and wn = 10 rad/s rather than 0.3 s", "NEEDS_INPUT", "", ""},
+        {"I don't want the loop to be unstable: phase margin of 10/(s(s+1))", "NEEDS_INPUT", "", ""},
+        {"Tustin instead of the usual one: 1/(s+1), T = 0.1 s", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(doubted);
+    // The choice set aside is the one a reading gives: that reading says so.
+    const Value aside =
+        ask("Rise time of a second-order system with zeta = 0.4 and wn = 5 rad/s: the 0-100% one, "
+            "not 10-90%.");
+    EXPECT_EQ(text(aside, "outcome"), "NEEDS_INPUT");
+    EXPECT_NE(text(aside, "message").find("the question sets aside the 10-90%, which this capability gives"),
+              std::string::npos)
+        << text(aside, "message");
 }
 
 // A sum, product or quotient of a capability's symbols with a result among
