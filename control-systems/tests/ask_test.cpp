@@ -857,6 +857,34 @@ TEST(ControlAsk, ATimeUntilTheResponseLiesInAPercentBandIsItsSettlingTime) {
     EXPECT_EQ(answer_value(ask(settling[0].question), "settling_time_2").substr(0, 10), "11.7360690");
 }
 
+TEST(ControlAsk, TheTimeAfterWhichTheResponseStaysInItsBandIsItsSettlingTime) {
+    // "stays within 2 % of its final value for good", "never leaves the 5 %
+    // band again": asked as a time, the response staying in the band is how
+    // it settles; the exact times are the last band crossings of the step
+    // response.
+    const AnswerCase read[] = {
+        {"zeta = 0.5, wn = 4 rad/s: after what time does the step response stay within 2 % of the final value for "
+         "good?",
+         "ctrl_true_settling_time", "Ts", "2.01908724348"},
+        {"zeta = 0.5, wn = 4 rad/s: after what time does the step response never leave the 2 % band again?",
+         "ctrl_true_settling_time", "Ts", "2.01908724348"},
+        {"Damping 0.4, natural frequency 2 rad/s. I want the time after which the step response never leaves the "
+         "5 % band.",
+         "ctrl_true_settling_time", "Ts", "3.80439069372"},
+        // 2 ln 20 s for a lag of time constant 2 s.
+        {"How long until the output of 1/(2s+1) stays within 5 % of its final value for good?",
+         "ctrl_first_order_specs", "settling_time_5", "5.99146454711"},
+    };
+    expect_answers(read);
+    // Where no time is asked, "never" keeps its doubt.
+    const Answered doubted[] = {
+        {"Does the step response of zeta 0.5, wn 4 rad/s never leave the 2 % band?", "NEEDS_INPUT", "", "", ""},
+        {"zeta 0.5, wn 4 rad/s: the output never leaves the 2 % band after 3 s; what is the peak time?", "NEEDS_INPUT",
+         "", "", ""},
+    };
+    expect_answers(doubted);
+}
+
 }  // namespace
 
 // A question is never answered with another result or a value it did not

@@ -2640,8 +2640,25 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
             if (at(j) == "what" && (at(j + 1) == "time" || at(j + 1) == "moment" || at(j + 1) == "instant"))
                 return true;
             if (at(j) == "when" && j == begin) return true;
+            // "the moment after which", "the time after which".
+            if (at(j) == "after" && at(j + 1) == "which") return true;
         }
         return false;
+    };
+    // After the band, "of its final value" and "for good" or "again" say
+    // what the band is around and that the response stays: the settling's
+    // own words, which name no other result.
+    const auto band_tail = [&](std::size_t m) {
+        if (at(m) == "of" && (at(m + 1) == "its" || at(m + 1) == "the") &&
+            (at(m + 2) == "final" || at(m + 2) == "steady-state") && (at(m + 3) == "value" || at(m + 3) == "output"))
+            m += 4;
+        if (at(m) == "for" && at(m + 1) == "good") return m + 2;
+        if (at(m) == "again" || at(m) == "thereafter" || at(m) == "forever") return m + 1;
+        return m;
+    };
+    const auto percent_at = [&](std::size_t m) {
+        return m < n && tokens[m].kind == TokenKind::number &&
+               (at(m + 1) == "%" || at(m + 1) == "percent" || at(m + 1) == "per");
     };
     std::vector<Token> out;
     out.reserve(n);
@@ -2651,15 +2668,32 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
             std::size_t m = k + 2;
             if (at(m) == "±" || at(m) == "+/-") ++m;
             if (at(m) == "+" && at(m + 1) == "/" && at(m + 2) == "-") m += 3;
-            const bool percent_band = m < n && tokens[m].kind == TokenKind::number &&
-                                      (at(m + 1) == "%" || at(m + 1) == "percent" || at(m + 1) == "per");
-            if (percent_band && asks_time(k)) {
+            if (percent_at(m) && asks_time(k)) {
                 append_words(out,
                              (t.lower == "be" || t.lower == "get" || t.lower == "stay" || t.lower == "remain" ||
                               t.lower == "lie" || t.lower == "come")
                                  ? "settle"
                                  : "settles",
                              t.space_before);
+                for (std::size_t j = k + 1; j < m + 2; ++j) out.push_back(tokens[j]);
+                k = band_tail(m + 2) - 1;
+                continue;
+            }
+        }
+        // "never leaves the 5 percent band (again)": the response stays in
+        // the band, which is how it settles; asked as a time it is "settles
+        // within 5 %".
+        if (t.lower == "never" &&
+            (at(k + 1) == "leaves" || at(k + 1) == "leave" || at(k + 1) == "exits" || at(k + 1) == "exit")) {
+            std::size_t m = k + 2;
+            if (at(m) == "the" || at(m) == "its") ++m;
+            if (at(m) == "±" || at(m) == "+/-") ++m;
+            const bool band = percent_at(m) && (at(m + 2) == "band" || at(m + 2) == "tolerance");
+            if (band && asks_time(k)) {
+                append_words(out, at(k + 1).ends_with('s') ? "settles within" : "settle within", t.space_before);
+                out.push_back(tokens[m]);
+                out.push_back(tokens[m + 1]);
+                k = band_tail(m + 3) - 1;
                 continue;
             }
         }
