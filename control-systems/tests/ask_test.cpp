@@ -5657,6 +5657,11 @@ TEST(ControlAsk, AChoiceSetAsideIsExcludedAndTheOtherRead) {
          "2.0"},
         {"We don't want the peak time, just the percent overshoot for zeta = 0.25.", "ctrl_percent_overshoot", "PO",
          "44.4344225088"},
+        // "Not Y but X" and "X and not Y".
+        {"Not the phase margin but the gain margin of 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
+        {"the gain margin and not the phase margin of 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
+        {"Zero-order hold and not Tustin for 2/(s+3), T = 0.2 s. Denominator in z?", "ctrl_c2d_zoh", "denz",
+         "[1.0,-0.548811636094]"},
     };
     expect_answers(read);
     // Where the negation keeps its doubt: it negates a property, a value or
@@ -5674,6 +5679,9 @@ TEST(ControlAsk, AChoiceSetAsideIsExcludedAndTheOtherRead) {
         {"Peak time for zeta = 0.3 and wn = 10 rad/s rather than 0.3 s", "NEEDS_INPUT", "", ""},
         {"I don't want the loop to be unstable: phase margin of 10/(s(s+1))", "NEEDS_INPUT", "", ""},
         {"Tustin instead of the usual one: 1/(s+1), T = 0.1 s", "NEEDS_INPUT", "", ""},
+        {"The overshoot is 10 % and not 20 %: damping ratio?", "NEEDS_INPUT", "", ""},
+        // With no result asked, the one shown could be the one set aside.
+        {"Gain margin only, not phase margin, for 10/(s(s+1)(s+5))", "NEEDS_INPUT", "", ""},
     };
     expect_outcomes(doubted);
     // The choice set aside is the one a reading gives: that reading says so.

@@ -1292,6 +1292,10 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(
             begin = k - 1;
         } else if (k > 0 && clause_mark(k - 1) && sets_beside(k - 1)) {
             form = Form::contrasts;
+        } else if (k > 1 && (word_at(k - 1) == "and" || word_at(k - 1) == "but") &&
+                   tokens[k - 2].kind == TokenKind::word) {
+            // "the gain margin and not the phase margin", "K but not L".
+            form = Form::contrasts;
         } else if (k != 0 && !clause_mark(k - 1)) {
             return std::nullopt;
         }
@@ -1306,9 +1310,12 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(
         return j > 0 && j + 1 < tokens.size() && tokens[j].text == "-" && tokens[j - 1].kind == TokenKind::number &&
                tokens[j + 1].kind == TokenKind::number;
     };
+    // "Not the phase margin but the gain margin": "but" sets the asked
+    // result beside the one before it.
     const auto closes = [&](std::size_t j) {
         return j >= tokens.size() || (clause_mark(j) && !between_numbers(j)) || tokens[j].text == ")" ||
-               (form == Form::turns_from && among(word_at(j), kOfWhat));
+               ((form == Form::turns_from || form == Form::contrasts) && among(word_at(j), kOfWhat)) ||
+               (form == Form::opens && word_at(j) == "but");
     };
     std::size_t end = from;
     bool named = false;
@@ -1362,8 +1369,10 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(
     // peak gain but the H2 norm". "Not the Gramian?" asks.
     static constexpr std::array<std::string_view, 7> kInstead = {"just",    "but",    "only",  "rather",
                                                                  "instead", "simply", "merely"};
-    if (form == Form::opens && (end + 1 >= tokens.size() || tokens[end].text != "," ||
-                                tokens[end + 1].kind != TokenKind::word || !among(tokens[end + 1].lower, kInstead)))
+    const bool but_after = end < tokens.size() && word_at(end) == "but";
+    if (form == Form::opens && !but_after &&
+        (end + 1 >= tokens.size() || tokens[end].text != "," || tokens[end + 1].kind != TokenKind::word ||
+         !among(tokens[end + 1].lower, kInstead)))
         return std::nullopt;
     for (const auto& [first, last] : named_formulas(tokens))
         if (first < end && last > k) return std::nullopt;
@@ -1378,8 +1387,9 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(
     }
     if (form == Form::group) return std::pair{begin, end + 1};
     if (form == Form::turns_from) return std::pair{begin, end};
-    return std::pair{begin,
-                     end < tokens.size() && (tokens[end].text == "," || tokens[end].text == ";") ? end + 1 : end};
+    return std::pair{begin, end < tokens.size() && (tokens[end].text == "," || tokens[end].text == ";" || but_after)
+                                ? end + 1
+                                : end};
 }
 
 // The words and percentages a clause sets aside, as the readings compare
@@ -1442,8 +1452,9 @@ AsideVerdict aside_verdict(const ProcedureSpec& p, const ProcedureWords& words, 
     bool sibling = false;
     for (const OutputSpec& o : p.outputs)
         if (holds(o.meaning, o.symbol)) (r.target && *r.target == o.symbol ? asked : sibling) = true;
-    if (asked || (sibling && !r.target)) return AsideVerdict::own;
-    if (sibling) return AsideVerdict::other;
+    if (asked) return AsideVerdict::own;
+    // With no result asked the one shown could be the one set aside.
+    if (sibling) return r.target ? AsideVerdict::other : AsideVerdict::unread;
     if (!aside.numbers.empty()) {
         // A variant an input chooses ("settling band: 2% (default) or 5%")
         // that the reading placed from the question's other words.
