@@ -335,6 +335,16 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
          "[-2.0,-1.0]"},
         {"Find the phase margin of L(s) = 20/(s(s+4)), no saturation present.", "ctrl_stability_margins", "pm_deg",
          "47.3877789944"},
+        // ... or said not needed.
+        {"The states obey x1' = -2x1, x2' = x1 - x2 and y = x1 + x2 (no input needed). Observability Gramian Wo?",
+         "ctrl_obsv_gramian", "Wo", "[[0.5,0.5],[0.5,0.5]]"},
+        {"A = [-1 0; 0 -3], C = [1 1], no B required. Observability Gramian?", "ctrl_obsv_gramian", "Wo",
+         "[[0.5,0.25],[0.25,0.166666666667]]"},
+        // A value kept as given: "without moving the crossover".
+        {"Without changing the gain, what is the phase margin of L(s) = 20/(s(s+4))?", "ctrl_stability_margins",
+         "pm_deg", "47.3877789944"},
+        {"Lag design: beta 10, w_c = 2 rad/s, ratio 10, without shifting the crossover. Where is the pole?",
+         "ctrl_lag_design", "pole", "0.02"},
     };
     for (const Case& c : answered) {
         const Value r = ask(c.question);
@@ -368,6 +378,7 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
              "ignore the 2% band, use 5%: settling time for zeta = 0.5, wn = 2 rad/s",
              "ignoring the zero, peak time of G(s) = (s+5)/(s^2+2s+10)",
              "no overshoot allowed: find the damping ratio for wn = 2 rad/s",
+             "What is the phase margin of L(s) = 20/(s(s+4)) without feedback?",
              "PID gains by Ziegler-Nichols, no derivative: Ku = 10, Pu = 2 s",
              "DC motor with no back emf, J = 0.01, b = 0.1, Kt = 0.01, R = 1, L = 0.5: dc gain",
              "the dc gain without the feedback of G(s) = 5/(s+1)",

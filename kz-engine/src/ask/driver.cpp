@@ -1585,6 +1585,12 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             ++k;
             continue;
         }
+        // "model no. 7731", "No. 3" name a thing the same way.
+        if (t.lower == "no" && k + 2 < tokens.size() && tokens[k + 1].text == "." && !tokens[k + 1].space_before &&
+            tokens[k + 2].kind == TokenKind::number) {
+            k += 2;
+            continue;
+        }
         // "to 2 decimals", "to 3 d.p.", "to 4 significant figures": how
         // the answer is to be written, no value of the question.
         if (const std::size_t n = precision_words(tokens, k); n > 0) {
@@ -3315,6 +3321,15 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
         // the loop oscillating": the limit the question asks about, said as
         // what must not happen, within six words of the clause.
         if (w == "without") {
+            // "without moving the 4 rad/s crossover", "without changing the
+            // gain": the value named stays as given, which every reading
+            // takes it as.
+            static constexpr std::array<std::string_view, 7> kKeeping = {
+                "moving", "changing", "shifting", "altering", "affecting", "disturbing", "touching"};
+            if (among(word_at(k + 1), kKeeping)) {
+                out.push_back(k);
+                continue;
+            }
             for (std::size_t j = k + 1; j < tokens.size() && j < k + 7 && tokens[j].kind != TokenKind::symbol; ++j) {
                 const std::string v = word_at(j);
                 if (v == "unstable" || v == "instability" || v.starts_with("oscillat") ||
@@ -3326,6 +3341,28 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
             continue;
         }
         if (w != "not" && w != "no" && w != "dont" && w != "cant" && w != "cannot") continue;
+        if (w == "no") {
+            // "part no. MX-4420-B", "No. 3": the number of a thing, no
+            // negation.
+            static constexpr std::array<std::string_view, 10> kNumbered = {
+                "part", "model", "serial", "item", "order", "catalog", "catalogue", "drawing", "ref", "job"};
+            const bool dotted = k + 2 < tokens.size() && tokens[k + 1].text == "." && !tokens[k + 1].space_before;
+            if (dotted && (tokens[k + 2].kind == TokenKind::number || (k > 0 && among(word_at(k - 1), kNumbered)))) {
+                out.push_back(k);
+                continue;
+            }
+            // "(no input needed)", "no initial state required": what the
+            // question says it does not need turns nothing asked.
+            std::size_t j = k + 1;
+            while (j < tokens.size() && j < k + 4 && tokens[j].kind == TokenKind::word && word_at(j) != "needed" &&
+                   word_at(j) != "required" && word_at(j) != "more" && word_at(j) != "less")
+                ++j;
+            if (j > k + 1 && (word_at(j) == "needed" || word_at(j) == "required") &&
+                (j + 1 == tokens.size() || tokens[j + 1].kind == TokenKind::symbol)) {
+                out.push_back(k);
+                continue;
+            }
+        }
         // "If not, what is it?": the negated claim is the one just asked,
         // and what follows asks the result again.
         if (w == "not" && k > 0 && word_at(k - 1) == "if" && (k == 1 || is_sentence_end(tokens[k - 2])) &&
