@@ -5623,6 +5623,25 @@ void expect_outcomes(std::span<const OutcomeCase> cases) {
     }
 }
 
+TEST(ControlAsk, ASubstitutionForSNamesItsDiscretization) {
+    // "s -> (z-1)/(Tz)" is the substitution of backward Euler's method and
+    // "s = (z - 1)/T" that of forward Euler: written, it names the method;
+    // any other substitution in z and T holds no value. A point "s = -2 +
+    // 3j" is no substitution.
+    const AnswerCase cases[] = {
+        {"Discretize G(s) = 1/(s + 1) with s = (z - 1)/(T z), T = 0.1 s. Denominator in z?", "ctrl_backward_euler",
+         "denz", "[1.0,-0.909090909091]"},
+        {"Map G(s) = 2/(s + 4) with s -> (z-1)/T at T = 0.05 s: denominator of G(z)?", "ctrl_forward_euler", "denz",
+         "[1.0,-0.8]"},
+        {"Backward Euler, not forward: s -> (z-1)/(Tz). G(s) = 3/(s + 2), T = 0.2 s. Numerator of G(z)?",
+         "ctrl_backward_euler", "numz", "[0.428571428571,0.0]"},
+        {"Tustin with s = 2/T (z-1)/(z+1): 1/(s+1), T = 0.1 s. Denominator in z?", "ctrl_tustin", "denz",
+         "[1.0,-0.904761904762]"},
+        {"Value of G(s) = 1/(s+1) at s = -2 + 3j?", "ctrl_tf_evaluate", "magnitude", "0.316227766017"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AChoiceSetAsideIsExcludedAndTheOtherRead) {
     // "X, not Y", "X rather than Y", "X instead of Y", "I don't want Y" and
     // "(not Y)" where Y names another result of the same capability, a

@@ -1470,6 +1470,51 @@ AsideVerdict aside_verdict(const ProcedureSpec& p, const ProcedureWords& words, 
     return names_capability ? AsideVerdict::own : AsideVerdict::other;
 }
 
+// A substitution for s written in z and the sampling period: "s -> (z-1)/(Tz)",
+// "s = (z - 1)/T", "s ← 2/T (z-1)/(z+1)". The end of its tokens and its
+// text without blanks and products, in lower case, or nothing.
+std::optional<std::pair<std::size_t, std::string>> substitution_at(std::span<const Token> tokens, std::size_t k) {
+    const std::size_t n = tokens.size();
+    if (k + 2 >= n || tokens[k].lower != "s" || tokens[k].kind != TokenKind::word) return std::nullopt;
+    // Not "G(s) = ...": the s opens the substitution.
+    if (k > 0 && tokens[k - 1].text == "(") return std::nullopt;
+    std::size_t j = k + 1;
+    if (tokens[j].text == "=" || tokens[j].text == "\u2190" || tokens[j].text == "\u2192" || tokens[j].text == "\u2248")
+        ++j;
+    else if (tokens[j].text == "-" && tokens[j + 1].text == ">" && !tokens[j + 1].space_before)
+        j += 2;
+    else
+        return std::nullopt;
+    std::string compact;
+    bool z = false;
+    bool period = false;
+    for (; j < n; ++j) {
+        const Token& t = tokens[j];
+        if (t.kind == TokenKind::word) {
+            if (t.lower != "z" && t.lower != "t" && t.lower != "tz" && t.lower != "zt") break;
+            z = z || t.lower != "t";
+            period = period || t.lower != "z";
+            compact += t.lower == "zt" ? "tz" : t.lower;
+        } else if (t.kind == TokenKind::number) {
+            compact += t.text;
+        } else if (t.text == "(" || t.text == ")" || t.text == "-" || t.text == "+" || t.text == "/" || t.text == "^") {
+            compact += t.text;
+        } else if (t.text != "*" && t.text != "\u00b7") {
+            break;
+        }
+    }
+    // The substitution ends its clause or comes before a word ("s -> (z-1)/T
+    // at T = 0.05 s").
+    if (!z || !period) return std::nullopt;
+    if (j < n && tokens[j].kind != TokenKind::word && !is_sentence_end(tokens[j]) && tokens[j].text != "," &&
+        tokens[j].text != ";" && tokens[j].text != ":")
+        return std::nullopt;
+    // "(T z)" and "(z T)" are one product.
+    for (std::size_t at = compact.find("(zt)"); at != std::string::npos; at = compact.find("(zt)"))
+        compact.replace(at, 4, "(tz)");
+    return std::pair{j, compact};
+}
+
 // The question's tokens with each abbreviation written as its words ("PM"
 // as "phase margin", "%OS" as "percent overshoot", "ss error" as
 // "steady-state error"); an abbreviation that a value is given to and that
@@ -1583,6 +1628,25 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         if (t.text == "#" && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::number &&
             !tokens[k + 1].space_before) {
             ++k;
+            continue;
+        }
+        // A substitution for s that a capability's method writes ("s ->
+        // (z-1)/(Tz)" is backward Euler's) names that method; any other
+        // names a method too and holds no value.
+        if (const auto sub = substitution_at(tokens, k)) {
+            for (const IndexEntry& e : index.entries) {
+                const std::size_t at = e.detail.find("s = ");
+                if (at == std::string::npos || e.kind != "procedure") continue;
+                std::string method;
+                for (const char c : std::string_view(e.detail).substr(at + 4))
+                    if (c != ' ' && c != '*') method += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                for (std::size_t p = method.find("(zt)"); p != std::string::npos; p = method.find("(zt)"))
+                    method.replace(p, 4, "(tz)");
+                if (method != sub->second) continue;
+                add_words(e.name.substr(0, e.name.find(" (")), t.space_before);
+                break;
+            }
+            k = sub->first - 1;
             continue;
         }
         // "model no. 7731", "No. 3" name a thing the same way.
