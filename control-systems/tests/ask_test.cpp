@@ -5687,6 +5687,11 @@ TEST(ControlAsk, AChoiceSetAsideIsExcludedAndTheOtherRead) {
          "2.0"},
         {"We don't want the peak time, just the percent overshoot for zeta = 0.25.", "ctrl_percent_overshoot", "PO",
          "44.4344225088"},
+        // Abbreviations set aside, and "Not Y:" opening the question.
+        {"PM, not GM, of G(s) = 10/(s(s+1)(s+5))", "ctrl_stability_margins", "pm_deg", "25.3898232634"},
+        {"Tustin instead of ZOH: 1/(s+1), T = 0.1 s", "ctrl_tustin", "denz", "[1.0,-0.904761904762]"},
+        {"Not the ZOH: Tustin discretization of 1/(s+2) with T = 0.1 s", "ctrl_tustin", "denz",
+         "[1.0,-0.818181818182]"},
         // "Not Y but X" and "X and not Y".
         {"Not the phase margin but the gain margin of 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
         {"the gain margin and not the phase margin of 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
@@ -5710,6 +5715,7 @@ TEST(ControlAsk, AChoiceSetAsideIsExcludedAndTheOtherRead) {
         {"I don't want the loop to be unstable: phase margin of 10/(s(s+1))", "NEEDS_INPUT", "", ""},
         {"Tustin instead of the usual one: 1/(s+1), T = 0.1 s", "NEEDS_INPUT", "", ""},
         {"The overshoot is 10 % and not 20 %: damping ratio?", "NEEDS_INPUT", "", ""},
+        {"Not stable: what are the poles of s^2 + s - 2?", "NEEDS_INPUT", "", ""},
         // With no result asked, the one shown could be the one set aside.
         {"Gain margin only, not phase margin, for 10/(s(s+1)(s+5))", "NEEDS_INPUT", "", ""},
     };

@@ -1224,6 +1224,15 @@ constexpr std::array<std::string_view, 63> kGeneralWords = {
 constexpr std::array<std::string_view, 10> kFillers = {"the",   "a",        "an",     "its",    "their",
                                                        "plain", "ordinary", "simple", "normal", "usual"};
 
+// The words an abbreviation written as `t` stands for ("GM" for "gain
+// margin"), or none.
+std::optional<std::string_view> abbreviated_words(const Token& t) {
+    for (const Abbreviation& x : kAbbreviations)
+        if (x.text == t.text || (x.any_case && t.lower.size() == x.text.size() && lower_case(x.text) == t.lower))
+            return x.words;
+    return std::nullopt;
+}
+
 // A result, method or variant named only to be set beside the asked one:
 // "the controllability Gramian, not the rank matrix", "Observer, not state
 // feedback:", "The H2 norm -- not the peak gain", "Not the Gramian, just
@@ -1343,7 +1352,7 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(
         if (t.lower == "one" || t.lower == "ones") continue;
         const std::string w = normalize_word(t.lower);
         if (among(t.lower, kProperties) || among(w, kProperties) || t.lower.ends_with("able") ||
-            t.lower.ends_with("ible") || !index.idf.contains(std::string_view(w)))
+            t.lower.ends_with("ible") || (!index.idf.contains(std::string_view(w)) && !abbreviated_words(t)))
             return std::nullopt;
         named = true;
     }
@@ -1370,7 +1379,11 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(
     static constexpr std::array<std::string_view, 7> kInstead = {"just",    "but",    "only",  "rather",
                                                                  "instead", "simply", "merely"};
     const bool but_after = end < tokens.size() && word_at(end) == "but";
-    if (form == Form::opens && !but_after &&
+    // "Not ZOH: Tustin of 1/(s+1)": opening the question, the colon sets
+    // the asked one after it.
+    const bool colon_after =
+        end < tokens.size() && tokens[end].text == ":" && (k == 0 || is_sentence_end(tokens[k - 1]));
+    if (form == Form::opens && !but_after && !colon_after &&
         (end + 1 >= tokens.size() || tokens[end].text != "," || tokens[end + 1].kind != TokenKind::word ||
          !among(tokens[end + 1].lower, kInstead)))
         return std::nullopt;
@@ -1387,9 +1400,10 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(
     }
     if (form == Form::group) return std::pair{begin, end + 1};
     if (form == Form::turns_from) return std::pair{begin, end};
-    return std::pair{begin, end < tokens.size() && (tokens[end].text == "," || tokens[end].text == ";" || but_after)
-                                ? end + 1
-                                : end};
+    return std::pair{
+        begin, end < tokens.size() && (tokens[end].text == "," || tokens[end].text == ";" || but_after || colon_after)
+                   ? end + 1
+                   : end};
 }
 
 // The words and percentages a clause sets aside, as the readings compare
@@ -1415,6 +1429,11 @@ SetAside set_aside_words(std::span<const Token> tokens, std::size_t k, std::pair
         if (t.kind != TokenKind::word || among(t.lower, kFillers) || t.lower == "one" || t.lower == "ones" ||
             t.lower == "percent")
             continue;
+        // "not GM" sets aside the gain margin.
+        if (const auto words = abbreviated_words(t)) {
+            for (std::string_view w : split_text(*words, ' ')) out.words.push_back(normalize_word(lower_case(w)));
+            continue;
+        }
         out.words.push_back(normalize_word(t.lower));
     }
     // The article is no word of the result: "sets aside the DC gain".
