@@ -5692,6 +5692,12 @@ TEST(ControlAsk, AChoiceSetAsideIsExcludedAndTheOtherRead) {
         {"Tustin instead of ZOH: 1/(s+1), T = 0.1 s", "ctrl_tustin", "denz", "[1.0,-0.904761904762]"},
         {"Not the ZOH: Tustin discretization of 1/(s+2) with T = 0.1 s", "ctrl_tustin", "denz",
          "[1.0,-0.818181818182]"},
+        // "Skip Y, just X", "Forget Y, only X" and "X; not Y".
+        {"Skip the Gramian, just the controllability matrix rank: A = [0 1; -2 -3], B = [0; 1]", "ctrl_controllability",
+         "rank", "2"},
+        {"Forget the H2 norm, only the H-infinity norm of 2/(s^2 + 2s + 2)", "ctrl_hinf_norm", "hinf", "1.0"},
+        {"The percent overshoot; not the peak time. zeta = 0.3", "ctrl_percent_overshoot", "PO", "37.2326104927"},
+        {"Damped frequency wd, not wn, for zeta = 0.6 and wn = 10 rad/s", "ctrl_peak_time", "wd", "8.0"},
         // "Not Y but X" and "X and not Y".
         {"Not the phase margin but the gain margin of 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
         {"the gain margin and not the phase margin of 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},

@@ -1270,7 +1270,8 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(
     };
     const auto opens_clause = [&](std::size_t j) { return j == 0 || clause_mark(j - 1) || tokens[j - 1].text == "("; };
     const std::string_view first = tokens[k].lower;
-    if (first != "not" && first != "rather" && first != "instead" && first != "dont" && first != "don't")
+    if (first != "not" && first != "rather" && first != "instead" && first != "dont" && first != "don't" &&
+        first != "skip" && first != "forget" && first != "ignore")
         return std::nullopt;
     const std::string negation = word_at(k);
     // How the set-aside words are introduced: after "not" that opens a
@@ -1291,10 +1292,14 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(
         form = Form::unwanted;
         begin = subject - 1;
         from = k + 2;
+    } else if (negation == "skip" || negation == "forget" || negation == "ignore") {
+        // "Skip the Gramian, just the matrix": the verb opens the clause set
+        // aside, and the clause after it must say what is asked instead.
+        if (k != 0 && !clause_mark(k - 1)) return std::nullopt;
     } else if (negation == "not") {
         const auto sets_beside = [&](std::size_t j) {
-            return tokens[j].text == "," || tokens[j].text == "-" || tokens[j].text == "\u2014" ||
-                   tokens[j].text == "\u2013";
+            return tokens[j].text == "," || tokens[j].text == ";" || tokens[j].text == "-" ||
+                   tokens[j].text == "\u2014" || tokens[j].text == "\u2013";
         };
         if (k > 0 && tokens[k - 1].text == "(") {
             form = Form::group;
