@@ -5698,6 +5698,10 @@ TEST(ControlAsk, AChoiceSetAsideIsExcludedAndTheOtherRead) {
         {"Forget the H2 norm, only the H-infinity norm of 2/(s^2 + 2s + 2)", "ctrl_hinf_norm", "hinf", "1.0"},
         {"The percent overshoot; not the peak time. zeta = 0.3", "ctrl_percent_overshoot", "PO", "37.2326104927"},
         {"Damped frequency wd, not wn, for zeta = 0.6 and wn = 10 rad/s", "ctrl_peak_time", "wd", "8.0"},
+        // "X instead" takes the place of something the question does not
+        // name.
+        {"Give me the H2 norm of 1/(s^2+s+1) instead.", "ctrl_h2_norm", "h2", "0.707106781187"},
+        {"What about the gain margin instead? G(s) = 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
         // "Not Y but X" and "X and not Y".
         {"Not the phase margin but the gain margin of 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
         {"the gain margin and not the phase margin of 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},

@@ -1673,6 +1673,10 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             k = sub->first - 1;
             continue;
         }
+        // "Give me the H2 norm instead.", "Use Tustin instead, ...": what the
+        // question asks takes the place of something it does not name, and
+        // the word says nothing of what is asked.
+        if (t.lower == "instead" && (k + 1 == tokens.size() || tokens[k + 1].kind == TokenKind::symbol)) continue;
         // "model no. 7731", "No. 3" name a thing the same way.
         if (t.lower == "no" && k + 2 < tokens.size() && tokens[k + 1].text == "." && !tokens[k + 1].space_before &&
             tokens[k + 2].kind == TokenKind::number) {
