@@ -541,6 +541,29 @@ TEST(Notation, MatricesInParenthesesBracesAndScaledIdentities) {
     EXPECT_EQ(state.unread, 1u);
 }
 
+// A matrix written by its blocks' names ("[B AB]", "[C; CA]", "[B, AB,
+// A^2B]") says which matrix is asked and holds no value; letters among
+// numbers are still a list that could not be read.
+TEST(Notation, AMatrixWrittenByItsBlocksNamesHoldsNoValue) {
+    const Answered cases[] = {
+        {"Controllability matrix [B AB] for A = [0 1; -2 -3], B = [0; 1]: its rank?", "ctrl_controllability",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0]})", "rank"},
+        {"Observability matrix [C; CA] of A = [0 1; -4 -5], C = [1 0]: determinant?", "ctrl_observability",
+         R"({"A":[[0.0,1.0],[-4.0,-5.0]],"C":[1.0,0.0]})", "det_Wo"},
+        {"Controllability matrix [B, AB, A^2B] of A = [0 1 0; 0 0 1; -6 -11 -6], B = [0; 0; 1]: rank?",
+         "ctrl_controllability", R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-6.0,-11.0,-6.0]],"B":[0.0,0.0,1.0]})", "rank"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // [B AB] of A = [1 2; 3 4], B = [1; 1] is [1 3; 1 7], of determinant 4.
+    const Value det =
+        ask("Not the Gramian, just the controllability matrix [B AB] of A = [1 2; 3 4], B = [1; 1]. "
+            "Its determinant?");
+    EXPECT_EQ(text(det, "outcome"), "SOLVED") << text(det, "message");
+    EXPECT_NE(text(det, "answer").find(R"(["det_Wc",4.0,""])"), std::string::npos) << text(det, "answer");
+    const Value letters = ask("Poles of [1 2; x 4]?");
+    EXPECT_NE(text(letters, "outcome"), "SOLVED");
+}
+
 // An imaginary part written as a product with the unit: "j·3", "j*3",
 // "2·j". A "j" times a letter ("j*w") writes no number.
 TEST(Notation, AnImaginaryPartWrittenAsAProductWithTheUnit) {

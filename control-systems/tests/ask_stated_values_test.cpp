@@ -284,6 +284,14 @@ TEST(StatedValues, APrecisionAskedAndANumberAfterHashAreNoValues) {
          R"({"zeta":0.5,"wn":4.0})", "Tp"},
         {"Hey team, ticket #4411: first-order process K = 2, tau = 5 s. What's its 2 % settling time?",
          "ctrl_first_order_specs", R"({"K":2.0,"tau":5.0})", "settling_time_2"},
+        // "no." before a number or after a part or model is the number of a
+        // thing: no value and no negation.
+        {"Sensor model no. 7731: time constant 0.2 s, gain 1. What is its 2 % settling time?", "ctrl_first_order_specs",
+         R"({"K":1.0,"tau":0.2})", "settling_time_2"},
+        {"Item No. 12: first-order lag K = 2, tau = 0.5 s. Time constant?", "ctrl_first_order_specs",
+         R"({"K":2.0,"tau":0.5})", "time_constant"},
+        {"Drive part no. AB-220: G(s) = 3/(s + 4). What is its DC gain?", "ctrl_dc_gain",
+         R"({"num":[3.0],"den":[1.0,4.0]})", "dc_gain"},
         // A ticket, job or work order named by its number, of any size.
         {"Hey, quick one from ticket 4471: the loop L(s) = 20/(s(s+2)(s+5)), what's the gain margin in dB?",
          "ctrl_stability_margins", R"({"num":[20.0],"den":[1.0,7.0,10.0,0.0]})", "gm_db"},

@@ -158,9 +158,19 @@ TEST(ControlAsk, ReadingsOfTypedQuestions) {
     EXPECT_EQ(text(r, "outcome"), "SOLVED");
     EXPECT_EQ(answer_value(r, "final_value"), "4.5");
 
-    const Value negated =
+    // The DC gain set aside is the capability's other result: the final
+    // value asked is read.
+    const Value aside =
         ask("Find the final value of the step response for num = [2, 6], den = [1, 5, 4] and A = 3, "
             "not the DC gain.");
+    EXPECT_EQ(text(aside, "outcome"), "SOLVED");
+    EXPECT_EQ(text(aside, "target"), "final_value");
+    EXPECT_EQ(answer_value(aside, "final_value"), "4.5");
+    // A percentage set aside that names no result of it is a value the
+    // reader cannot read.
+    const Value negated =
+        ask("Find the final value of the step response for num = [2, 6], den = [1, 5, 4] and A = 3, "
+            "not 20 %.");
     EXPECT_EQ(text(negated, "outcome"), "NEEDS_INPUT");
     EXPECT_EQ(text(negated, "needs"), "[]");
     EXPECT_EQ(text(negated, "message"),
@@ -331,6 +341,16 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
          "[[0.5,0.1],[0.1,0.025]]"},
         {"x1' = -2x1, x2' = x1 - 3x2, y = x1 + x2, no input required: eigenvalues?", "ctrl_ss_eigenvalues",
          "eigenvalues", "[-3.0,-2.0]"},
+        // ... or said not needed.
+        {"The states obey x1' = -2x1, x2' = x1 - x2 and y = x1 + x2 (no input needed). Observability Gramian Wo?",
+         "ctrl_obsv_gramian", "Wo", "[[0.5,0.5],[0.5,0.5]]"},
+        {"A = [-1 0; 0 -3], C = [1 1], no B required. Observability Gramian?", "ctrl_obsv_gramian", "Wo",
+         "[[0.5,0.25],[0.25,0.166666666667]]"},
+        // A value kept as given: "without moving the crossover".
+        {"Without changing the gain, what is the phase margin of L(s) = 20/(s(s+4))?", "ctrl_stability_margins",
+         "pm_deg", "47.3877789944"},
+        {"Lag design: beta 10, w_c = 2 rad/s, ratio 10, without shifting the crossover. Where is the pole?",
+         "ctrl_lag_design", "pole", "0.02"},
     };
     for (const Case& c : answered) {
         const Value r = ask(c.question);
@@ -365,6 +385,7 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
              "ignore the 2% band, use 5%: settling time for zeta = 0.5, wn = 2 rad/s",
              "ignoring the zero, peak time of G(s) = (s+5)/(s^2+2s+10)",
              "no overshoot allowed: find the damping ratio for wn = 2 rad/s",
+             "What is the phase margin of L(s) = 20/(s(s+4)) without feedback?",
              "PID gains by Ziegler-Nichols, no derivative: Ku = 10, Pu = 2 s",
              "DC motor with no back emf, J = 0.01, b = 0.1, Kt = 0.01, R = 1, L = 0.5: dc gain",
              "the dc gain without the feedback of G(s) = 5/(s+1)",
@@ -852,6 +873,34 @@ TEST(ControlAsk, ATimeUntilTheResponseLiesInAPercentBandIsItsSettlingTime) {
     expect_answers(settling);
     // 3 ln 50 s: the time 1 - exp(-t/3) takes to come within 2 % of 1.
     EXPECT_EQ(answer_value(ask(settling[0].question), "settling_time_2").substr(0, 10), "11.7360690");
+}
+
+TEST(ControlAsk, TheTimeAfterWhichTheResponseStaysInItsBandIsItsSettlingTime) {
+    // "stays within 2 % of its final value for good", "never leaves the 5 %
+    // band again": asked as a time, the response staying in the band is how
+    // it settles; the exact times are the last band crossings of the step
+    // response.
+    const AnswerCase read[] = {
+        {"zeta = 0.5, wn = 4 rad/s: after what time does the step response stay within 2 % of the final value for "
+         "good?",
+         "ctrl_true_settling_time", "Ts", "2.01908724348"},
+        {"zeta = 0.5, wn = 4 rad/s: after what time does the step response never leave the 2 % band again?",
+         "ctrl_true_settling_time", "Ts", "2.01908724348"},
+        {"Damping 0.4, natural frequency 2 rad/s. I want the time after which the step response never leaves the "
+         "5 % band.",
+         "ctrl_true_settling_time", "Ts", "3.80439069372"},
+        // 2 ln 20 s for a lag of time constant 2 s.
+        {"How long until the output of 1/(2s+1) stays within 5 % of its final value for good?",
+         "ctrl_first_order_specs", "settling_time_5", "5.99146454711"},
+    };
+    expect_answers(read);
+    // Where no time is asked, "never" keeps its doubt.
+    const Answered doubted[] = {
+        {"Does the step response of zeta 0.5, wn 4 rad/s never leave the 2 % band?", "NEEDS_INPUT", "", "", ""},
+        {"zeta 0.5, wn 4 rad/s: the output never leaves the 2 % band after 3 s; what is the peak time?", "NEEDS_INPUT",
+         "", "", ""},
+    };
+    expect_answers(doubted);
 }
 
 }  // namespace
@@ -2297,10 +2346,10 @@ TEST(ControlAsk, AnEstimateSetAsideInWordsLeavesTheExactOne) {
          "ctrl_true_settling_time"},
         {"What is the true 2 % settling time (rather than the rule of thumb) for ζ = 0.3 and ωn = 5 rad/s?", "SOLVED",
          "ctrl_true_settling_time"},
-        // Where it must not fire: the rule asked for is the rule's answer,
-        // and a "not" before no estimate still turns the meaning.
+        // The exact one set aside leaves the rule.
+        {"settling time for zeta 0.5 and wn 4, not the exact one", "SOLVED", "ctrl_settling_time"},
+        // Where it must not fire: the rule asked for is the rule's answer.
         {"settling time for zeta 0.45 wn 4 rad/s by the rule of thumb", "SOLVED", "ctrl_settling_time"},
-        {"settling time for zeta 0.5 and wn 4, not the exact one", "NEEDS_INPUT", "ctrl_true_settling_time"},
         // With no rule among the twins the exact result answers as before.
         {"rise time for zeta 0.5 and wn 4, not the rule of thumb", "SOLVED", "ctrl_rise_time_second"},
     };
@@ -4520,11 +4569,13 @@ TEST(ControlAsk, AResultSetBesideTheAskedOneAfterNotIsNotAsked) {
          "ctrl_observer_gain", "L", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,13.0,42.0]})"},
         {"Not the H-infinity norm, just the H2 norm of G(s) = 1/(s+1).", "SOLVED", "ctrl_h2_norm", "h2",
          R"({"num":[1.0],"den":[1.0,1.0]})"},
-        // Where it must not fire: a result the same capability gives, a
-        // property a system lacks, a "not" that is itself the question, and
-        // an estimate set aside, which the ranking reads.
-        {"The gain margin, not the phase margin: G(s) = 10/(s(s+1)(s+5)).", "NEEDS_INPUT", "ctrl_stability_margins", "",
-         ""},
+        // Another result of the same capability set aside leaves the one
+        // asked (the gain margin of 10/(s(s+1)(s+5)) is 3).
+        {"The gain margin, not the phase margin: G(s) = 10/(s(s+1)(s+5)).", "SOLVED", "ctrl_stability_margins", "gm",
+         R"({"num":[10.0],"den":[1.0,6.0,5.0,0.0]})"},
+        // Where it must not fire: a property a system lacks, a "not" that is
+        // itself the question, and an estimate set aside, which the ranking
+        // reads.
         {"A = [0 1; -2 -3], B = [0; 1], not controllable?", "NEEDS_INPUT", "ctrl_controllability", "", ""},
         {"G(s) = (1-s)/(s+1)^2, not minimum phase. Gain margin?", "NEEDS_INPUT", "ctrl_stability_margins", "", ""},
         {"Not the Gramian?", "NEEDS_INPUT", "", "", ""},
@@ -5591,6 +5642,123 @@ TEST(ControlAsk, ACallOfTheGivenModelAsksWhatItsNameSays) {
         {"A = [0 1; -2 -3]; eig(B) = ?", "NEEDS_INPUT", "", ""},
     };
     expect_outcomes(cases);
+}
+
+TEST(ControlAsk, ASubstitutionForSNamesItsDiscretization) {
+    // "s -> (z-1)/(Tz)" is the substitution of backward Euler's method and
+    // "s = (z - 1)/T" that of forward Euler: written, it names the method;
+    // any other substitution in z and T holds no value. A point "s = -2 +
+    // 3j" is no substitution.
+    const AnswerCase cases[] = {
+        {"Discretize G(s) = 1/(s + 1) with s = (z - 1)/(T z), T = 0.1 s. Denominator in z?", "ctrl_backward_euler",
+         "denz", "[1.0,-0.909090909091]"},
+        {"Map G(s) = 2/(s + 4) with s -> (z-1)/T at T = 0.05 s: denominator of G(z)?", "ctrl_forward_euler", "denz",
+         "[1.0,-0.8]"},
+        {"Backward Euler, not forward: s -> (z-1)/(Tz). G(s) = 3/(s + 2), T = 0.2 s. Numerator of G(z)?",
+         "ctrl_backward_euler", "numz", "[0.428571428571,0.0]"},
+        {"Tustin with s = 2/T (z-1)/(z+1): 1/(s+1), T = 0.1 s. Denominator in z?", "ctrl_tustin", "denz",
+         "[1.0,-0.904761904762]"},
+        {"Value of G(s) = 1/(s+1) at s = -2 + 3j?", "ctrl_tf_evaluate", "magnitude", "0.316227766017"},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, AChoiceSetAsideIsExcludedAndTheOtherRead) {
+    // "X, not Y", "X rather than Y", "X instead of Y", "I don't want Y" and
+    // "(not Y)" where Y names another result of the same capability, a
+    // variant by its percentages, another method or another capability:
+    // Y is never the answer and X is read.
+    const AnswerCase read[] = {
+        // Variants named by their percentages.
+        {"zeta 0.7, wn 2 rad/s: 10-90 % rise time please, not the 0-100 % one", "ctrl_rise_time_second", "Tr_10_90",
+         "1.06310093485"},
+        {"I don't want the 10-90 rise time; give me the 0-100 % rise time for zeta = 0.5 and wn = 4 rad/s.",
+         "ctrl_rise_time_second", "Tr_0_100", "0.604599788078"},
+        {"First-order plant 3/(2s+1): 2% settling time, not 5%.", "ctrl_first_order_specs", "settling_time_2",
+         "7.82404601086"},
+        {"For 4/(0.5s + 1), give me the 5 % settling time rather than the 2 % one.", "ctrl_first_order_specs",
+         "settling_time_5", "1.49786613678"},
+        {"The 5 % settling time of 2/(3s + 1) instead of the 2 % one", "ctrl_first_order_specs", "settling_time_5",
+         "8.98719682066"},
+        // Methods.
+        {"Use forward Euler, not backward difference: G(s) = 1/(s + 2), T = 0.05 s. Denominator of G(z)?",
+         "ctrl_forward_euler", "denz", "[1.0,-0.9]"},
+        {"Tustin instead of zero-order hold: discretize 1/(s+1) with T = 0.1 s", "ctrl_tustin", "denz",
+         "[1.0,-0.904761904762]"},
+        {"Discretize 2/(s+3) by zero-order hold rather than Tustin, T = 0.2 s.", "ctrl_c2d_zoh", "denz",
+         "[1.0,-0.548811636094]"},
+        {"ZOH, not Tustin (bilinear): 3/(s + 2), T = 0.5 s. Denominator in z?", "ctrl_c2d_zoh", "denz",
+         "[1.0,-0.367879441171]"},
+        // Capabilities named by the word that tells them apart.
+        {"Continuous-time LQR, not the discrete one: A = [0 1; 0 0], B = [0; 1], Q = eye(2), R = 1. Gain K?",
+         "ctrl_lqr", "K", "[1.0,1.73205080757]"},
+        {"Discrete LQR instead of the continuous one: A = [1 0.1; 0 1], B = [0.005; 0.1], Q = eye(2), R = 1. Gain K?",
+         "ctrl_dlqr", "K", "[0.917074563114,1.63559618505]"},
+        {"H2 norm rather than the H-infinity norm of 1/(s^2 + s + 1)", "ctrl_h2_norm", "h2", "0.707106781187"},
+        {"Controllability matrix rather than the Gramian: A = [0 1; -2 -3], B = [0; 1]. Its rank?",
+         "ctrl_controllability", "rank", "2"},
+        {"Observer gain (the estimator, not the state-feedback gain K) for A = [0 1; -2 -3], C = [1 0], observer "
+         "poles at -5 and -6",
+         "ctrl_observer_gain", "L", "[8.0,4.0]"},
+        // Other results of the same capability.
+        {"Phase margin, not gain margin, of G(s) = 10/(s(s+1)(s+5))", "ctrl_stability_margins", "pm_deg",
+         "25.3898232634"},
+        {"Natural frequency, not the damping ratio, of s^2 + 4s + 25", "ctrl_second_order_params", "wn", "5.0"},
+        {"Final value instead of the DC gain: step of 2 into (s + 3)/(s^2 + 4s + 3)", "ctrl_dc_gain", "final_value",
+         "2.0"},
+        {"We don't want the peak time, just the percent overshoot for zeta = 0.25.", "ctrl_percent_overshoot", "PO",
+         "44.4344225088"},
+        // Abbreviations set aside, and "Not Y:" opening the question.
+        {"PM, not GM, of G(s) = 10/(s(s+1)(s+5))", "ctrl_stability_margins", "pm_deg", "25.3898232634"},
+        {"Tustin instead of ZOH: 1/(s+1), T = 0.1 s", "ctrl_tustin", "denz", "[1.0,-0.904761904762]"},
+        {"Not the ZOH: Tustin discretization of 1/(s+2) with T = 0.1 s", "ctrl_tustin", "denz",
+         "[1.0,-0.818181818182]"},
+        // "Skip Y, just X", "Forget Y, only X" and "X; not Y".
+        {"Skip the Gramian, just the controllability matrix rank: A = [0 1; -2 -3], B = [0; 1]", "ctrl_controllability",
+         "rank", "2"},
+        {"Forget the H2 norm, only the H-infinity norm of 2/(s^2 + 2s + 2)", "ctrl_hinf_norm", "hinf", "1.0"},
+        {"The percent overshoot; not the peak time. zeta = 0.3", "ctrl_percent_overshoot", "PO", "37.2326104927"},
+        {"Damped frequency wd, not wn, for zeta = 0.6 and wn = 10 rad/s", "ctrl_peak_time", "wd", "8.0"},
+        // "X instead" takes the place of something the question does not
+        // name.
+        {"Give me the H2 norm of 1/(s^2+s+1) instead.", "ctrl_h2_norm", "h2", "0.707106781187"},
+        {"What about the gain margin instead? G(s) = 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
+        // "Not Y but X" and "X and not Y".
+        {"Not the phase margin but the gain margin of 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
+        {"the gain margin and not the phase margin of 10/(s(s+1)(s+5))", "ctrl_stability_margins", "gm", "3.0"},
+        {"Zero-order hold and not Tustin for 2/(s+3), T = 0.2 s. Denominator in z?", "ctrl_c2d_zoh", "denz",
+         "[1.0,-0.548811636094]"},
+    };
+    expect_answers(read);
+    // Where the negation keeps its doubt: it negates a property, a value or
+    // a condition, or names nothing ("the usual one").
+    const OutcomeCase doubted[] = {
+        {"Is the system with characteristic polynomial s^2 + 3s - 4 not stable?", "NEEDS_INPUT", "", ""},
+        {"Rise time for zeta = 0.5, wn = 4 rad/s if K is not 2", "NEEDS_INPUT", "", ""},
+        {"The step response of 1/(s^2 + 2s + 1) does not overshoot; what is its 2 % settling time?", "NEEDS_INPUT", "",
+         ""},
+        {"Rise time for zeta = 0.5 and wn = 4 rad/s, not 0.5 s as the book says.", "NEEDS_INPUT", "", ""},
+        {"Observer gain for A = [0 1; 0 0], C = [0 1], poles at -2 and -3, the pair is not observable", "NEEDS_INPUT",
+         "", ""},
+        {"Phase margin of 10/(s(s+1)) when the loop is not unity feedback", "NEEDS_INPUT", "", ""},
+        {"Percent overshoot for zeta = 0.5, not 20 %", "NEEDS_INPUT", "", ""},
+        {"Peak time for zeta = 0.3 and wn = 10 rad/s rather than 0.3 s", "NEEDS_INPUT", "", ""},
+        {"I don't want the loop to be unstable: phase margin of 10/(s(s+1))", "NEEDS_INPUT", "", ""},
+        {"Tustin instead of the usual one: 1/(s+1), T = 0.1 s", "NEEDS_INPUT", "", ""},
+        {"The overshoot is 10 % and not 20 %: damping ratio?", "NEEDS_INPUT", "", ""},
+        {"Not stable: what are the poles of s^2 + s - 2?", "NEEDS_INPUT", "", ""},
+        // With no result asked, the one shown could be the one set aside.
+        {"Gain margin only, not phase margin, for 10/(s(s+1)(s+5))", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(doubted);
+    // The choice set aside is the one a reading gives: that reading says so.
+    const Value aside =
+        ask("Rise time of a second-order system with zeta = 0.4 and wn = 5 rad/s: the 0-100% one, "
+            "not 10-90%.");
+    EXPECT_EQ(text(aside, "outcome"), "NEEDS_INPUT");
+    EXPECT_NE(text(aside, "message").find("the question sets aside the 10-90%, which this capability gives"),
+              std::string::npos)
+        << text(aside, "message");
 }
 
 // A sum, product or quotient of a capability's symbols with a result among

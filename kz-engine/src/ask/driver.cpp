@@ -1224,20 +1224,38 @@ constexpr std::array<std::string_view, 63> kGeneralWords = {
 constexpr std::array<std::string_view, 10> kFillers = {"the",   "a",        "an",     "its",    "their",
                                                        "plain", "ordinary", "simple", "normal", "usual"};
 
-// A result or method named only to be set beside the asked one: "the
-// controllability Gramian, not the rank matrix", "Observer, not state
+// The words an abbreviation written as `t` stands for ("GM" for "gain
+// margin"), or none.
+std::optional<std::string_view> abbreviated_words(const Token& t) {
+    for (const Abbreviation& x : kAbbreviations)
+        if (x.text == t.text || (x.any_case && t.lower.size() == x.text.size() && lower_case(x.text) == t.lower))
+            return x.words;
+    return std::nullopt;
+}
+
+// A result, method or variant named only to be set beside the asked one:
+// "the controllability Gramian, not the rank matrix", "Observer, not state
 // feedback:", "The H2 norm -- not the peak gain", "Not the Gramian, just
-// the controllability matrix". The "not" opens its clause or follows a
-// comma or dash, and the words after it up to the clause's end are a few
-// words of the field's vocabulary. Their words would count for the result
-// ruled out and the "not" would raise a doubt in the asked one. A clause
-// that holds a value ("not more than 10 %"), a word of the user's own
-// knowing ("not sure how to get it") or a property a system has or lacks
-// ("not controllable", "not minimum phase") turns the meaning, and an
-// estimate set aside ("not the rule of thumb") is read where the results
-// are ranked. The range [begin, end) of tokens to drop, or nothing.
-std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(const CapabilityIndex& index,
-                                                                    std::span<const Token> tokens, std::size_t k) {
+// the controllability matrix", "settling time to 5 % (not 2 %)", "H2 norm
+// rather than the H-infinity norm of ...", "Tustin instead of zero-order
+// hold:", "I don't want the 10-90 rise time;". The "not"
+// opens its clause, follows a comma or dash, or opens a group in
+// parentheses; "rather than" and "instead of" may stand anywhere, and "I
+// don't want" opens its clause. The words after it up to the clause's end
+// are a few words of the field's vocabulary, or the percentages that name
+// a variant ("not 0-100 %", "5 %, not 2 %", "rather than the 2 % one").
+// Their words would count for the result ruled out and the negation would
+// raise a doubt in the asked one: each reading then tells whether the
+// words name it or the result it gives. A clause that holds another value
+// ("not more than 10 %", "not 0.5 s"), a word of the user's own knowing
+// ("not sure how to get it") or a property a system has or lacks ("not
+// controllable", "not minimum phase") turns the meaning, and an estimate
+// set aside ("not the rule of thumb") is read where the results are
+// ranked. The range [begin, end) of tokens to drop, or nothing.
+// `named` receives the range of the words set aside themselves.
+std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(
+    const CapabilityIndex& index, std::span<const Token> tokens, std::size_t k,
+    std::pair<std::size_t, std::size_t>* named_range = nullptr) {
     static constexpr std::array<std::string_view, 14> kProperties = {
         "stable",   "unstable", "sure",   "minimum", "nonminimum", "zero",   "positive",
         "negative", "real",     "proper", "causal",  "damped",     "enough", "needed"};
@@ -1246,47 +1264,279 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(const Capabi
                                                                    "!", "-", "\u2014", "\u2013"};
         return j < tokens.size() && tokens[j].kind == TokenKind::symbol && among(tokens[j].text, kMarks);
     };
-    if (tokens[k].lower != "not") return std::nullopt;
-    const auto sets_beside = [&](std::size_t j) {
-        return tokens[j].text == "," || tokens[j].text == "-" || tokens[j].text == "\u2014" ||
-               tokens[j].text == "\u2013";
+    const auto word_at = [&](std::size_t j) {
+        return j < tokens.size() && tokens[j].kind == TokenKind::word ? remove_char(tokens[j].lower, '\'')
+                                                                      : std::string();
     };
-    const bool contrasts = k > 0 && clause_mark(k - 1) && sets_beside(k - 1);
-    const bool opens = k == 0 || (clause_mark(k - 1) && !contrasts);
-    if (!opens && !contrasts) return std::nullopt;
-    std::size_t end = k + 1;
+    const auto opens_clause = [&](std::size_t j) { return j == 0 || clause_mark(j - 1) || tokens[j - 1].text == "("; };
+    const std::string_view first = tokens[k].lower;
+    if (first != "not" && first != "rather" && first != "instead" && first != "dont" && first != "don't" &&
+        first != "skip" && first != "forget" && first != "ignore")
+        return std::nullopt;
+    const std::string negation = word_at(k);
+    // How the set-aside words are introduced: after "not" that opens a
+    // clause or follows a comma, in a group "(not ...)", after "rather
+    // than" or "instead of", or after "I don't want".
+    enum class Form { opens, contrasts, group, turns_from, unwanted };
+    Form form = Form::opens;
+    std::size_t from = k + 1;
+    std::size_t begin = k;
+    if ((negation == "rather" && word_at(k + 1) == "than") || (negation == "instead" && word_at(k + 1) == "of")) {
+        form = Form::turns_from;
+        from = k + 2;
+    } else if ((negation == "dont" && word_at(k + 1) == "want") ||
+               (negation == "not" && k > 0 && word_at(k - 1) == "do" && word_at(k + 1) == "want")) {
+        std::size_t subject = negation == "dont" ? k : k - 1;
+        if (subject == 0 || (word_at(subject - 1) != "i" && word_at(subject - 1) != "we") || !opens_clause(subject - 1))
+            return std::nullopt;
+        form = Form::unwanted;
+        begin = subject - 1;
+        from = k + 2;
+    } else if (negation == "skip" || negation == "forget" || negation == "ignore") {
+        // "Skip the Gramian, just the matrix": the verb opens the clause set
+        // aside, and the clause after it must say what is asked instead.
+        if (k != 0 && !clause_mark(k - 1)) return std::nullopt;
+    } else if (negation == "not") {
+        const auto sets_beside = [&](std::size_t j) {
+            return tokens[j].text == "," || tokens[j].text == ";" || tokens[j].text == "-" ||
+                   tokens[j].text == "\u2014" || tokens[j].text == "\u2013";
+        };
+        if (k > 0 && tokens[k - 1].text == "(") {
+            form = Form::group;
+            begin = k - 1;
+        } else if (k > 0 && clause_mark(k - 1) && sets_beside(k - 1)) {
+            form = Form::contrasts;
+        } else if (k > 1 && (word_at(k - 1) == "and" || word_at(k - 1) == "but") &&
+                   tokens[k - 2].kind == TokenKind::word) {
+            // "the gain margin and not the phase margin", "K but not L".
+            form = Form::contrasts;
+        } else if (k != 0 && !clause_mark(k - 1)) {
+            return std::nullopt;
+        }
+    } else {
+        return std::nullopt;
+    }
+    // "rather than the H-infinity norm of G": the words set aside end
+    // before what the result is of.
+    static constexpr std::array<std::string_view, 8> kOfWhat = {"of",   "for",  "with",  "on",
+                                                                "when", "from", "using", "please"};
+    const auto between_numbers = [&](std::size_t j) {
+        return j > 0 && j + 1 < tokens.size() && tokens[j].text == "-" && tokens[j - 1].kind == TokenKind::number &&
+               tokens[j + 1].kind == TokenKind::number;
+    };
+    // "Not the phase margin but the gain margin": "but" sets the asked
+    // result beside the one before it.
+    const auto closes = [&](std::size_t j) {
+        return j >= tokens.size() || (clause_mark(j) && !between_numbers(j)) || tokens[j].text == ")" ||
+               ((form == Form::turns_from || form == Form::contrasts) && among(word_at(j), kOfWhat)) ||
+               (form == Form::opens && word_at(j) == "but");
+    };
+    std::size_t end = from;
     bool named = false;
-    for (; end < tokens.size() && end < k + 7 && !clause_mark(end); ++end) {
+    bool numbers = false;
+    for (; end < tokens.size() && end < from + 8 && !closes(end); ++end) {
         const Token& t = tokens[end];
+        // A percentage or a pair of them names a variant ("0-100 %", "2 %",
+        // "10 to 90 %"); "-" between two numbers ends no clause.
+        if (t.kind == TokenKind::number) {
+            numbers = true;
+            continue;
+        }
+        if (t.text == "%" || between_numbers(end)) continue;
+        // "not Tustin (bilinear):": the words in brackets after a name are
+        // its other name.
+        if (t.text == "(" && named && end + 2 < tokens.size() && tokens[end + 1].kind == TokenKind::word &&
+            tokens[end + 2].text == ")") {
+            end += 2;
+            continue;
+        }
         if (t.kind != TokenKind::word) return std::nullopt;
-        if (among(t.lower, kFillers)) continue;
+        if (among(t.lower, kFillers) || t.lower == "percent") continue;
+        // "the exact one", "the discrete one": the word before "one" names
+        // the variant.
+        if (t.lower == "one" || t.lower == "ones") continue;
         const std::string w = normalize_word(t.lower);
         if (among(t.lower, kProperties) || among(w, kProperties) || t.lower.ends_with("able") ||
-            t.lower.ends_with("ible") || !index.idf.contains(std::string_view(w)))
+            t.lower.ends_with("ible") || (!index.idf.contains(std::string_view(w)) && !abbreviated_words(t)))
             return std::nullopt;
         named = true;
     }
-    if (!named || (end < tokens.size() && !clause_mark(end))) return std::nullopt;
-    // "not the exact one" qualifies the asked result and names none.
-    if (tokens[end - 1].lower == "one" || tokens[end - 1].lower == "ones") return std::nullopt;
+    // A number in the words set aside is a percentage, or one of a pair
+    // that names a variant: "not 0.5 s" states a value.
+    for (std::size_t j = from; numbers && j < end; ++j) {
+        if (tokens[j].kind != TokenKind::number) continue;
+        const bool percent = j + 1 < end && (tokens[j + 1].text == "%" || tokens[j + 1].lower == "percent");
+        const bool pair_first = j + 2 < end && (tokens[j + 1].text == "-" || tokens[j + 1].lower == "to") &&
+                                tokens[j + 2].kind == TokenKind::number;
+        const bool pair_second = j >= from + 2 && (tokens[j - 1].text == "-" || tokens[j - 1].lower == "to") &&
+                                 tokens[j - 2].kind == TokenKind::number;
+        if (!percent && !pair_first && !pair_second) return std::nullopt;
+        named = true;
+    }
+    if (!named || (end < tokens.size() && !closes(end))) return std::nullopt;
+    if (form == Form::group && (end >= tokens.size() || tokens[end].text != ")")) return std::nullopt;
+    if (form == Form::unwanted && end < tokens.size() && tokens[end].text != "," && tokens[end].text != ";" &&
+        tokens[end].text != ":" && tokens[end].text != ".")
+        return std::nullopt;
     // A clause that opens with "not" is set beside the one after it only
     // where that one says so: "Not the Gramian, just the matrix", "not the
     // peak gain but the H2 norm". "Not the Gramian?" asks.
     static constexpr std::array<std::string_view, 7> kInstead = {"just",    "but",    "only",  "rather",
                                                                  "instead", "simply", "merely"};
-    if (opens && (end + 1 >= tokens.size() || tokens[end].text != "," || tokens[end + 1].kind != TokenKind::word ||
-                  !among(tokens[end + 1].lower, kInstead)))
+    const bool but_after = end < tokens.size() && word_at(end) == "but";
+    // "Not ZOH: Tustin of 1/(s+1)": opening the question, the colon sets
+    // the asked one after it.
+    const bool colon_after =
+        end < tokens.size() && tokens[end].text == ":" && (k == 0 || is_sentence_end(tokens[k - 1]));
+    if (form == Form::opens && !but_after && !colon_after &&
+        (end + 1 >= tokens.size() || tokens[end].text != "," || tokens[end + 1].kind != TokenKind::word ||
+         !among(tokens[end + 1].lower, kInstead)))
         return std::nullopt;
     for (const auto& [first, last] : named_formulas(tokens))
         if (first < end && last > k) return std::nullopt;
+    if (named_range) *named_range = {from, end};
     // The mark before a contrast goes with it ("Observer: A = ..."); the one
-    // after a clause that opens with "not" does.
-    if (contrasts) {
-        std::size_t begin = k - 1;
-        while (begin > 0 && tokens[begin].text == "-" && tokens[begin - 1].text == "-") --begin;
-        return std::pair{begin, end};
+    // after a clause that opens with "not" or "I don't want" does, and the
+    // group's closing bracket goes with the group.
+    if (form == Form::contrasts) {
+        std::size_t first = k - 1;
+        while (first > 0 && tokens[first].text == "-" && tokens[first - 1].text == "-") --first;
+        return std::pair{first, end};
     }
-    return std::pair{k, tokens[end].text == "," || tokens[end].text == ";" ? end + 1 : end};
+    if (form == Form::group) return std::pair{begin, end + 1};
+    if (form == Form::turns_from) return std::pair{begin, end};
+    return std::pair{
+        begin, end < tokens.size() && (tokens[end].text == "," || tokens[end].text == ";" || but_after || colon_after)
+                   ? end + 1
+                   : end};
+}
+
+// The words and percentages a clause sets aside, as the readings compare
+// them: words in their normal form without fillers, numbers without sign
+// ("0-100 %" is 0 and 100), the words as written for the message, and the
+// negation that introduced them.
+struct SetAside {
+    std::vector<std::string> words;
+    std::vector<std::string> numbers;
+    std::string said;
+    std::string negation;
+};
+
+SetAside set_aside_words(std::span<const Token> tokens, std::size_t k, std::pair<std::size_t, std::size_t> named) {
+    SetAside out;
+    out.negation = remove_char(tokens[k].lower, '\'');
+    if (out.negation == "dont") out.negation = "don't";
+    for (std::size_t j = named.first; j < named.second && j < tokens.size(); ++j) {
+        const Token& t = tokens[j];
+        if (!out.said.empty() && t.space_before) out.said += ' ';
+        out.said += t.text;
+        if (t.kind == TokenKind::number) out.numbers.push_back(remove_char(t.text, '-'));
+        if (t.kind != TokenKind::word || among(t.lower, kFillers) || t.lower == "one" || t.lower == "ones" ||
+            t.lower == "percent")
+            continue;
+        // "not GM" sets aside the gain margin.
+        if (const auto words = abbreviated_words(t)) {
+            for (std::string_view w : split_text(*words, ' ')) out.words.push_back(normalize_word(lower_case(w)));
+            continue;
+        }
+        out.words.push_back(normalize_word(t.lower));
+    }
+    // The article is no word of the result: "sets aside the DC gain".
+    if (out.said.starts_with("the ")) out.said.erase(0, 4);
+    return out;
+}
+
+// What the words set aside are to one reading: the result it gives or its
+// capability itself ("not the DC gain" to a reading that answers the DC
+// gain, "not forward Euler" to forward Euler), another result of its
+// capability or another capability ("not the DC gain" to one that answers
+// the final value, "not 0-100 %" to the 10-90 % rise time), or nothing the
+// reader can tell ("not 20 %" of an overshoot states a value).
+enum class AsideVerdict { own, other, unread };
+
+AsideVerdict aside_verdict(const ProcedureSpec& p, const ProcedureWords& words, const Reading& r,
+                           const SetAside& aside) {
+    const auto holds = [&](std::string_view text, std::string_view symbol) {
+        const auto held_words = text_words(text);
+        const std::vector<std::string>& in_text = *held_words;
+        const std::string key = normalize_word(lower_case(symbol));
+        const bool all_words = std::all_of(aside.words.begin(), aside.words.end(), [&](const std::string& w) {
+            return w == key || std::find(in_text.begin(), in_text.end(), w) != in_text.end();
+        });
+        if (!all_words) return false;
+        const auto held_tokens = text_tokens(text);
+        const std::vector<Token>& text_tokens_ = *held_tokens;
+        return std::all_of(aside.numbers.begin(), aside.numbers.end(), [&](const std::string& n) {
+            return std::any_of(text_tokens_.begin(), text_tokens_.end(), [&](const Token& t) {
+                return t.kind == TokenKind::number && remove_char(t.text, '-') == n;
+            });
+        });
+    };
+    bool asked = false;
+    bool sibling = false;
+    for (const OutputSpec& o : p.outputs)
+        if (holds(o.meaning, o.symbol)) (r.target && *r.target == o.symbol ? asked : sibling) = true;
+    if (asked) return AsideVerdict::own;
+    // With no result asked the one shown could be the one set aside.
+    if (sibling) return r.target ? AsideVerdict::other : AsideVerdict::unread;
+    if (!aside.numbers.empty()) {
+        // A variant an input chooses ("settling band: 2% (default) or 5%")
+        // that the reading placed from the question's other words.
+        const bool chosen = std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& in) {
+            return holds(in.meaning, in.symbol) &&
+                   std::any_of(r.placed.begin(), r.placed.end(), [&](const auto& v) { return v.first == in.symbol; });
+        });
+        return chosen ? AsideVerdict::other : AsideVerdict::unread;
+    }
+    const bool names_capability = std::all_of(aside.words.begin(), aside.words.end(), [&](const std::string& w) {
+        return words.name_words.contains(std::string_view(w));
+    });
+    return names_capability ? AsideVerdict::own : AsideVerdict::other;
+}
+
+// A substitution for s written in z and the sampling period: "s -> (z-1)/(Tz)",
+// "s = (z - 1)/T", "s ← 2/T (z-1)/(z+1)". The end of its tokens and its
+// text without blanks and products, in lower case, or nothing.
+std::optional<std::pair<std::size_t, std::string>> substitution_at(std::span<const Token> tokens, std::size_t k) {
+    const std::size_t n = tokens.size();
+    if (k + 2 >= n || tokens[k].lower != "s" || tokens[k].kind != TokenKind::word) return std::nullopt;
+    // Not "G(s) = ...": the s opens the substitution.
+    if (k > 0 && tokens[k - 1].text == "(") return std::nullopt;
+    std::size_t j = k + 1;
+    if (tokens[j].text == "=" || tokens[j].text == "\u2190" || tokens[j].text == "\u2192" || tokens[j].text == "\u2248")
+        ++j;
+    else if (tokens[j].text == "-" && tokens[j + 1].text == ">" && !tokens[j + 1].space_before)
+        j += 2;
+    else
+        return std::nullopt;
+    std::string compact;
+    bool z = false;
+    bool period = false;
+    for (; j < n; ++j) {
+        const Token& t = tokens[j];
+        if (t.kind == TokenKind::word) {
+            if (t.lower != "z" && t.lower != "t" && t.lower != "tz" && t.lower != "zt") break;
+            z = z || t.lower != "t";
+            period = period || t.lower != "z";
+            compact += t.lower == "zt" ? "tz" : t.lower;
+        } else if (t.kind == TokenKind::number) {
+            compact += t.text;
+        } else if (t.text == "(" || t.text == ")" || t.text == "-" || t.text == "+" || t.text == "/" || t.text == "^") {
+            compact += t.text;
+        } else if (t.text != "*" && t.text != "\u00b7") {
+            break;
+        }
+    }
+    // The substitution ends its clause or comes before a word ("s -> (z-1)/T
+    // at T = 0.05 s").
+    if (!z || !period) return std::nullopt;
+    if (j < n && tokens[j].kind != TokenKind::word && !is_sentence_end(tokens[j]) && tokens[j].text != "," &&
+        tokens[j].text != ";" && tokens[j].text != ":")
+        return std::nullopt;
+    // "(T z)" and "(z T)" are one product.
+    for (std::size_t at = compact.find("(zt)"); at != std::string::npos; at = compact.find("(zt)"))
+        compact.replace(at, 4, "(tz)");
+    return std::pair{j, compact};
 }
 
 // The question's tokens with each abbreviation written as its words ("PM"
@@ -1402,6 +1652,35 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         if (t.text == "#" && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::number &&
             !tokens[k + 1].space_before) {
             ++k;
+            continue;
+        }
+        // A substitution for s that a capability's method writes ("s ->
+        // (z-1)/(Tz)" is backward Euler's) names that method; any other
+        // names a method too and holds no value.
+        if (const auto sub = substitution_at(tokens, k)) {
+            for (const IndexEntry& e : index.entries) {
+                const std::size_t at = e.detail.find("s = ");
+                if (at == std::string::npos || e.kind != "procedure") continue;
+                std::string method;
+                for (const char c : std::string_view(e.detail).substr(at + 4))
+                    if (c != ' ' && c != '*') method += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                for (std::size_t p = method.find("(zt)"); p != std::string::npos; p = method.find("(zt)"))
+                    method.replace(p, 4, "(tz)");
+                if (method != sub->second) continue;
+                add_words(e.name.substr(0, e.name.find(" (")), t.space_before);
+                break;
+            }
+            k = sub->first - 1;
+            continue;
+        }
+        // "Give me the H2 norm instead.", "Use Tustin instead, ...": what the
+        // question asks takes the place of something it does not name, and
+        // the word says nothing of what is asked.
+        if (t.lower == "instead" && (k + 1 == tokens.size() || tokens[k + 1].kind == TokenKind::symbol)) continue;
+        // "model no. 7731", "No. 3" name a thing the same way.
+        if (t.lower == "no" && k + 2 < tokens.size() && tokens[k + 1].text == "." && !tokens[k + 1].space_before &&
+            tokens[k + 2].kind == TokenKind::number) {
+            k += 2;
             continue;
         }
         // "to 2 decimals", "to 3 d.p.", "to 4 significant figures": how
@@ -2570,8 +2849,25 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
             if (at(j) == "what" && (at(j + 1) == "time" || at(j + 1) == "moment" || at(j + 1) == "instant"))
                 return true;
             if (at(j) == "when" && j == begin) return true;
+            // "the moment after which", "the time after which".
+            if (at(j) == "after" && at(j + 1) == "which") return true;
         }
         return false;
+    };
+    // After the band, "of its final value" and "for good" or "again" say
+    // what the band is around and that the response stays: the settling's
+    // own words, which name no other result.
+    const auto band_tail = [&](std::size_t m) {
+        if (at(m) == "of" && (at(m + 1) == "its" || at(m + 1) == "the") &&
+            (at(m + 2) == "final" || at(m + 2) == "steady-state") && (at(m + 3) == "value" || at(m + 3) == "output"))
+            m += 4;
+        if (at(m) == "for" && at(m + 1) == "good") return m + 2;
+        if (at(m) == "again" || at(m) == "thereafter" || at(m) == "forever") return m + 1;
+        return m;
+    };
+    const auto percent_at = [&](std::size_t m) {
+        return m < n && tokens[m].kind == TokenKind::number &&
+               (at(m + 1) == "%" || at(m + 1) == "percent" || at(m + 1) == "per");
     };
     std::vector<Token> out;
     out.reserve(n);
@@ -2581,15 +2877,32 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
             std::size_t m = k + 2;
             if (at(m) == "±" || at(m) == "+/-") ++m;
             if (at(m) == "+" && at(m + 1) == "/" && at(m + 2) == "-") m += 3;
-            const bool percent_band = m < n && tokens[m].kind == TokenKind::number &&
-                                      (at(m + 1) == "%" || at(m + 1) == "percent" || at(m + 1) == "per");
-            if (percent_band && asks_time(k)) {
+            if (percent_at(m) && asks_time(k)) {
                 append_words(out,
                              (t.lower == "be" || t.lower == "get" || t.lower == "stay" || t.lower == "remain" ||
                               t.lower == "lie" || t.lower == "come")
                                  ? "settle"
                                  : "settles",
                              t.space_before);
+                for (std::size_t j = k + 1; j < m + 2; ++j) out.push_back(tokens[j]);
+                k = band_tail(m + 2) - 1;
+                continue;
+            }
+        }
+        // "never leaves the 5 percent band (again)": the response stays in
+        // the band, which is how it settles; asked as a time it is "settles
+        // within 5 %".
+        if (t.lower == "never" &&
+            (at(k + 1) == "leaves" || at(k + 1) == "leave" || at(k + 1) == "exits" || at(k + 1) == "exit")) {
+            std::size_t m = k + 2;
+            if (at(m) == "the" || at(m) == "its") ++m;
+            if (at(m) == "±" || at(m) == "+/-") ++m;
+            const bool band = percent_at(m) && (at(m + 2) == "band" || at(m + 2) == "tolerance");
+            if (band && asks_time(k)) {
+                append_words(out, at(k + 1).ends_with('s') ? "settles within" : "settle within", t.space_before);
+                out.push_back(tokens[m]);
+                out.push_back(tokens[m + 1]);
+                k = band_tail(m + 3) - 1;
                 continue;
             }
         }
@@ -3200,6 +3513,15 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
         // the loop oscillating": the limit the question asks about, said as
         // what must not happen, within six words of the clause.
         if (w == "without") {
+            // "without moving the 4 rad/s crossover", "without changing the
+            // gain": the value named stays as given, which every reading
+            // takes it as.
+            static constexpr std::array<std::string_view, 7> kKeeping = {
+                "moving", "changing", "shifting", "altering", "affecting", "disturbing", "touching"};
+            if (among(word_at(k + 1), kKeeping)) {
+                out.push_back(k);
+                continue;
+            }
             for (std::size_t j = k + 1; j < tokens.size() && j < k + 7 && tokens[j].kind != TokenKind::symbol; ++j) {
                 const std::string v = word_at(j);
                 if (v == "unstable" || v == "instability" || v.starts_with("oscillat") ||
@@ -3211,6 +3533,28 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
             continue;
         }
         if (w != "not" && w != "no" && w != "dont" && w != "cant" && w != "cannot") continue;
+        if (w == "no") {
+            // "part no. MX-4420-B", "No. 3": the number of a thing, no
+            // negation.
+            static constexpr std::array<std::string_view, 10> kNumbered = {
+                "part", "model", "serial", "item", "order", "catalog", "catalogue", "drawing", "ref", "job"};
+            const bool dotted = k + 2 < tokens.size() && tokens[k + 1].text == "." && !tokens[k + 1].space_before;
+            if (dotted && (tokens[k + 2].kind == TokenKind::number || (k > 0 && among(word_at(k - 1), kNumbered)))) {
+                out.push_back(k);
+                continue;
+            }
+            // "(no input needed)", "no initial state required": what the
+            // question says it does not need turns nothing asked.
+            std::size_t j = k + 1;
+            while (j < tokens.size() && j < k + 4 && tokens[j].kind == TokenKind::word && word_at(j) != "needed" &&
+                   word_at(j) != "required" && word_at(j) != "more" && word_at(j) != "less")
+                ++j;
+            if (j > k + 1 && (word_at(j) == "needed" || word_at(j) == "required") &&
+                (j + 1 == tokens.size() || tokens[j + 1].kind == TokenKind::symbol)) {
+                out.push_back(k);
+                continue;
+            }
+        }
         // "If not, what is it?": the negated claim is the one just asked,
         // and what follows asks the result again.
         if (w == "not" && k > 0 && word_at(k - 1) == "if" && (k == 1 || is_sentence_end(tokens[k - 2])) &&
@@ -4713,18 +5057,17 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                 r.doubts.emplace_back(kStabilityLimitDoubt);
     // A closing "or not" and a hedge about the user turn nothing read.
     for (std::size_t k : unturning_negations(tokens)) negated[k].kind = TokenKind::symbol;
-    // A result set aside after "not" that the reading's own capability also
-    // gives ("the final value, not the DC gain") leaves the question which
-    // of its results is asked: that "not" still turns the meaning.
-    std::vector<std::vector<std::string>> set_aside;
-    for (std::size_t k = 0; k < given.size(); ++k)
-        if (const auto range = ruled_out_result(index, given, k)) {
-            std::vector<std::string> words;
-            for (std::size_t j = k + 1; j < range->second; ++j)
-                if (given[j].kind == TokenKind::word) words.push_back(normalize_word(given[j].lower));
-            set_aside.push_back(std::move(words));
+    // The results, methods and variants set aside ("the final value, not
+    // the DC gain", "not 0-100 %", "rather than Tustin"): each reading tells
+    // below whether they name it.
+    std::vector<SetAside> set_aside;
+    for (std::size_t k = 0; k < given.size(); ++k) {
+        std::pair<std::size_t, std::size_t> named{0, 0};
+        if (const auto range = ruled_out_result(index, given, k, &named)) {
+            set_aside.push_back(set_aside_words(given, k, named));
             k = range->second - 1;
         }
+    }
     // A part of the ideal model left out ("neglecting friction") turns
     // nothing when it is no word of the capability and no result any
     // capability gives ("no overshoot" asks a design, "ignoring the zero"
@@ -4751,14 +5094,31 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             own_pieces = token_words(bounds_unsaid(own));
         }
         if (const auto words = index.procedure_words.find(std::string_view(r.key));
-            words != index.procedure_words.end() &&
-            std::any_of(set_aside.begin(), set_aside.end(), [&](const std::vector<std::string>& aside) {
-                return std::all_of(aside.begin(), aside.end(), [&](const std::string& w) {
-                    return among(w, kFillers) || words->second.name_and_output_words.contains(std::string_view(w));
-                });
-            })) {
-            r.doubts.push_back("the word 'not' changes the meaning in a way this reader does not read");
-            continue;
+            words != index.procedure_words.end()) {
+            const ProcedureSpec* p = find_procedure(model.procedures, r.key);
+            bool turned = false;
+            for (const SetAside& aside : set_aside) {
+                const AsideVerdict verdict =
+                    p ? aside_verdict(*p, words->second, r, aside)
+                      : (std::all_of(aside.words.begin(), aside.words.end(),
+                                     [&](const std::string& w) {
+                                         return words->second.name_and_output_words.contains(std::string_view(w));
+                                     }) &&
+                                 aside.numbers.empty()
+                             ? AsideVerdict::unread
+                             : AsideVerdict::other);
+                if (verdict == AsideVerdict::own) {
+                    r.doubts.push_back(std::string(kSetAsideDoubt) + aside.said + ", which this capability gives");
+                } else if (verdict == AsideVerdict::unread) {
+                    r.doubts.push_back("the word '" + aside.negation +
+                                       "' changes the meaning in a way this reader does not read");
+                } else {
+                    continue;
+                }
+                turned = true;
+                break;
+            }
+            if (turned) continue;
         }
         static const WordTable negation_words(kNegationWords);
         for (const std::string& piece : left_out.empty() ? shared_pieces : own_pieces) {
@@ -4769,6 +5129,13 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             break;
         }
     }
+
+    // A reading the question sets aside ("not forward Euler", "not the
+    // discrete one") is never the one shown while another is read.
+    std::stable_partition(readings.begin(), readings.end(), [](const Reading& r) {
+        return std::none_of(r.doubts.begin(), r.doubts.end(),
+                            [](const std::string& d) { return d.starts_with(kSetAsideDoubt); });
+    });
 
     if (!model.relations.empty() && std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
             return r.clean() && is_relation_key(model, r.key);

@@ -1376,6 +1376,28 @@ std::optional<double> CapabilityReader::stated_root_gain(std::size_t from, std::
 
 // ---- Lists: list tokens, and runs such as "0.2, 0.5, 0.9 and 1.0" ----
 
+namespace {
+
+// A bracket of capital letters, the powers after "^" and separators only:
+// the blocks of a matrix by their names ("[B AB]", "[C; CA]").
+bool names_matrix_blocks(std::string_view text) {
+    if (text.size() < 4 || text.front() != '[' || text.back() != ']') return false;
+    bool letter = false;
+    for (std::size_t k = 1; k + 1 < text.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        if (c >= 'A' && c <= 'Z') {
+            letter = true;
+        } else if (c >= '0' && c <= '9') {
+            if (text[k - 1] != '^' && !(text[k - 1] >= '0' && text[k - 1] <= '9')) return false;
+        } else if (c != ' ' && c != ',' && c != ';' && c != '^' && c != '\'' && c < 0x80) {
+            return false;
+        }
+    }
+    return letter;
+}
+
+}  // namespace
+
 void CapabilityReader::lists() {
     root_lists();
     const std::size_t n = T_.size();
@@ -1393,6 +1415,12 @@ void CapabilityReader::lists() {
                 continue;
             }
             if (sample_argument(t) || order_pair(t)) continue;
+            // "[B AB]", "[C; CA]", "[B AB A^2B]": the matrix written by its
+            // blocks' names says which matrix is meant, no value.
+            if (names_matrix_blocks(T_[t].text)) {
+                used_[t] = true;
+                continue;
+            }
             if (T_[t].text.starts_with("(") && pairs >= 2)
                 doubt("points written as pairs are read only by a documented form");
             if (auto list = list_token_value(T_[t].text); list.ok())
