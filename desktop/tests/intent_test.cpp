@@ -2597,6 +2597,46 @@ TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
     });
 }
 
+// A change said of every entry of a list or a matrix changes each entry as
+// said, an amount added too; a number has no entries, and a change with no
+// amount stays refused. A capital "A" is the matrix A, not an article.
+TEST(ChangeClauses, EveryEntryOfAListChanges) {
+    expect_page_plans({
+        {"ctrl_ackermann", "halve every entry of B", {"set B 0, 0.5"}},
+        {"ctrl_ackermann", "double each element of B", {"set B 0, 2"}},
+        {"ctrl_lqr", "scale each element of Q by 0.5", {"set Q 0.5 0; 0 0.5"}},
+        {"ctrl_lqr", "cut every entry of Q by a factor of 4", {"set Q 0.25 0; 0 0.25"}},
+        {"ctrl_lqr", "increase all entries of Q by 10%", {"set Q 1.1 0; 0 1.1"}},
+        {"ctrl_dc_gain", "halve all the coefficients of the denominator", {"set den 0.5, 1.5, 1"}},
+        {"ctrl_dc_gain", "increase every coefficient of den by 2", {"set den 3, 5, 4"}},
+        {"ctrl_state_feedback_poles", "reduce each of the entries of K by 1", {"set K 3, 3"}},
+        {"ctrl_routh_hurwitz", "triple every coefficient of the polynomial", {"set coefficients 3, 18, 33, 18"}},
+        {"ctrl_ackermann", "multiply A by 2", {"set A 0 2; 0 0"}},
+        {"ctrl_lqr", "make A three times bigger", {"set A 0 3; 0 0"}},
+        {"ctrl_lqr", "A bit more R", {"set R 1.1"}},
+        {"ctrl_lqr",
+         "double every entry of R",
+         {},
+         {},
+         "R is one number, not a list: say \"double R\" or \"set R to ...\""},
+        {"ctrl_second_order_step",
+         "halve each element of zeta",
+         {},
+         {},
+         "zeta is one number, not a list: say \"double zeta\" or \"set zeta to ...\""},
+        {"ctrl_state_feedback_poles",
+         "make every element of K bigger",
+         {},
+         {},
+         "K is 4, 4 now: by how much? Say \"double K\", \"increase K by 10%\" or \"set K to ...\""},
+        {"ctrl_dc_gain",
+         "increase den by 2",
+         {},
+         {},
+         "den is \"1, 3, 2\" now: only a number can be made larger or smaller"},
+    });
+}
+
 // A ratio typed with an "x" after its number ("10x smaller", "5x bigger",
 // "reduce R 10x") is a ratio, as "ten times" is, never an amount added; an
 // "x" between two numbers is still a size.
