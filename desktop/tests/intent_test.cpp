@@ -1765,6 +1765,92 @@ void expect_page_plans(std::initializer_list<PageCase> cases) {
     }
 }
 
+// Context said before a request (a reason, a time, a purpose, a statement
+// followed by "so" or a request) sets nothing, even where its words name an
+// input; context that says a number, an amount, a choice's option or a
+// figure is read as before.
+TEST(Politeness, ContextBeforeARequestSetsNothing) {
+    const std::string pm = "The phase margin is -12.9972 degrees.";
+    expect_page_plans({
+        {"ctrl_tustin", "the new board is faster, so could you change the sampling period to 50 ms", {"set T 0.05"}},
+        {"ctrl_first_order_step", "because the sensor was replaced, set K to 4", {"set K 4"}},
+        {"ctrl_first_order_step", "the time constant looks wrong to me, could you set tau to 2", {"set tau 2"}},
+        {"ctrl_mass_spring_damper", "as the mass is now heavier, set m to 3 kg", {"set m 3"}},
+        {"ctrl_lqr", "given that the input weight matters here, could you set R to 10", {"set R 10"}},
+        {"ctrl_second_order_step", "now that the natural frequency is known, please show the figures", {"tab figures"}},
+        {"ctrl_second_order_step", "after talking to the team about damping, compute", {"compute"}},
+        {"ctrl_percent_overshoot",
+         "my supervisor thinks the damping is too low, so please set zeta to 0.7",
+         {"set zeta 0.7"}},
+        {"ctrl_stability_margins", "for the report I need the phase margin, what is it?", {}, pm},
+        {"ctrl_stability_margins", "for my slides: what is the phase margin?", {}, pm},
+        {"ctrl_stability_margins",
+         "for the write-up, what is the gain margin in dB?",
+         {},
+         "The gain margin is -4.43697 dB."},
+        {"ctrl_mass_spring_damper", "the mass is 2 kg, so compute", {"set m 2", "compute"}},
+        {"ctrl_zn_ultimate", "the controller is PI, so compute", {"set controller PI", "compute"}},
+        {"ctrl_second_order_step", "for the second figure, make it bigger", {"enlarge 2"}},
+        {"ctrl_second_order_step",
+         "the gain doubled, so compute",
+         {},
+         {},
+         "K is \"\" now: only a number can be made larger or smaller"},
+    });
+}
+
+// A time asked with a level in percent ("how long until it settles within
+// 2%?") is the time of that level: the output that says the level, or the
+// time of the page run with its level input set, that input's own bounds
+// kept. A level no output says, and a time input said in percent, answer
+// nothing here.
+TEST(ScreenAnswers, TimeAskedAtALevel) {
+    expect_page_plans({
+        {"ctrl_first_order_specs", "how long until it settles within 2%?", {}, "The 2 % settling time is 7.82405 s."},
+        {"ctrl_first_order_specs",
+         "how long does it take to settle to within 5 percent",
+         {},
+         "The 5 % settling time is 5.99146 s."},
+        {"ctrl_first_order_specs", "when does it settle within 5%?", {}, "The 5 % settling time is 5.99146 s."},
+        {"ctrl_settling_time",
+         "how long until it settles within 2%?",
+         {"set band 0.02"},
+         "The settling time by the rule of thumb is 2 s."},
+        {"ctrl_true_settling_time",
+         "how long does it take to settle inside a 5% band?",
+         {"set band 0.05"},
+         "The exact settling time is 5.28909 s."},
+        {"ctrl_settling_time",
+         "how long until it settles within 10%?",
+         {},
+         {},
+         "band would be 0.1, but it takes 2% or 5% only"},
+        {"ctrl_first_order_specs",
+         "how long until it settles within 10%?",
+         {"ask how long until it settles within 10%?"}},
+        {"ctrl_specs_to_poles", "how long until it settles within 2%?", {"ask how long until it settles within 2%?"}},
+    });
+}
+
+// A wish for a value says the unit it is wanted in; a question back for
+// "it" after a clause that said a value adds nothing, and never says the
+// page's main result for a value the clause before named.
+TEST(ScreenAnswers, WishedValueAndQuestionBack) {
+    expect_page_plans({
+        {"ctrl_stability_margins", "I need the gain margin in dB", {}, "The gain margin is -4.43697 dB."},
+        {"ctrl_bode_point", "we need the phase in degrees", {}, "The phase is -135 degrees."},
+        {"ctrl_stability_margins",
+         "I need the gain margin, what is it?",
+         {},
+         "Which one: gain margin (ratio) (gm), gain margin in dB (gm_db)?"},
+        {"ctrl_percent_overshoot", "what is the overshoot, what's that?", {}, "The percent overshoot is 16.3034%."},
+        {"ctrl_percent_overshoot",
+         "set zeta to 0.3, what is it?",
+         {"set zeta 0.3"},
+         "The percent overshoot is 37.2326%."},
+    });
+}
+
 // Screen questions asked indirectly are answered as the direct ones are.
 TEST(ScreenAnswers, IndirectQuestions) {
     expect_page_plans({
