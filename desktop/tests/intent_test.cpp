@@ -2723,6 +2723,44 @@ TEST(ChangeClauses, EveryEntryOfAListChanges) {
     });
 }
 
+// "it" after a setting is the input just set; "its" after an opening is the
+// page's. Beside another input the clause names ("make wn twice it"), "it"
+// and "that" may be either value, and the clause is refused.
+TEST(ChangeClauses, PronounsOfAnEarlierClause) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "set zeta to 0.3 and then double it", {"set zeta 0.3", "set zeta 0.6"}},
+        {"ctrl_second_order_step", "set wn to 3 and make it 10% bigger", {"set wn 3", "set wn 3.3"}},
+        {"ctrl_lqr", "set R to 2, then make it three times bigger", {"set R 2", "set R 6"}},
+        {"ctrl_lqr", "set Q to 1 0; 0 1 and scale it by 10", {"set Q 1 0; 0 1", "set Q 10 0; 0 10"}},
+        {"ctrl_mass_spring_damper", "set the mass to 2 kg and triple it", {"set m 2", "set m 6"}},
+        {"ctrl_first_order_step", "set tau to 3, then halve it and compute", {"set tau 3", "set tau 1.5", "compute"}},
+        {"ctrl_percent_overshoot", "set zeta to 0.4, then make it 0.6", {"set zeta 0.4", "set zeta 0.6"}},
+        {"ctrl_percent_overshoot",
+         "set zeta to 0.3; what is the overshoot now?",
+         {"set zeta 0.3"},
+         "The percent overshoot is 37.2326%."},
+        {"",
+         "open the lag compensator design and halve its beta",
+         {"open control_systems/ctrl_lag_design", "set beta 5"}},
+        {"", "open the discrete LQR and double its R", {"open control_systems/ctrl_dlqr", "set R 2"}},
+        {"ctrl_second_order_step",
+         "set zeta to 0.3 and make wn twice it",
+         {},
+         {},
+         "\"make wn twice it\" may be meant against zeta as just set or against wn on screen; say the value of wn"},
+        {"ctrl_closed_loop_first_order_p",
+         "set K to 2 and make Kp twice it",
+         {},
+         {},
+         "\"make Kp twice it\" may be meant against K as just set or against Kp on screen; say the value of Kp"},
+        {"ctrl_second_order_step",
+         "set zeta to 0.3 and make wn half of that",
+         {},
+         {},
+         "\"make wn half of that\" may be meant against zeta as just set or against wn on screen; say the value of wn"},
+    });
+}
+
 // A ratio typed with an "x" after its number ("10x smaller", "5x bigger",
 // "reduce R 10x") is a ratio, as "ten times" is, never an amount added; an
 // "x" between two numbers is still a size.

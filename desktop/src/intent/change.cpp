@@ -889,9 +889,10 @@ std::optional<ClauseOutcome> desired_poles(WordSpan clause, const ScreenView& vi
 }  // namespace
 
 // Whether a change says its amount against a value it does not name: "that"
-// or "this", or "times" before a comparative ("ten times higher").
+// or "this", "it" beside the input it names ("make wn twice it"), or
+// "times" before a comparative ("ten times higher").
 bool refers_to_another_value(WordSpan clause) {
-    static constexpr std::array<std::string_view, 3> kThat = {"that", "this", "those"};
+    static constexpr std::array<std::string_view, 4> kThat = {"that", "this", "those", "it"};
     static constexpr std::array<std::string_view, 11> kComparatives = {
         "higher", "lower", "larger", "smaller", "bigger", "above", "below", "faster", "slower", "greater", "more"};
     for (std::size_t i = 0; i < clause.size(); ++i) {
