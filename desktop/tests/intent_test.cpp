@@ -1832,6 +1832,35 @@ TEST(ScreenAnswers, TimeAskedAtALevel) {
     });
 }
 
+// A yes-or-no question of the open loop (or the plant) on a page whose
+// verdict is the closed loop's is refused, never answered with the closed
+// loop's verdict; the closed loop asked, or a page of one polynomial, is
+// answered.
+TEST(ScreenAnswers, StabilityOfTheLoopAsked) {
+    const std::string closed = " is the closed loop's, and says nothing of the open loop asked";
+    expect_page_plans({
+        {"ctrl_nyquist", "is the open loop stable?", {}, {}, "this page's stable (true when Z = 0)" + closed},
+        {"ctrl_pid_closed_loop",
+         "is the plant stable?",
+         {},
+         {},
+         "this page's stable (true when every pole is in the left half plane)" + closed},
+        {"ctrl_state_feedback_poles",
+         "is the open-loop system stable?",
+         {},
+         {},
+         "this page's stable (true when every pole is in the left half plane)" + closed},
+        {"ctrl_stability_margins",
+         "is the open loop stable?",
+         {},
+         {},
+         "the margins on this page tell whether the closed loop is stable, not the open loop"},
+        {"ctrl_nyquist", "is the closed loop stable?", {}, "Yes, it is stable."},
+        {"ctrl_pid_closed_loop", "is the closed-loop system stable?", {}, "Yes, it is stable."},
+        {"ctrl_pole_stability", "is the plant stable?", {}, "Yes, it is asymptotically stable."},
+    });
+}
+
 // A wish for a value says the unit it is wanted in; a question back for
 // "it" after a clause that said a value adds nothing, and never says the
 // page's main result for a value the clause before named.

@@ -223,6 +223,34 @@ std::optional<std::string> stable_by_margins(const std::vector<std::string>& sai
     return std::string(yes ? "Yes: " : "No: ") + sentence + ", for an open loop without poles in the right half-plane.";
 }
 
+// "is the open loop stable?", "is the plant stable?" on a page whose values
+// are those of the closed loop (the closed-loop poles, the Nyquist count of
+// closed-loop poles): the page's verdict is the closed loop's, and says
+// nothing of the open loop asked. The refusal; none for other questions,
+// and where the verdict's own meaning says the open loop.
+std::optional<std::string> other_loop_asked(WordSpan question, const ScreenView& view) {
+    std::vector<std::string> said;
+    for (const CommandWord& w : question)
+        for (std::string& stem : text_stems(w.lower)) said.push_back(std::move(stem));
+    const bool open = (contains(said, "open") && contains(said, "loop")) || contains(said, "plant") ||
+                      contains(said, word_stem("uncompensated"));
+    if (!open || contains(said, "closed")) return std::nullopt;
+    bool closed_page = contains(text_stems(view.capability_name), "closed");
+    const ScreenValue* verdict = nullptr;
+    for (const ScreenValue& value : view.answer_values) {
+        if (contains(text_stems(value.meaning), "closed")) closed_page = true;
+        if (!verdict && is_truth(value.value) && !adjective(value.symbol).empty() &&
+            contains(said, word_stem(adjective(value.symbol))))
+            verdict = &value;
+    }
+    // Margins tell the closed loop's stability, for an open loop they assume.
+    if (!verdict && stable_by_margins(said, view))
+        return std::string("the margins on this page tell whether the closed loop is stable, not the open loop");
+    if (!verdict || !closed_page || contains(text_stems(verdict->meaning), "open")) return std::nullopt;
+    return "this page's " + verdict->symbol + " (" + verdict->meaning +
+           ") is the closed loop's, and says nothing of the open loop asked";
+}
+
 // The yes-or-no answer to "is it stable?", from a truth value whose symbol's
 // words the question says, or from a verdict text that holds the word
 // ("asymptotically stable"); none when no value answers.
@@ -1541,6 +1569,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         recompute();
         if (view.answer_state == "refused" && !view.answer_message.empty())
             return say("There is no answer for these inputs: " + view.answer_message);
+        if (auto other = other_loop_asked(WordSpan(asked).subspan(1), view)) return ClauseOutcome::fail(*other);
         if (auto answer = yes_or_no(WordSpan(asked).subspan(1), view)) return say(std::move(*answer));
     }
     // "still stable?", "still controllable": a yes-or-no question said
