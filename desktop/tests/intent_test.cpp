@@ -1765,6 +1765,121 @@ void expect_page_plans(std::initializer_list<PageCase> cases) {
     }
 }
 
+// Context said before a request (a reason, a time, a purpose, a statement
+// followed by "so" or a request) sets nothing, even where its words name an
+// input; context that says a number, an amount, a choice's option or a
+// figure is read as before.
+TEST(Politeness, ContextBeforeARequestSetsNothing) {
+    const std::string pm = "The phase margin is -12.9972 degrees.";
+    expect_page_plans({
+        {"ctrl_tustin", "the new board is faster, so could you change the sampling period to 50 ms", {"set T 0.05"}},
+        {"ctrl_first_order_step", "because the sensor was replaced, set K to 4", {"set K 4"}},
+        {"ctrl_first_order_step", "the time constant looks wrong to me, could you set tau to 2", {"set tau 2"}},
+        {"ctrl_mass_spring_damper", "as the mass is now heavier, set m to 3 kg", {"set m 3"}},
+        {"ctrl_lqr", "given that the input weight matters here, could you set R to 10", {"set R 10"}},
+        {"ctrl_second_order_step", "now that the natural frequency is known, please show the figures", {"tab figures"}},
+        {"ctrl_second_order_step", "after talking to the team about damping, compute", {"compute"}},
+        {"ctrl_percent_overshoot",
+         "my supervisor thinks the damping is too low, so please set zeta to 0.7",
+         {"set zeta 0.7"}},
+        {"ctrl_stability_margins", "for the report I need the phase margin, what is it?", {}, pm},
+        {"ctrl_stability_margins", "for my slides: what is the phase margin?", {}, pm},
+        {"ctrl_stability_margins",
+         "for the write-up, what is the gain margin in dB?",
+         {},
+         "The gain margin is -4.43697 dB."},
+        {"ctrl_mass_spring_damper", "the mass is 2 kg, so compute", {"set m 2", "compute"}},
+        {"ctrl_zn_ultimate", "the controller is PI, so compute", {"set controller PI", "compute"}},
+        {"ctrl_second_order_step", "for the second figure, make it bigger", {"enlarge 2"}},
+        {"ctrl_second_order_step",
+         "the gain doubled, so compute",
+         {},
+         {},
+         "K is \"\" now: only a number can be made larger or smaller"},
+    });
+}
+
+// A time asked with a level in percent ("how long until it settles within
+// 2%?") is the time of that level: the output that says the level, or the
+// time of the page run with its level input set, that input's own bounds
+// kept. A level no output says, and a time input said in percent, answer
+// nothing here.
+TEST(ScreenAnswers, TimeAskedAtALevel) {
+    expect_page_plans({
+        {"ctrl_first_order_specs", "how long until it settles within 2%?", {}, "The 2 % settling time is 7.82405 s."},
+        {"ctrl_first_order_specs",
+         "how long does it take to settle to within 5 percent",
+         {},
+         "The 5 % settling time is 5.99146 s."},
+        {"ctrl_first_order_specs", "when does it settle within 5%?", {}, "The 5 % settling time is 5.99146 s."},
+        {"ctrl_settling_time",
+         "how long until it settles within 2%?",
+         {"set band 0.02"},
+         "The settling time by the rule of thumb is 2 s."},
+        {"ctrl_true_settling_time",
+         "how long does it take to settle inside a 5% band?",
+         {"set band 0.05"},
+         "The exact settling time is 5.28909 s."},
+        {"ctrl_settling_time",
+         "how long until it settles within 10%?",
+         {},
+         {},
+         "band would be 0.1, but it takes 2% or 5% only"},
+        {"ctrl_first_order_specs",
+         "how long until it settles within 10%?",
+         {"ask how long until it settles within 10%?"}},
+        {"ctrl_specs_to_poles", "how long until it settles within 2%?", {"ask how long until it settles within 2%?"}},
+    });
+}
+
+// A yes-or-no question of the open loop (or the plant) on a page whose
+// verdict is the closed loop's is refused, never answered with the closed
+// loop's verdict; the closed loop asked, or a page of one polynomial, is
+// answered.
+TEST(ScreenAnswers, StabilityOfTheLoopAsked) {
+    const std::string closed = " is the closed loop's, and says nothing of the open loop asked";
+    expect_page_plans({
+        {"ctrl_nyquist", "is the open loop stable?", {}, {}, "this page's stable (true when Z = 0)" + closed},
+        {"ctrl_pid_closed_loop",
+         "is the plant stable?",
+         {},
+         {},
+         "this page's stable (true when every pole is in the left half plane)" + closed},
+        {"ctrl_state_feedback_poles",
+         "is the open-loop system stable?",
+         {},
+         {},
+         "this page's stable (true when every pole is in the left half plane)" + closed},
+        {"ctrl_stability_margins",
+         "is the open loop stable?",
+         {},
+         {},
+         "the margins on this page tell whether the closed loop is stable, not the open loop"},
+        {"ctrl_nyquist", "is the closed loop stable?", {}, "Yes, it is stable."},
+        {"ctrl_pid_closed_loop", "is the closed-loop system stable?", {}, "Yes, it is stable."},
+        {"ctrl_pole_stability", "is the plant stable?", {}, "Yes, it is asymptotically stable."},
+    });
+}
+
+// A wish for a value says the unit it is wanted in; a question back for
+// "it" after a clause that said a value adds nothing, and never says the
+// page's main result for a value the clause before named.
+TEST(ScreenAnswers, WishedValueAndQuestionBack) {
+    expect_page_plans({
+        {"ctrl_stability_margins", "I need the gain margin in dB", {}, "The gain margin is -4.43697 dB."},
+        {"ctrl_bode_point", "we need the phase in degrees", {}, "The phase is -135 degrees."},
+        {"ctrl_stability_margins",
+         "I need the gain margin, what is it?",
+         {},
+         "Which one: gain margin (ratio) (gm), gain margin in dB (gm_db)?"},
+        {"ctrl_percent_overshoot", "what is the overshoot, what's that?", {}, "The percent overshoot is 16.3034%."},
+        {"ctrl_percent_overshoot",
+         "set zeta to 0.3, what is it?",
+         {"set zeta 0.3"},
+         "The percent overshoot is 37.2326%."},
+    });
+}
+
 // Screen questions asked indirectly are answered as the direct ones are.
 TEST(ScreenAnswers, IndirectQuestions) {
     expect_page_plans({
@@ -2594,6 +2709,84 @@ TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
         {"ctrl_settling_time", "set band to 0.05", {"set band 0.05"}},
         {"ctrl_true_settling_time", "use a 10 % band", {"set band 0.1"}},
         {"ctrl_specs_to_poles", "set the overshoot to 15%", {"set OS 0.15"}},
+    });
+}
+
+// A change said of every entry of a list or a matrix changes each entry as
+// said, an amount added too; a number has no entries, and a change with no
+// amount stays refused. A capital "A" is the matrix A, not an article.
+TEST(ChangeClauses, EveryEntryOfAListChanges) {
+    expect_page_plans({
+        {"ctrl_ackermann", "halve every entry of B", {"set B 0, 0.5"}},
+        {"ctrl_ackermann", "double each element of B", {"set B 0, 2"}},
+        {"ctrl_lqr", "scale each element of Q by 0.5", {"set Q 0.5 0; 0 0.5"}},
+        {"ctrl_lqr", "cut every entry of Q by a factor of 4", {"set Q 0.25 0; 0 0.25"}},
+        {"ctrl_lqr", "increase all entries of Q by 10%", {"set Q 1.1 0; 0 1.1"}},
+        {"ctrl_dc_gain", "halve all the coefficients of the denominator", {"set den 0.5, 1.5, 1"}},
+        {"ctrl_dc_gain", "increase every coefficient of den by 2", {"set den 3, 5, 4"}},
+        {"ctrl_state_feedback_poles", "reduce each of the entries of K by 1", {"set K 3, 3"}},
+        {"ctrl_routh_hurwitz", "triple every coefficient of the polynomial", {"set coefficients 3, 18, 33, 18"}},
+        {"ctrl_ackermann", "multiply A by 2", {"set A 0 2; 0 0"}},
+        {"ctrl_lqr", "make A three times bigger", {"set A 0 3; 0 0"}},
+        {"ctrl_lqr", "A bit more R", {"set R 1.1"}},
+        {"ctrl_lqr",
+         "double every entry of R",
+         {},
+         {},
+         "R is one number, not a list: say \"double R\" or \"set R to ...\""},
+        {"ctrl_second_order_step",
+         "halve each element of zeta",
+         {},
+         {},
+         "zeta is one number, not a list: say \"double zeta\" or \"set zeta to ...\""},
+        {"ctrl_state_feedback_poles",
+         "make every element of K bigger",
+         {},
+         {},
+         "K is 4, 4 now: by how much? Say \"double K\", \"increase K by 10%\" or \"set K to ...\""},
+        {"ctrl_dc_gain",
+         "increase den by 2",
+         {},
+         {},
+         "den is \"1, 3, 2\" now: only a number can be made larger or smaller"},
+    });
+}
+
+// "it" after a setting is the input just set; "its" after an opening is the
+// page's. Beside another input the clause names ("make wn twice it"), "it"
+// and "that" may be either value, and the clause is refused.
+TEST(ChangeClauses, PronounsOfAnEarlierClause) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "set zeta to 0.3 and then double it", {"set zeta 0.3", "set zeta 0.6"}},
+        {"ctrl_second_order_step", "set wn to 3 and make it 10% bigger", {"set wn 3", "set wn 3.3"}},
+        {"ctrl_lqr", "set R to 2, then make it three times bigger", {"set R 2", "set R 6"}},
+        {"ctrl_lqr", "set Q to 1 0; 0 1 and scale it by 10", {"set Q 1 0; 0 1", "set Q 10 0; 0 10"}},
+        {"ctrl_mass_spring_damper", "set the mass to 2 kg and triple it", {"set m 2", "set m 6"}},
+        {"ctrl_first_order_step", "set tau to 3, then halve it and compute", {"set tau 3", "set tau 1.5", "compute"}},
+        {"ctrl_percent_overshoot", "set zeta to 0.4, then make it 0.6", {"set zeta 0.4", "set zeta 0.6"}},
+        {"ctrl_percent_overshoot",
+         "set zeta to 0.3; what is the overshoot now?",
+         {"set zeta 0.3"},
+         "The percent overshoot is 37.2326%."},
+        {"",
+         "open the lag compensator design and halve its beta",
+         {"open control_systems/ctrl_lag_design", "set beta 5"}},
+        {"", "open the discrete LQR and double its R", {"open control_systems/ctrl_dlqr", "set R 2"}},
+        {"ctrl_second_order_step",
+         "set zeta to 0.3 and make wn twice it",
+         {},
+         {},
+         "\"make wn twice it\" may be meant against zeta as just set or against wn on screen; say the value of wn"},
+        {"ctrl_closed_loop_first_order_p",
+         "set K to 2 and make Kp twice it",
+         {},
+         {},
+         "\"make Kp twice it\" may be meant against K as just set or against Kp on screen; say the value of Kp"},
+        {"ctrl_second_order_step",
+         "set zeta to 0.3 and make wn half of that",
+         {},
+         {},
+         "\"make wn half of that\" may be meant against zeta as just set or against wn on screen; say the value of wn"},
     });
 }
 

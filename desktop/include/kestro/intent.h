@@ -126,6 +126,14 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and =
 // without a hedge said before a number ("make zeta like 0.4", "set wn to
 // about 4").
 std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words);
+// The words without the context said before the request ("since the rig is
+// slower than we thought, could you set tau to 3 s", "for the report, what
+// is the phase margin?", "our board is quicker, so set T to 0.1"): a
+// reason, a time or a purpose, or a statement followed by "so" or by a
+// request, cut off by a comma, a colon or that "so". Context that says a
+// number, an amount, an option of one of the page's choices or an order of
+// its own stays: its words may be meant to set something.
+std::vector<CommandWord> without_context_lead(std::vector<CommandWord> words, const ScreenView& view);
 // A failure naming the first word the program refuses to act on ("delete",
 // "install", ...), with the help for the view, else not this step.
 ClauseOutcome refuse_foreign_verb(WordSpan words, const ScreenView& view);

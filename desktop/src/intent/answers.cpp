@@ -223,6 +223,34 @@ std::optional<std::string> stable_by_margins(const std::vector<std::string>& sai
     return std::string(yes ? "Yes: " : "No: ") + sentence + ", for an open loop without poles in the right half-plane.";
 }
 
+// "is the open loop stable?", "is the plant stable?" on a page whose values
+// are those of the closed loop (the closed-loop poles, the Nyquist count of
+// closed-loop poles): the page's verdict is the closed loop's, and says
+// nothing of the open loop asked. The refusal; none for other questions,
+// and where the verdict's own meaning says the open loop.
+std::optional<std::string> other_loop_asked(WordSpan question, const ScreenView& view) {
+    std::vector<std::string> said;
+    for (const CommandWord& w : question)
+        for (std::string& stem : text_stems(w.lower)) said.push_back(std::move(stem));
+    const bool open = (contains(said, "open") && contains(said, "loop")) || contains(said, "plant") ||
+                      contains(said, word_stem("uncompensated"));
+    if (!open || contains(said, "closed")) return std::nullopt;
+    bool closed_page = contains(text_stems(view.capability_name), "closed");
+    const ScreenValue* verdict = nullptr;
+    for (const ScreenValue& value : view.answer_values) {
+        if (contains(text_stems(value.meaning), "closed")) closed_page = true;
+        if (!verdict && is_truth(value.value) && !adjective(value.symbol).empty() &&
+            contains(said, word_stem(adjective(value.symbol))))
+            verdict = &value;
+    }
+    // Margins tell the closed loop's stability, for an open loop they assume.
+    if (!verdict && stable_by_margins(said, view))
+        return std::string("the margins on this page tell whether the closed loop is stable, not the open loop");
+    if (!verdict || !closed_page || contains(text_stems(verdict->meaning), "open")) return std::nullopt;
+    return "this page's " + verdict->symbol + " (" + verdict->meaning +
+           ") is the closed loop's, and says nothing of the open loop asked";
+}
+
 // The yes-or-no answer to "is it stable?", from a truth value whose symbol's
 // words the question says, or from a verdict text that holds the word
 // ("asymptotically stable"); none when no value answers.
@@ -788,6 +816,93 @@ std::string shown_choice(const ScreenInput& in) {
     return in.value.empty() ? in.symbol + " is empty on screen" : "the screen shows " + in.value;
 }
 
+// Whether a value's meaning says a level in percent as a word of its own:
+// "2 % settling time" says 2, the "10-90 % rise time" says no 90.
+bool says_level(std::string_view meaning, const std::string& level) {
+    for (const std::string& mark : {level + " %", level + "%"})
+        for (std::size_t p = meaning.find(mark); p != std::string::npos; p = meaning.find(mark, p + 1))
+            if (p == 0 || meaning[p - 1] == ' ' || meaning[p - 1] == '(') return true;
+    return false;
+}
+
+// "how long until it settles within 2%?", "when does it settle to 5
+// percent?", "how long does it take to get within 2 % of the final value":
+// a question of time ("how long", "when") with one number, a level in
+// percent, asks the time of that level. On a page that takes the level as
+// an input (a settling band) the input is set through the set reader and
+// the time said from the page run with it; on a page that gives a time for
+// each level, the one time whose meaning says the level and that the words
+// name. None for any other question, and where no one time answers.
+std::optional<ClauseOutcome> time_at_level(const std::vector<CommandWord>& asked, const ScreenView& view) {
+    const bool how_long = asked.size() > 3 && asked[0].lower == "how" && asked[1].lower == "long";
+    const bool when = asked.size() > 2 && asked[0].lower == "when";
+    if (!how_long && !when) return std::nullopt;
+    std::optional<std::size_t> at;
+    std::optional<NumberRead> level;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        if (asked[i].lower == "=") return std::nullopt;
+        auto number = parse_number_words(asked, i);
+        if (!number) continue;
+        if (level || number->unit != std::optional<std::string>("%")) return std::nullopt;
+        at = i;
+        const std::size_t words = number->words;
+        level = std::move(number);
+        i += words - 1;
+    }
+    if (!level) return std::nullopt;
+    // The words of the level go: "within 2 %", "to a 5 % band", "of the
+    // final value" after it.
+    static constexpr std::array<std::string_view, 6> kBefore = {"within", "to", "inside", "in", "at", "of"};
+    std::size_t from = *at, to = *at + level->words;
+    if (from > 0 && (is_a_or_an(asked[from - 1].lower) || asked[from - 1].lower == "the")) --from;
+    if (from > 0 && is_one_of(kBefore, asked[from - 1].lower)) --from;
+    if (to < asked.size() && asked[to].lower == "band") ++to;
+    std::vector<CommandWord> topic(asked.begin() + (how_long ? 2 : 1),
+                                   asked.begin() + static_cast<std::ptrdiff_t>(from));
+    topic.insert(topic.end(), asked.begin() + static_cast<std::ptrdiff_t>(to), asked.end());
+    // The input of the level counts in percent and shares a word with the
+    // question ("settling band" for "settles"): a percent overshoot is no
+    // level of settling.
+    const std::vector<std::string> named = query_stems(topic);
+    const ScreenInput* band = nullptr;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "number" ||
+            (input.meaning.find('%') == std::string::npos && input.meaning.find("percent") == std::string::npos))
+            continue;
+        // A time asked for its level ("settling time (2 %)") is no level.
+        if (in_seconds(ScreenValue{input.symbol, input.meaning, input.value, input.unit})) continue;
+        const std::vector<std::string> own = meaning_words(input.meaning);
+        if (std::none_of(named.begin(), named.end(), [&](const std::string& w) { return loosely_named(own, w); }))
+            continue;
+        if (band) return std::nullopt;
+        band = &input;
+    }
+    ScreenView after = view;
+    std::optional<Action> setting;
+    if (band) {
+        Clause set = {{"set", "set"}, {kz::lower_text(band->symbol), band->symbol}, {"to", "to"}};
+        set.insert(set.end(), asked.begin() + static_cast<std::ptrdiff_t>(*at),
+                   asked.begin() + static_cast<std::ptrdiff_t>(*at + level->words));
+        ClauseOutcome set_band = read_set(set, view);
+        if (set_band.is_failure()) return set_band;
+        if (!set_band.is_result() || set_band.actions.size() != 1) return std::nullopt;
+        setting = std::move(set_band.actions.front());
+        apply_to_screen_view(after, *setting);
+    }
+    if (after.dirty && (band || after.answer_values.empty())) refresh_screen_view(after);
+    if (after.answer_state == "refused") return std::nullopt;
+    if (!band)
+        after.answer_values.erase(
+            std::remove_if(after.answer_values.begin(), after.answer_values.end(),
+                           [&](const ScreenValue& v) { return !says_level(v.meaning, level->text); }),
+            after.answer_values.end());
+    auto answer = when_answer(topic, after);
+    if (!answer) return std::nullopt;
+    std::vector<Action> actions;
+    if (setting) actions.push_back(std::move(*setting));
+    return ClauseOutcome::result(std::move(actions), std::move(*answer));
+}
+
 }  // namespace
 
 bool ends_in_asked_unit(WordSpan words) {
@@ -1234,6 +1349,12 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         if (view.dirty && view.answer_values.empty() && view.answer_state.empty()) refresh_screen_view(view);
     };
 
+    // "how long until it settles within 2%?", "when does it settle to 5
+    // percent?": a time asked with a level in percent is the time of that
+    // level, when its question names one time alone.
+    if (view.view == "capability")
+        if (auto timed = time_at_level(asked, view)) return std::move(*timed);
+
     // Data in a question ("what overshoot does a damping ratio of 0.5 give?")
     // asks for another computation than the one on screen.
     const bool data = std::any_of(asked.begin(), asked.end(),
@@ -1448,6 +1569,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         recompute();
         if (view.answer_state == "refused" && !view.answer_message.empty())
             return say("There is no answer for these inputs: " + view.answer_message);
+        if (auto other = other_loop_asked(WordSpan(asked).subspan(1), view)) return ClauseOutcome::fail(*other);
         if (auto answer = yes_or_no(WordSpan(asked).subspan(1), view)) return say(std::move(*answer));
     }
     // "still stable?", "still controllable": a yes-or-no question said

@@ -415,8 +415,14 @@ ChangeParts split_change(WordSpan clause, const std::vector<bool>& used, const s
         const std::string& w = clause[i].lower;
         // "x" is a filler ("2 x"), but after "on" it names what is weighed ("the penalty on x").
         const bool weighed = w == "x" && i > 0 && clause[i - 1].lower == "on";
-        if (weighed || !(is_one_of(kUp, w) || is_one_of(kDown, w) || is_factor_word(w) || is_one_of(kFiller, w) ||
-                         is_one_of(kMultiply, w) || is_one_of(kSubtract, w)))
+        // "multiply A by 2": a capital "A" after the first word is the
+        // page's matrix A, not the article.
+        const bool matrix_a =
+            clause[i].raw == "A" && i > 0 &&
+            std::any_of(inputs.begin(), inputs.end(), [](const ScreenInput& in) { return in.symbol == "A"; });
+        if (weighed || matrix_a ||
+            !(is_one_of(kUp, w) || is_one_of(kDown, w) || is_factor_word(w) || is_one_of(kFiller, w) ||
+              is_one_of(kMultiply, w) || is_one_of(kSubtract, w)))
             parts.input_words.push_back(clause[i]);
         ++i;
     }
@@ -585,18 +591,27 @@ std::variant<double, ClauseOutcome> changed_value(WordSpan clause, const ScreenV
 // keep the text's own separators. Only a change that multiplies applies to a
 // whole list; none for any other change or a value that holds more than
 // numbers.
+// With `each` (the clause said "every entry of B", "each element of Q"),
+// an amount added or taken off applies to every entry too ("increase every
+// entry of B by 1"); said of the whole list it would tell no entry.
 std::optional<ClauseOutcome> scaled_entries(WordSpan clause, const ScreenView& view, const ScreenInput& input,
-                                            const ChangeWords& w, const std::optional<NumberRead>& amount) {
+                                            const ChangeWords& w, const std::optional<NumberRead>& amount,
+                                            bool each = false) {
     const bool percent = amount && amount->unit && *amount->unit == "%";
     const bool multiplies =
         w.factor || w.ratio || (amount && (w.multiply || w.divide)) || percent || (!amount && (w.up || w.down));
-    if (!multiplies || find_phrase(clause, "to")) return std::nullopt;
-    auto factor = changed_value(clause, view, input, 1.0, w, amount);
-    if (auto* outcome = std::get_if<ClauseOutcome>(&factor)) {
-        if (outcome->is_failure()) return std::move(*outcome);
-        return std::nullopt;
-    }
-    const double by = std::get<double>(factor);
+    if (!(multiplies || (each && amount)) || find_phrase(clause, "to")) return std::nullopt;
+    // Each entry changes as a number on screen would; the first refusal
+    // (no amount, a division by zero) refuses the whole list.
+    std::optional<ClauseOutcome> refusal;
+    const auto changed_entry = [&](double x) -> std::optional<double> {
+        auto value = changed_value(clause, view, input, x, w, amount);
+        if (auto* outcome = std::get_if<ClauseOutcome>(&value)) {
+            if (!refusal) refusal = std::move(*outcome);
+            return std::nullopt;
+        }
+        return std::get<double>(value);
+    };
     const std::string& text = input.value;
     std::string out;
     std::size_t entries = 0;
@@ -615,7 +630,12 @@ std::optional<ClauseOutcome> scaled_entries(WordSpan clause, const ScreenView& v
         const char* first = text.data() + i + (c == '+' ? 1 : 0);
         const auto read = std::from_chars(first, text.data() + text.size(), x);
         if (read.ec != std::errc()) return std::nullopt;
-        out += computed_number_text(x * by);
+        const auto entry = changed_entry(x);
+        if (!entry) {
+            if (refusal && refusal->is_failure()) return std::move(*refusal);
+            return std::nullopt;
+        }
+        out += computed_number_text(*entry);
         ++entries;
         i = static_cast<std::size_t>(read.ptr - text.data());
     }
@@ -869,9 +889,10 @@ std::optional<ClauseOutcome> desired_poles(WordSpan clause, const ScreenView& vi
 }  // namespace
 
 // Whether a change says its amount against a value it does not name: "that"
-// or "this", or "times" before a comparative ("ten times higher").
+// or "this", "it" beside the input it names ("make wn twice it"), or
+// "times" before a comparative ("ten times higher").
 bool refers_to_another_value(WordSpan clause) {
-    static constexpr std::array<std::string_view, 3> kThat = {"that", "this", "those"};
+    static constexpr std::array<std::string_view, 4> kThat = {"that", "this", "those", "it"};
     static constexpr std::array<std::string_view, 11> kComparatives = {
         "higher", "lower", "larger", "smaller", "bigger", "above", "below", "faster", "slower", "greater", "more"};
     for (std::size_t i = 0; i < clause.size(); ++i) {
@@ -888,6 +909,28 @@ std::optional<std::string> doubt_against_value_just_set(WordSpan clause, const S
         return std::nullopt;
     return "\"" + phrase_text(clause) + "\" may be meant against " + *view.last_set_symbol +
            " as just set or against " + input.symbol + " on screen; say the value of " + input.symbol;
+}
+
+// "halve every entry of B", "scale each element of Q by 2", "increase all
+// the coefficients of the denominator by 10%", "double the entries in K":
+// the words that say the change is of every entry of a list, which name no
+// input themselves. The clause without them, or none when it says no
+// entries so (a noun of entries right before "of" or "in").
+static std::optional<Clause> without_entry_words(WordSpan clause) {
+    static constexpr std::array<std::string_view, 10> kEntries = {
+        "entry",        "entries",   "element",    "elements", "coefficient",
+        "coefficients", "component", "components", "term",     "terms"};
+    static constexpr std::array<std::string_view, 5> kLead = {"every", "each", "all", "the", "of"};
+    for (std::size_t i = 0; i + 2 < clause.size(); ++i) {
+        if (!is_one_of(kEntries, clause[i].lower) || (clause[i + 1].lower != "of" && clause[i + 1].lower != "in"))
+            continue;
+        std::size_t from = i;
+        while (from > 0 && is_one_of(kLead, clause[from - 1].lower)) --from;
+        Clause out(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(from));
+        out.insert(out.end(), clause.begin() + static_cast<std::ptrdiff_t>(i + 2), clause.end());
+        return out;
+    }
+    return std::nullopt;
 }
 
 // "look at the output 3 s later", "check the response half a second
@@ -952,17 +995,9 @@ static std::optional<ClauseOutcome> later_moment(WordSpan clause, const ScreenVi
     return read_change(moved, view);
 }
 
-ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
-    // "sample ten times a second": a count in a time is a rate, no factor.
-    for (std::size_t i = 1; i + 2 < clause.size(); ++i)
-        if (clause[i].lower == "times" && (clause[i + 1].lower == "a" || clause[i + 1].lower == "per") &&
-            is_one_of(std::array<std::string_view, 5>{"second", "sec", "minute", "min", "hour"}, clause[i + 2].lower) &&
-            parse_number_words(clause, i - 1))
-            return ClauseOutcome::not_mine();
-    if (auto poles = desired_poles(clause, view)) return std::move(*poles);
-    if (auto moved = later_moment(clause, view)) return std::move(*moved);
-    if (auto sampled = sampling_change(clause, view)) return std::move(*sampled);
-    if (auto set = change_to_value(clause, view)) return std::move(*set);
+// The change of the input a clause names (`each`: said of every entry of a
+// list, whose entry words the clause no longer holds).
+static ClauseOutcome change_of_input(WordSpan clause, const ScreenView& view, bool each) {
     const ChangeWords words = read_change_words(clause);
     if (!says_a_change(words)) return ClauseOutcome::not_mine();
     // "Kp should be less than 10", "Kp greater than 2": a word of size,
@@ -1020,9 +1055,13 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
         return ClauseOutcome::fail("a change of " + input.symbol + " takes one amount; this one says " +
                                    std::to_string(amounts) + " (say the amount as one number)");
 
+    // "every entry of zeta": a number has no entries to change.
+    if (each && !is_list_input(input))
+        return ClauseOutcome::fail(input.symbol + " is one number, not a list: say \"double " + input.symbol +
+                                   "\" or \"set " + input.symbol + " to ...\"");
     const auto current = intent_detail::read_decimal(kz::trim_unicode_space(input.value));
     if (!current) {
-        if (auto scaled = scaled_entries(clause, view, input, words, parts.amount)) return std::move(*scaled);
+        if (auto scaled = scaled_entries(clause, view, input, words, parts.amount, each)) return std::move(*scaled);
         return ClauseOutcome::fail(input.symbol + " is \"" + input.value +
                                    "\" now: only a number can be made larger or smaller");
     }
@@ -1036,6 +1075,23 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     std::optional<std::string> unit;
     if (input.has_unit && !input.unit.empty()) unit = input.unit;
     return ClauseOutcome::one(new_set_action(input.symbol, text, std::move(unit)));
+}
+
+ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
+    // "sample ten times a second": a count in a time is a rate, no factor.
+    for (std::size_t i = 1; i + 2 < clause.size(); ++i)
+        if (clause[i].lower == "times" && (clause[i + 1].lower == "a" || clause[i + 1].lower == "per") &&
+            is_one_of(std::array<std::string_view, 5>{"second", "sec", "minute", "min", "hour"}, clause[i + 2].lower) &&
+            parse_number_words(clause, i - 1))
+            return ClauseOutcome::not_mine();
+    if (auto poles = desired_poles(clause, view)) return std::move(*poles);
+    if (auto moved = later_moment(clause, view)) return std::move(*moved);
+    if (auto sampled = sampling_change(clause, view)) return std::move(*sampled);
+    if (auto set = change_to_value(clause, view)) return std::move(*set);
+    // A change of every entry of a list is read without the words of
+    // entries, and only a list or a matrix takes it.
+    if (auto entries = without_entry_words(clause)) return change_of_input(*entries, view, true);
+    return change_of_input(clause, view, false);
 }
 
 }  // namespace kestro

@@ -269,7 +269,10 @@ ClauseOutcome shown_value(const Clause& clause, StepContext& c) {
     static constexpr std::array<std::string_view, 2> kWishers = {"i", "we"};
     static constexpr std::array<std::string_view, 2> kWishes = {"need", "want"};
     if (c.view.view != "capability" || clause.size() < 2) return ClauseOutcome::not_mine();
-    const bool in = std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower == "in"; });
+    // A wish says the unit the value is wanted in ("I need the gain margin
+    // in dB"); only a verb of showing takes "in" for a way of showing.
+    const bool in = (clause[0].lower == "show" || clause[0].lower == "display") &&
+                    std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower == "in"; });
     std::size_t at = 0;
     if (intent_detail::is_one_of(kShowing, clause[0].lower))
         at = 1;
@@ -1617,6 +1620,22 @@ void cut_supposition_before_question(std::vector<Clause>& clauses, std::vector<b
     }
 }
 
+// Whether a clause only asks back for what was just named: "what is it",
+// "what's that", "what is its value".
+bool asks_back_for_it(WordSpan clause) {
+    static constexpr std::array<std::string_view, 3> kWhat = {"what", "what's", "whats"};
+    static constexpr std::array<std::string_view, 8> kBack = {"it",  "that", "its", "value",
+                                                              "the", "then", "is",  "exactly"};
+    if (clause.size() < 2 || !intent_detail::is_one_of(kWhat, clause[0].lower)) return false;
+    bool named = false;
+    for (const CommandWord& w : clause.subspan(1)) {
+        if (w.lower == "?") continue;
+        if (!intent_detail::is_one_of(kBack, w.lower)) return false;
+        named = named || w.lower == "it" || w.lower == "that" || w.lower == "its";
+    }
+    return named;
+}
+
 // The clauses of a command, planned one after another against the view.
 CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view trimmed, ScreenView view) {
     std::vector<bool> after_and;
@@ -1703,6 +1722,9 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
             }
         }
         if (i + 1 < clauses.size() && !after_and[i + 1] && keeps_values(clauses[i])) continue;
+        // "I need the phase margin, what is it?": a question back for "it"
+        // after a clause that said something asks for what was just said.
+        if (i > 0 && plan.say && asks_back_for_it(clauses[i])) continue;
         const std::vector<std::string> later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 1));
         StepContext context{
             view,
@@ -1961,11 +1983,11 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
     ScreenView view = screen_view_from_report(report);
     if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
-    auto rowed = with_matrix_rows(
-        arrows_between_names(assignment_marks(evaluated_arithmetic(with_identity_as_i(
-            without_transpose_marks(strip_politeness(with_slips_mended(command_words(space_marks(trimmed)), view))),
-            view)))),
-        view);
+    auto rowed = with_matrix_rows(arrows_between_names(assignment_marks(evaluated_arithmetic(with_identity_as_i(
+                                      without_transpose_marks(strip_politeness(without_context_lead(
+                                          with_slips_mended(command_words(space_marks(trimmed)), view), view))),
+                                      view)))),
+                                  view);
     if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));
     // After the rows, whose reader takes "A's rows" as it is.
     const std::vector<CommandWord> words =

@@ -258,7 +258,121 @@ std::vector<CommandWord> without_value_hedges(std::vector<CommandWord> words) {
     return words;
 }
 
+// Context said before a request. A reason or a time ("since ...",
+// "because ...", "as the mass ...", "given that ...", "now that ...",
+// "before my meeting", "after talking to ...") and a purpose ("for the
+// report", "for my slides") lead it; so does a statement ("our board is
+// quicker", "my supervisor thinks ...") with a verb of stating, when "so" or
+// a request follows it.
+constexpr std::array<std::string_view, 9> kReasonLeads = {"since",  "because",     "as",    "given", "seeing",
+                                                          "before", "considering", "after", "now"};
+constexpr std::array<std::string_view, 17> kSubjects = {"the",   "our",  "my",   "your",  "his",   "her",
+                                                        "their", "this", "that", "these", "those", "we",
+                                                        "i",     "it",   "they", "there", "you"};
+constexpr std::array<std::string_view, 10> kPurposeHeads = {"my",    "our", "your", "his", "her",
+                                                            "their", "the", "this", "a",   "an"};
+constexpr std::array<std::string_view, 34> kStating = {
+    "is",     "are",     "was",    "were",    "seems", "seem",  "looks",   "look",  "feels",
+    "feel",   "think",   "thinks", "thought", "says",  "said",  "changed", "got",   "has",
+    "have",   "had",     "became", "turned",  "runs",  "ran",   "came",    "isn't", "aren't",
+    "wasn't", "doesn't", "don't",  "needs",   "wants", "moved", "matters"};
+// Words that make the context say more than a reason: an amount ("the gain
+// doubled"), an order of its own ("before computing"), or, after "for", a
+// figure or a result it may be meant to pick ("for the second figure").
+constexpr std::array<std::string_view, 20> kAmountWords = {
+    "double", "doubled", "halve", "halved",  "half",  "triple",    "tripled", "twice",   "times",   "factor",
+    "fold",   "percent", "%",     "quarter", "third", "quadruple", "tenth",   "tenfold", "twofold", "quadrupled"};
+constexpr std::array<std::string_view, 26> kOwnOrders = {
+    "compute",  "computing", "calculate", "calculating", "recompute", "set",     "setting",  "open",    "opening",
+    "show",     "showing",   "plot",      "plotting",    "run",       "running", "solve",    "solving", "change",
+    "changing", "switch",    "switching", "reset",       "make",      "making",  "increase", "reduce"};
+constexpr std::array<std::string_view, 14> kPickedWords = {"figure",   "plot",   "chart",  "graph", "diagram",
+                                                           "picture",  "first",  "second", "last",  "next",
+                                                           "previous", "result", "answer", "page"};
+// The first words of a request after a statement: "so", courtesy, a verb.
+constexpr std::array<std::string_view, 24> kRequestHeads = {
+    "so",       "please", "could",  "would", "can",     "will",      "kindly", "pls",
+    "set",      "make",   "change", "open",  "compute", "calculate", "double", "halve",
+    "increase", "reduce", "use",    "put",   "switch",  "show",      "plot",   "recompute"};
+
+// Where the request begins after a context that leads the words, or none.
+std::optional<std::size_t> request_after_context(WordSpan words, const ScreenView& view) {
+    const std::size_t n = words.size();
+    if (n < 4) return std::nullopt;
+    const std::string& first = words[0].lower;
+    const std::string& second = words[1].lower;
+    bool reason = is_one_of(kReasonLeads, first);
+    if (first == "as" && !is_one_of(kSubjects, second)) reason = false;
+    if (first == "now" && second != "that") reason = false;
+    const bool purpose = first == "for" && is_one_of(kPurposeHeads, second);
+    const bool statement = !reason && !purpose && is_one_of(kSubjects, first);
+    if (!reason && !purpose && !statement) return std::nullopt;
+    std::optional<std::size_t> end;
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i < n && !end; ++i) {
+        const std::string& w = words[i].lower;
+        if (w == "?") return std::nullopt;
+        if (w == "," || w == ":" || (statement && w == "so")) {
+            end = i;
+            begin = w == "so" ? i : i + 1;
+        } else if (w.size() > 1 && w.back() == ':') {
+            end = i + 1;  // "for the report: what is ..."
+            begin = i + 1;
+        } else if (purpose && i >= 3 && (w == "i" || w == "we")) {
+            // "for the report I need the phase margin": the purpose ends
+            // where its speaker begins the request.
+            end = i;
+            begin = i;
+        }
+    }
+    if (!end || *end < 2 || begin >= n) return std::nullopt;
+    const WordSpan lead = words.first(*end);
+    for (std::size_t i = 0; i < lead.size(); ++i) {
+        const CommandWord& w = lead[i];
+        if (parse_number_words(lead, i) || is_one_of(kAmountWords, w.lower) || is_one_of(kOwnOrders, w.lower) ||
+            w.raw.find_first_of("=[](){}/") != std::string::npos)
+            return std::nullopt;
+        if (purpose && is_one_of(kPickedWords, w.lower)) return std::nullopt;
+    }
+    for (const ScreenInput& input : view.inputs)
+        if ((input.type == "choice" || input.type == "boolean") && choice_value_of_input(input, lead))
+            return std::nullopt;
+    if (statement) {
+        if (std::none_of(lead.begin() + 1, lead.end(),
+                         [](const CommandWord& w) { return is_one_of(kStating, w.lower); }))
+            return std::nullopt;
+        if (!is_one_of(kRequestHeads, words[begin].lower)) return std::nullopt;
+    }
+    return begin;
+}
+
 }  // namespace
+
+std::vector<CommandWord> without_context_lead(std::vector<CommandWord> words, const ScreenView& view) {
+    // Most commands hold no word that may lead a context before a mark that
+    // may end it; those are left at once.
+    const auto mark = std::find_if(words.begin(), words.end(), [](const CommandWord& w) {
+        return w.lower == "," || w.lower == ":" || w.lower == "so" || w.lower == "i" || w.lower == "we" ||
+               (w.lower.size() > 1 && w.lower.back() == ':');
+    });
+    if (mark == words.end() || std::none_of(words.begin(), mark, [](const CommandWord& w) {
+            return is_one_of(kReasonLeads, w.lower) || is_one_of(kSubjects, w.lower) || w.lower == "for";
+        }))
+        return words;
+    // The context may follow courtesy ("ok, since ..."), which goes with it.
+    for (int pass = 0; pass < 3; ++pass) {
+        std::optional<std::size_t> begin = request_after_context(words, view);
+        if (!begin) {
+            std::vector<CommandWord> plain = strip_politeness(words);
+            if (plain.size() == words.size()) return words;
+            begin = request_after_context(plain, view);
+            if (!begin) return words;
+            words = std::move(plain);
+        }
+        words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(*begin));
+    }
+    return words;
+}
 
 ClauseOutcome ClauseOutcome::fail(std::string sentence) {
     ClauseOutcome out;
