@@ -5628,3 +5628,39 @@ TEST(ControlAsk, AResultWrittenWithItsFormulaLeads) {
     };
     expect_outcomes(cases);
 }
+
+// A network written in the letters of its values or of the results asked,
+// "(1 + Ts)/(1 + αTs)" with T and α joined to s, or "(s + z)/(s + p)" with
+// z and p given, is the form the question speaks of: no value, no operation
+// asked, and "Ts" in it is no settling time. "In seconds" after the asked
+// result is the unit it comes in. A value the form does not take, or one
+// missing, still leaves the question unread, and "Ts" asked alone is still
+// the settling time.
+TEST(ControlAsk, ANetworkWrittenInTheLettersOfItsValuesIsItsForm) {
+    const AnswerCase answered[] = {
+        // alpha = (1 - sin 35°)/(1 + sin 35°); T = 1/(w_m sqrt(alpha)).
+        {"For a lead network (1 + Ts)/(1 + αTs) giving 35° of maximum lead at 20 rad/s, what is α?", "ctrl_lead_design",
+         "alpha", "0.27099005412"},
+        {"Lead compensator (Ts + 1)/(αTs + 1) with 60 degrees of phase lead centred at 4 rad/s: find T.",
+         "ctrl_lead_design", "T", "0.933012701892"},
+        {"Lead compensator for 45° of maximum phase lead at 3000 rad/s. What is T in seconds?", "ctrl_lead_design", "T",
+         "0.000804737854124"},
+        // phi = asin((p - z)/(p + z)), at sqrt(z p).
+        {"Maximum phase lead of the compensator (s + z)/(s + p) with z = 0.5 and p = 8?", "ctrl_lead_max_phase",
+         "phi_max_deg", "61.9275130641"},
+        {"Compensator (s + z)/(s + p), z = 3, p = 12: how much phase lead at most?", "ctrl_lead_max_phase",
+         "phi_max_deg", "36.8698976458"},
+        {"With C(s) = (s + z)/(s + p), z = 2 and p = 50, at what frequency is the phase lead largest?",
+         "ctrl_lead_max_phase", "w_max", "10.0"},
+        {"A second-order system has ζ = 0.5 and ωn = 4 rad/s. What is Ts?", "ctrl_settling_time", "Ts", "2.0"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Lead network (1 + Ts)/(1 + αTs) with α = 0.2: what maximum phase lead?", "NEEDS_INPUT", "", ""},
+        {"(s + z)/(s + p) with z = 2: maximum phase lead?", "NEEDS_INPUT", "", ""},
+        {"Lead compensator (1 + Ts)/(1 + αTs): what α gives 40° of lead?", "NEEDS_INPUT", "", ""},
+        // No result is converted to another unit.
+        {"Lead compensator for 45° of maximum phase lead at 3000 rad/s. What is T in ms?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}

@@ -1289,6 +1289,35 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(const Capabi
     return std::pair{k, tokens[end].text == "," || tokens[end].text == ";" ? end + 1 : end};
 }
 
+// Token k is a term of a bracket beside "/" that holds a sum, "Ts" of
+// "(1 + Ts)/(1 + αTs)" or "(Ts + 1)/(0.1Ts + 1)": a letter written against
+// the variable s in a network's formula.
+bool network_term(std::span<const Token> tokens, std::size_t k) {
+    const auto mark = [&](std::size_t j, std::string_view m) {
+        return tokens[j].kind == TokenKind::symbol && tokens[j].text == m;
+    };
+    std::size_t open = k, close = k;
+    bool sum = false;
+    for (std::size_t j = k; j-- > 0 && k - j <= 6;) {
+        if (mark(j, "(")) {
+            open = j;
+            break;
+        }
+        if (mark(j, ")") || is_sentence_end(tokens[j])) return false;
+        sum = sum || mark(j, "+") || mark(j, "-");
+    }
+    for (std::size_t j = k + 1; j < tokens.size() && j - k <= 6; ++j) {
+        if (mark(j, ")")) {
+            close = j;
+            break;
+        }
+        if (mark(j, "(") || is_sentence_end(tokens[j])) return false;
+        sum = sum || mark(j, "+") || mark(j, "-");
+    }
+    if (open == k || close == k || !sum) return false;
+    return (open > 0 && mark(open - 1, "/")) || (close + 1 < tokens.size() && mark(close + 1, "/"));
+}
+
 // The question's tokens with each abbreviation written as its words ("PM"
 // as "phase margin", "%OS" as "percent overshoot", "ss error" as
 // "steady-state error"); an abbreviation that a value is given to and that
@@ -1524,6 +1553,12 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             !(k + 1 < tokens.size() &&
               (tokens[k + 1].text == "=" || tokens[k + 1].text == ":" || tokens[k + 1].kind == TokenKind::number))) {
             add_words("proportional gain", t.space_before);
+            continue;
+        }
+        // "(1 + Ts)/(1 + αTs)": T times s in a network's formula, no
+        // settling time nor sampling period.
+        if (t.text == "Ts" && network_term(tokens, k)) {
+            out.push_back(t);
             continue;
         }
         // Typed in lower case, "%os" is still the percent overshoot, and

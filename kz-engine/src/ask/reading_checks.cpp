@@ -2015,6 +2015,17 @@ void CapabilityReader::asked_phrase_fit() {
     // ratio of 0.5" asks the overshoot): a given quantity, not the asked one.
     for (const auto& [first, last] : value_name_ranges())
         for (std::size_t w = first; w < last; ++w) masked[w].kind = TokenKind::symbol;
+    // Nor is the unit the asked result comes in, after "in" ("what is T in
+    // seconds?"): it says how to write the result, not which one.
+    if (const OutputSpec* out = target_output())
+        if (const std::optional<InputUnit> own = output_unit(*out))
+            for (std::size_t j = from; j < end && j + 1 < T_.size(); ++j) {
+                if (T_[j].lower != "in") continue;
+                const std::optional<UnitAfter> unit = stated_unit_after(T_, j);
+                if (!unit || own->unit != unit->unit) continue;
+                for (std::size_t q = j + 1; q <= j + unit->count && q < masked.size(); ++q)
+                    masked[q].kind = TokenKind::symbol;
+            }
     AskedPhrase phrase;
     if (!asked_words(T_).empty()) {
         phrase = asked_phrase(masked, from, end);
