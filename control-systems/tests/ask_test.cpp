@@ -5664,3 +5664,44 @@ TEST(ControlAsk, ANetworkWrittenInTheLettersOfItsValuesIsItsForm) {
     };
     expect_outcomes(unread);
 }
+
+// The coefficients of a PID run in samples asked by the error they weigh,
+// named by when it was made: the current (present) error is e[k], the
+// previous (last) one e[k-1], the error two samples back e[k-2]; "what
+// multiplies e[k]" asks the coefficient of e[k]. The error itself asked, an
+// error further back, or a loop without its sampling period stays unread,
+// and a capability that writes no such error does not answer for it.
+TEST(ControlAsk, APIDCoefficientAskedByTheErrorItWeighs) {
+    // q0 = Kp + Ki T + Kd/T, q1 = -Kp - 2 Kd/T, q2 = Kd/T.
+    const AnswerCase answered[] = {
+        {"We run a PID with Kp 2, Ki 0.5 and Kd 0.1 in incremental form, sampled every 20 ms. What weight does the "
+         "current error get?",
+         "ctrl_discrete_pid", "q0", "7.01"},
+        {"Incremental PID: Kp = 0.5, Ki = 5, Kd = 0, sampled at 100 Hz. What is the weight of the present error?",
+         "ctrl_discrete_pid", "q0", "0.55"},
+        {"Velocity-form PID, Kp = 2, Ki = 0.5, Kd = 0.1, T = 20 ms: what is the coefficient of the previous error?",
+         "ctrl_discrete_pid", "q1", "-12.0"},
+        {"Digital PID (incremental), Kp = 1, Ki = 2, Kd = 0.02, T = 0.01 s: which weight goes on the last error?",
+         "ctrl_discrete_pid", "q1", "-5.0"},
+        {"Discrete PID in velocity form, Kp = 3, Ki = 1, Kd = 0.2, T = 0.1 s. What coefficient does the error two "
+         "samples back get?",
+         "ctrl_discrete_pid", "q2", "2.0"},
+        {"Velocity-form PID, Kp = 2, Ki = 0.5, Kd = 0.1, T = 20 ms: what multiplies e[k]?", "ctrl_discrete_pid", "q0",
+         "7.01"},
+        // A version written against its "v" is no value.
+        {"Hey Tom, for firmware v2.1 we're switching to the incremental (velocity) PID with backward differences. "
+         "Gains Kp = 1.2, Ki = 0.8, Kd = 0.05, sample time 0.01 s. What's the coefficient that multiplies e[k-1]?",
+         "ctrl_discrete_pid", "q1", "-11.2"},
+    };
+    expect_answers(answered);
+    const std::string pid = "Velocity-form PID, Kp = 2, Ki = 0.5, Kd = 0.1";
+    const OutcomeCase unread[] = {
+        {pid + ", T = 20 ms: what is the previous error?", "NEEDS_INPUT", "", ""},
+        {pid + ", T = 20 ms: what weight does the error three samples ago get?", "NEEDS_INPUT", "", ""},
+        {pid + ", T = 20 ms: what is the steady-state error?", "NEEDS_INPUT", "", ""},
+        // No sampling period: the parallel gains' conversion does not answer.
+        {pid + ": what weight does the current error get?", "NEEDS_INPUT", "", ""},
+        {pid + ": what weight does e[k] get?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}

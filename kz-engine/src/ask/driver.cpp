@@ -1329,6 +1329,29 @@ std::size_t entry_of(std::string_view text) {
                                     kAbbreviations.begin());
 }
 
+Token made_token(std::string_view text, TokenKind kind, bool space_before);
+
+// The samples back of an error a PID run in samples names by when it was
+// made, and the tokens that name it from `k`: "current error" (0), "previous
+// error", "last error" (1), "error two samples ago" (2). Nothing for other
+// words.
+std::optional<std::pair<int, std::size_t>> error_by_sample(std::span<const Token> tokens, std::size_t k) {
+    const auto at = [&](std::size_t j) { return j < tokens.size() ? std::string_view(tokens[j].lower) : ""; };
+    if (at(k + 1) == "error") {
+        if (among(at(k), {"current", "present", "latest", "newest"})) return std::pair(0, std::size_t{2});
+        if (among(at(k), {"previous", "last", "prior", "preceding"})) return std::pair(1, std::size_t{2});
+    }
+    if (at(k) != "error") return std::nullopt;
+    // "error one sample ago", "the error from two samples back".
+    std::size_t j = k + 1;
+    if (at(j) == "from") ++j;
+    int back = 0;
+    if (among(at(j), {"one", "a", "1"}) && among(at(j + 1), {"sample", "step"})) back = 1;
+    if (among(at(j), {"two", "2"}) && among(at(j + 1), {"samples", "steps"})) back = 2;
+    if (back == 0 || !among(at(j + 2), {"ago", "back", "earlier", "before"})) return std::nullopt;
+    return std::pair(back, j + 3 - k);
+}
+
 std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<const Token> tokens) {
     // The abbreviations in lower case, lowered once rather than for every
     // word compared with them.
@@ -1351,6 +1374,17 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
     static const std::size_t os_at = entry_of("OS");
     static const std::size_t tf_at = entry_of("TF");
     const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word) || order_hold(tokens);
+    // The coefficients of a PID run in samples: the PID named with a
+    // discrete word or its incremental (velocity) form, and a word of a
+    // coefficient ("weight", "multiplies") asked. The error itself asked
+    // ("what is the previous error?") is no coefficient.
+    const auto any_of_words = [&](std::initializer_list<std::string_view> words) {
+        return std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) { return among(t.lower, words); });
+    };
+    const bool pid_in_samples = any_of_words({"pid"}) &&
+                                (discrete || any_of_words({"incremental", "velocity", "velocity-form"})) &&
+                                any_of_words({"coefficient", "coefficients", "weight", "weights", "multiplies",
+                                              "multiply", "multiplier", "factor"});
     std::vector<Token> out;
     out.reserve(tokens.size() + 8);
     const auto add_words = [&](std::string_view words, bool space_before) {
@@ -1555,6 +1589,17 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             add_words("proportional gain", t.space_before);
             continue;
         }
+        // "What weight does the current error get?", "the coefficient of
+        // the previous error": the errors of a PID run in samples, named by
+        // when they were made, are e[k], e[k-1] and e[k-2].
+        if (pid_in_samples)
+            if (const auto error = error_by_sample(tokens, k)) {
+                static constexpr std::array<std::string_view, 3> kSamples = {"[k]", "[k-1]", "[k-2]"};
+                out.push_back(made_token("e", TokenKind::word, t.space_before));
+                out.push_back(made_token(kSamples[static_cast<std::size_t>(error->first)], TokenKind::list, false));
+                k += error->second - 1;
+                continue;
+            }
         // "(1 + Ts)/(1 + αTs)": T times s in a network's formula, no
         // settling time nor sampling period.
         if (t.text == "Ts" && network_term(tokens, k)) {

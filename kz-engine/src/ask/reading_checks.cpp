@@ -1561,6 +1561,11 @@ void CapabilityReader::foreign_words() {
                     std::size_t noun = k - 1;
                     if (noun > 0 && (T_[noun].lower == "that" || T_[noun].lower == "which")) --noun;
                     const OutputSpec* out = target_output();
+                    // "what multiplies e[k-1]?": the verb's object is what the
+                    // asked result's meaning says it is the coefficient of.
+                    if (out && k + 2 < T_.size() && T_[k + 2].kind == TokenKind::list && !T_[k + 2].space_before &&
+                        out->meaning.ends_with(" " + T_[k + 1].text + T_[k + 2].text))
+                        continue;
                     if (out && T_[noun].kind == TokenKind::word) {
                         const std::vector<std::string>& meaning = words_of(out->meaning);
                         if (std::find(meaning.begin(), meaning.end(), normalize_word(T_[noun].lower)) != meaning.end())
@@ -1596,6 +1601,27 @@ void CapabilityReader::foreign_words() {
     if (found) {
         doubt("the question asks about '" + *found + "', which this capability does not mention");
         return;
+    }
+    // "what weight does e[k] get?": the error at a sample, asked, is no word
+    // of a capability whose values and results write no such error.
+    {
+        const auto [start, end] = request_span(T_);
+        for (std::size_t k = start; k + 1 < end && k + 1 < T_.size(); ++k) {
+            const Token& list = T_[k + 1];
+            if (T_[k].lower != "e" || list.kind != TokenKind::list || list.space_before || list.text.size() < 3 ||
+                (list.text[1] != 'k' && list.text[1] != 'n'))
+                continue;
+            const auto writes_error = [](const std::string& meaning) {
+                return meaning.find("e[") != std::string::npos;
+            };
+            if (std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                            [&](const OutputSpec& o) { return writes_error(o.meaning); }) ||
+                std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                            [&](const InputSpec& in) { return writes_error(in.meaning); }))
+                break;
+            doubt("the question asks about e" + list.text + ", which this capability does not mention");
+            return;
+        }
     }
     // Two blocks combined otherwise than the results' meanings combine
     // them ("numerator of G1*G2" of a sum of blocks) ask another
