@@ -5705,3 +5705,39 @@ TEST(ControlAsk, APIDCoefficientAskedByTheErrorItWeighs) {
     };
     expect_outcomes(unread);
 }
+
+// A value given to a result of the capability, in a question that asks
+// whether it is right ("Am I right that Ki = 10?", "I got q1 = -6.8. Is
+// that right?", "is Ti = 5 s correct?"), is the claim the answer checks: the
+// result is worked out from the other values and leads. A claimed result
+// beside another asked one, or a value with no word that asks whether it
+// holds, leaves the question unread; "right" of "the right half plane"
+// checks nothing. A word in brackets ("[chat]") tags the question.
+TEST(ControlAsk, AValueClaimedForTheAskedResultIsCheckedNotRead) {
+    const AnswerCase answered[] = {
+        // Ki = Kp/Ti, Ti = Kp/Ki, q1 = -Kp - 2 Kd/T.
+        {"Am I right that the parallel integral gain is Ki = 10 for a standard-form PID with Kp = 4, Ti = 2.5 s and "
+         "Td = 0.2 s? If not, what is it?",
+         "ctrl_pid_standard_to_parallel", "Ki", "1.6"},
+        {"Am I right that Ki = 10 for a standard-form PID with Kp = 4, Ti = 2.5 s and Td = 0.2 s? If not, what is it?",
+         "ctrl_pid_standard_to_parallel", "Ki", "1.6"},
+        {"Standard-form PID with Kp = 4, Ti = 2.5 s and Td = 0.2 s: I got Ki = 10. Is that right?",
+         "ctrl_pid_standard_to_parallel", "Ki", "1.6"},
+        {"Parallel gains Kp = 3, Ki = 0.6, Kd = 1.5: is Ti = 5 s correct?", "ctrl_pid_parallel_to_standard", "Ti",
+         "5.0"},
+        {"Velocity-form PID, Kp = 1.8, Ki = 0.6, Kd = 0.25, T = 50 ms: I derived q1 = -6.8. Is that right?",
+         "ctrl_discrete_pid", "q1", "-11.8"},
+        {"[chat] The old controller (firmware rev 3) stores parallel gains Kp = 2.5, Ki = 0.5, Kd = 1.25. The new "
+         "drive only takes the standard form Kp(1 + 1/(Ti s) + Td s). What's the Td I should enter?",
+         "ctrl_pid_parallel_to_standard", "Td", "0.5"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Lead compensator for 40 degrees of phase lead at 6 rad/s: I computed alpha = 0.3. Is that correct?",
+         "NEEDS_INPUT", "", ""},
+        {"Is the parallel integral gain Ki = 10 for a standard-form PID with Kp = 4, Ti = 2.5 s and Td = 0.2 s?",
+         "NEEDS_INPUT", "", ""},
+        {"Standard-form PID with Kp = 4, Ti = 2.5 s and Td = 0.2 s: the right Ki = 10?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}

@@ -432,6 +432,7 @@ Reading CapabilityReader::read() && {
     loop_gain_valued();
     placed_and_needs();
     asked_output();
+    claimed_target();
     peak_not_its_time();
     foreign_words();
     scaled_values();

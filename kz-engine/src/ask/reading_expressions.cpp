@@ -1382,6 +1382,15 @@ void CapabilityReader::lists() {
                 continue;
             }
             if (sample_argument(t) || order_pair(t)) continue;
+            // "[chat] The old controller ...", "[urgent]": a word in
+            // brackets tags the question or remarks on it, no value.
+            const std::string& text = T_[t].text;
+            if (text.size() >= 5 && text.front() == '[' && text.back() == ']' &&
+                std::all_of(text.begin() + 1, text.end() - 1,
+                            [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); })) {
+                used_[t] = true;
+                continue;
+            }
             if (T_[t].text.starts_with("(") && pairs >= 2)
                 doubt("points written as pairs are read only by a documented form");
             if (auto list = list_token_value(T_[t].text); list.ok())

@@ -132,6 +132,12 @@ void CapabilityReader::values_by_name() {
             if (!bare) used_[i + 1] = true;
             continue;
         }
+        if (!in && !bare && T_[v].kind == TokenKind::number && !used_[v])
+            if (const std::optional<std::string> claim = claimed_result(v)) {
+                claimed_ = claim;
+                used_[i] = used_[i + 1] = used_[v] = true;
+                continue;
+            }
         if (!in) {
             // "peaks at 1.25 at t = 0.8 s": the time something was seen,
             // which the steps for measured responses read.
