@@ -5741,3 +5741,31 @@ TEST(ControlAsk, AValueClaimedForTheAskedResultIsCheckedNotRead) {
     };
     expect_outcomes(unread);
 }
+
+// "(gain up) by a factor of N" says the value scales: the words before it
+// name the value ("low-frequency gain up by a factor of 6" is the lag's
+// gain increase), as they do with no verb between. A lag with its crossover
+// or its factor unsaid stays unread.
+TEST(ControlAsk, AGainUpByAFactorIsTheLagsGainIncrease) {
+    // zero = w_c/10, pole = zero/beta, phase = atan(w_c/zero) - atan(w_c/pole).
+    const AnswerCase answered[] = {
+        {"Lag compensator: low-frequency gain raised by a factor of 6, crossover at 2.5 rad/s, zero a decade below "
+         "the crossover. How much phase does it cost at crossover?",
+         "ctrl_lag_design", "phase_deg", "-4.75575188363"},
+        {"Lag network: low-frequency gain up by a factor of 4, crossover 5 rad/s, zero a decade below the crossover. "
+         "Where is the pole?",
+         "ctrl_lag_design", "pole", "0.125"},
+        {"The lag must push the low-frequency gain up by a factor of 10 at a crossover of 1 rad/s, zero one decade "
+         "below it. Pole?",
+         "ctrl_lag_design", "pole", "0.01"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Lag compensator: low-frequency gain up by a factor of 6, zero a decade below the crossover. Where is the "
+         "pole?",
+         "NEEDS_INPUT", "", ""},
+        {"Lag compensator: crossover at 2 rad/s, zero a decade below it, gain up by a factor. Pole?", "NEEDS_INPUT", "",
+         ""},
+    };
+    expect_outcomes(unread);
+}
