@@ -5769,3 +5769,29 @@ TEST(ControlAsk, AGainUpByAFactorIsTheLagsGainIncrease) {
     };
     expect_outcomes(unread);
 }
+
+// How the asked result of a design is put: a word in brackets inside its
+// name glosses it ("the reset (integral) time"), a "where" question after a
+// clause that sets it up asks ("With the zero a decade below, where does
+// the pole go?"), and a value kept "without moving" it is still given. A
+// change avoided with no value written stays a negation.
+TEST(ControlAsk, AGlossAWhereAfterAClauseAndAValueKeptAskTheDesign) {
+    const AnswerCase answered[] = {
+        // Ti = Kp/Ki, Kd = Kp Td, pole = (w_c/10)/beta.
+        {"C(s) = 3 + 0.6/s + 1.5s in parallel form. What is the reset (integral) time Ti in the standard form?",
+         "ctrl_pid_parallel_to_standard", "Ti", "5.0"},
+        {"Standard PID Kp = 3, Ti = 2, Td = 0.25: what is the derivative (rate) gain?", "ctrl_pid_standard_to_parallel",
+         "Kd", "0.75"},
+        {"Lag compensator: 12 times more low-frequency gain, crossover 4 rad/s. With the zero one decade below "
+         "crossover, where does the pole go?",
+         "ctrl_lag_design", "pole", "0.0333333333333"},
+        {"Raise the low-frequency gain 8 times without changing the 3 rad/s crossover; lag zero a decade below it. "
+         "Pole?",
+         "ctrl_lag_design", "pole", "0.0375"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Without moving the crossover, how much can the gain be raised for G(s) = 1/(s(s+1))?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}

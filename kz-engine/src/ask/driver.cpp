@@ -4535,6 +4535,19 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                 r.doubts.emplace_back(kStabilityLimitDoubt);
     // A closing "or not" and a hedge about the user turn nothing read.
     for (std::size_t k : unturning_negations(tokens)) negated[k].kind = TokenKind::symbol;
+    // "without moving the 4 rad/s crossover", "without changing the 3 rad/s
+    // crossover": a value the design keeps, said with its number by the
+    // change it avoids, turns nothing. "Without moving the crossover" keeps
+    // no value written and stays a negation.
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
+        if (tokens[k].lower != "without" || !among(tokens[k + 1].lower, {"moving", "changing", "shifting", "altering"}))
+            continue;
+        for (std::size_t j = k + 2; j < tokens.size() && j <= k + 4 && tokens[j].kind != TokenKind::symbol; ++j)
+            if (tokens[j].kind == TokenKind::number) {
+                negated[k].kind = TokenKind::symbol;
+                break;
+            }
+    }
     // A result set aside after "not" that the reading's own capability also
     // gives ("the final value, not the DC gain") leaves the question which
     // of its results is asked: that "not" still turns the meaning.
