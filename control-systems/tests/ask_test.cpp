@@ -5795,3 +5795,29 @@ TEST(ControlAsk, AGlossAWhereAfterAClauseAndAValueKeptAskTheDesign) {
     };
     expect_outcomes(unread);
 }
+
+// A PID given in the standard form (Kp, Ti, Td) to a capability that takes
+// the parallel gains is read with Ki = Kp/Ti and Kd = Kp Td, a time in
+// minutes in seconds. A time missing, or a parallel gain written beside the
+// times, leaves it unread; the conversion to the standard form still asks
+// its own question.
+TEST(ControlAsk, AStandardFormPIDGivesTheParallelGainsACapabilityTakes) {
+    // q0 = Kp + Ki T + Kd/T, q1 = -Kp - 2 Kd/T; 1 + C G = 0 with C = Kp + Ki/s + Kd s.
+    const AnswerCase answered[] = {
+        {"Incremental PID with Kp = 1.5, Ti = 2 s, Td = 0.1 s, T = 0.05 s: coefficient of e[k]?", "ctrl_discrete_pid",
+         "q0", "4.5375"},
+        {"Velocity-form PID, Kp = 2, Ti = 0.5 min, Td = 3 s, sampled every 0.1 s: q1?", "ctrl_discrete_pid", "q1",
+         "-122.0"},
+        {"Closed-loop poles of the PID loop Kp = 2, Ti = 4 s, Td = 0.5 s on G(s) = 1/(s + 1)?", "ctrl_pid_closed_loop",
+         "poles", "[-1.30901699437,-0.190983005625]"},
+        {"Standard PID Kp = 3, Ti = 2, Td = 0.25: Ki?", "ctrl_pid_standard_to_parallel", "Ki", "1.5"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Incremental PID with Kp = 1.5, Ti = 2 s, T = 0.05 s: coefficient of e[k]?", "NEEDS_INPUT", "", ""},
+        {"Incremental PID with Kp = 1.5, Ki = 0.75, Ti = 2 s, Td = 0.1 s, T = 0.05 s: coefficient of e[k]?",
+         "NEEDS_INPUT", "", ""},
+        {"Standard PID Kp = 3, Ti = 2, Td = 0.25: Kp + Kd = ?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}

@@ -399,6 +399,7 @@ Reading CapabilityReader::read() && {
     // Before the values by name: "wn = 4" and "zeta = 0.5" of a pole
     // are no values of another capability's inputs here.
     pole_of_frequency_and_damping();
+    standard_form_gains();
     values_by_name();
     // After the values written by name: "a = 0.9" beside "random walk"
     // keeps its own value.

@@ -385,6 +385,7 @@ private:
     bool wording_number(std::size_t p);
     std::optional<std::string> claimed_result(std::size_t p) const;
     void claimed_target();
+    void standard_form_gains();
     bool settling_band_said(std::size_t p);
     std::vector<ContextWord> phrase_before(std::size_t p) const;
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);

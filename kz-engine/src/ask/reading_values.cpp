@@ -117,6 +117,61 @@ bool CapabilityReader::list_named_by_is(std::size_t i) const {
                        [&](const InputSpec& in) { return in.symbol == T_[i].text && is_list_type(in); });
 }
 
+// "Incremental PID with Kp = 1.5, Ti = 2 s, Td = 0.1 s": a PID given in the
+// standard form Kp(1 + 1/(Ti s) + Td s) gives the parallel gains a
+// capability takes, Ki = Kp/Ti and Kd = Kp Td. Both times must be written
+// by their symbols, in a unit of time or none, beside a proportional gain
+// and no parallel gain given.
+void CapabilityReader::standard_form_gains() {
+    const auto takes = [&](std::string_view symbol) {
+        return std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                           [&](const InputSpec& in) { return in.symbol == symbol && is_number_type(in); });
+    };
+    // A capability that gives the times from the gains converts the other
+    // way: its question is asked with the times it gives.
+    const bool gives_times = std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                                         [](const OutputSpec& o) { return o.symbol == "Ti" || o.symbol == "Td"; });
+    if (!takes("Kp") || !takes("Ki") || !takes("Kd") || takes("Ti") || takes("Td") || gives_times) return;
+    // Before the values by name, which set aside the times of another
+    // capability: the gain is read here, and placed there.
+    std::optional<double> gain;
+    std::optional<double> times[2];
+    std::size_t ends[2] = {0, 0}, starts[2] = {0, 0};
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        const std::string key = symbol_key(T_[k].text);
+        if (T_[k].kind != TokenKind::word || T_[k + 1].text != "=" || T_[k + 2].kind != TokenKind::number) continue;
+        // A parallel gain given too: no conversion.
+        if (key == "ki" || key == "kd") return;
+        if (key == "kp") {
+            if (gain) return;
+            gain = T_[k + 2].value;
+            continue;
+        }
+        const int which = key == "ti" ? 0 : key == "td" ? 1 : -1;
+        if (which < 0 || T_[k].kind != TokenKind::word || T_[k + 1].text != "=" ||
+            T_[k + 2].kind != TokenKind::number || used_[k + 2] || times[which])
+            continue;
+        double value = T_[k + 2].value;
+        std::size_t end = k + 3;
+        if (const std::optional<UnitAfter> unit = stated_unit_after(T_, k + 2)) {
+            Dimension time;
+            time.exps[kDimTime] = Exponent{1, 1};
+            if (!(unit->unit.dim == time) || unit->unit.offset != 0.0) return;
+            value *= unit->unit.factor;
+            end += unit->count;
+        }
+        times[which] = value;
+        starts[which] = k;
+        ends[which] = end;
+    }
+    if (!gain || !std::isfinite(*gain) || !times[0] || !times[1] || !(*times[0] > 0.0) || !(*times[1] >= 0.0)) return;
+    place("Ki", InputValue::number(*gain / *times[0]));
+    place("Kd", InputValue::number(*gain * *times[1]));
+    for (int which = 0; which < 2; ++which)
+        for (std::size_t q = starts[which]; q < ends[which]; ++q) used_[q] = true;
+}
+
 void CapabilityReader::values_by_name() {
     const std::size_t n = T_.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
