@@ -5821,3 +5821,23 @@ TEST(ControlAsk, AStandardFormPIDGivesTheParallelGainsACapabilityTakes) {
     };
     expect_outcomes(unread);
 }
+
+// A lead network given by its letters, α and T of (1 + Ts)/(1 + αTs), has
+// its zero at 1/T and its pole at 1/(αT): a capability that takes the
+// corners reads them. An α of a lag (above 1), or T missing, leaves it
+// unread.
+TEST(ControlAsk, ALeadNetworksAlphaAndTGiveItsCorners) {
+    // phi = asin((p - z)/(p + z)) at sqrt(z p).
+    const AnswerCase answered[] = {
+        {"Lead compensator with alpha = 0.1 and T = 0.5 s: maximum phase lead?", "ctrl_lead_max_phase", "phi_max_deg",
+         "54.9031987724"},
+        {"Lead network (1 + Ts)/(1 + αTs) with α = 0.25 and T = 0.2 s: at what frequency is the phase lead largest?",
+         "ctrl_lead_max_phase", "w_max", "10.0"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Lag network with alpha = 10 and T = 2 s: maximum phase lead?", "NEEDS_INPUT", "", ""},
+        {"Lead compensator with alpha = 0.1: maximum phase lead?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}

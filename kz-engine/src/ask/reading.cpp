@@ -400,6 +400,7 @@ Reading CapabilityReader::read() && {
     // are no values of another capability's inputs here.
     pole_of_frequency_and_damping();
     standard_form_gains();
+    network_letters();
     values_by_name();
     // After the values written by name: "a = 0.9" beside "random walk"
     // keeps its own value.

@@ -386,6 +386,7 @@ private:
     std::optional<std::string> claimed_result(std::size_t p) const;
     void claimed_target();
     void standard_form_gains();
+    void network_letters();
     bool settling_band_said(std::size_t p);
     std::vector<ContextWord> phrase_before(std::size_t p) const;
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);

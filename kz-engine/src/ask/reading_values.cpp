@@ -172,6 +172,49 @@ void CapabilityReader::standard_form_gains() {
         for (std::size_t q = starts[which]; q < ends[which]; ++q) used_[q] = true;
 }
 
+// "a lead compensator with alpha = 0.1 and T = 0.5 s": the letters of the
+// network (1 + Ts)/(1 + αTs) give its corners, the zero at 1/T and the pole
+// at 1/(αT), to a capability that takes the corners. Only a lead's α
+// (between 0 and 1) and a T in a unit of time or none are read, both
+// written by their symbols.
+void CapabilityReader::network_letters() {
+    const InputSpec* zero = corner_input("zero");
+    const InputSpec* pole = corner_input("pole");
+    if (!zero || !pole || zero == pole) return;
+    std::optional<double> alpha, time;
+    std::size_t alpha_at = 0, time_at = 0, time_end = 0;
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        if (T_[k].kind != TokenKind::word || T_[k + 1].text != "=" || T_[k + 2].kind != TokenKind::number) continue;
+        const std::string key = symbol_key(T_[k].text);
+        if (key == "alpha") {
+            if (alpha) return;
+            alpha = T_[k + 2].value;
+            alpha_at = k;
+        } else if (T_[k].text == "T") {
+            if (time) return;
+            double value = T_[k + 2].value;
+            std::size_t end = k + 3;
+            if (const std::optional<UnitAfter> unit = stated_unit_after(T_, k + 2)) {
+                Dimension seconds;
+                seconds.exps[kDimTime] = Exponent{1, 1};
+                if (!(unit->unit.dim == seconds) || unit->unit.offset != 0.0) return;
+                value *= unit->unit.factor;
+                end += unit->count;
+            }
+            time = value;
+            time_at = k;
+            time_end = end;
+        }
+    }
+    if (!alpha || !time || !(*alpha > 0.0) || !(*alpha < 1.0) || !(*time > 0.0) || !std::isfinite(*time)) return;
+    place(zero->symbol, InputValue::number(1.0 / *time));
+    place(pole->symbol, InputValue::number(1.0 / (*alpha * *time)));
+    for (std::size_t q = alpha_at; q < alpha_at + 3; ++q) used_[q] = true;
+    for (std::size_t q = time_at; q < time_end; ++q) used_[q] = true;
+    soft_doubt("the corners are read from the network's alpha and T");
+}
+
 void CapabilityReader::values_by_name() {
     const std::size_t n = T_.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
