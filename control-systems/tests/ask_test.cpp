@@ -5841,3 +5841,28 @@ TEST(ControlAsk, ALeadNetworksAlphaAndTGiveItsCorners) {
     };
     expect_outcomes(unread);
 }
+
+// The phase a network adds said as a "phase boost" or "phase increase" is
+// its phase lead, never a margin of the network itself; the velocity form
+// written in its result letters, "Δu[k] = q0 e[k] + q1 e[k-1] + q2
+// e[k-2]", is the form asked of. A sum of its coefficients asked stays no
+// single result.
+TEST(ControlAsk, APhaseBoostIsALeadAndTheVelocityFormInLettersIsItsForm) {
+    const AnswerCase answered[] = {
+        // asin((4.5 - 0.5)/(4.5 + 0.5)); alpha = (1 - sin 40°)/(1 + sin 40°); q2 = Kd/T, q1 = -Kp - 2 Kd/T.
+        {"What phase boost can the network (s + 0.5)/(s + 4.5) deliver at most?", "ctrl_lead_max_phase", "phi_max_deg",
+         "53.1301023542"},
+        {"A lead compensator must provide a phase boost of 40 degrees at 5 rad/s. What is alpha?", "ctrl_lead_design",
+         "alpha", "0.217442832054"},
+        {"Velocity algorithm Δu[k] = q0 e[k] + q1 e[k-1] + q2 e[k-2] with Kp = 2, Ki = 1, Kd = 0.1 and T = 0.1 s: q2?",
+         "ctrl_discrete_pid", "q2", "1.0"},
+        {"Incremental PID du[k] = q0 e[k] + q1 e[k-1] + q2 e[k-2], Kp = 1, Ki = 2, Kd = 0.02, T = 0.01 s. Find q1.",
+         "ctrl_discrete_pid", "q1", "-5.0"},
+        {"G(s) = 10/(s(s+1)): what is the phase margin?", "ctrl_stability_margins", "pm_deg", "17.9642359164"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Velocity PID Kp = 2, Ki = 1, Kd = 0.1, T = 0.1 s: what is q0 + q1?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}

@@ -1515,9 +1515,9 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             k += n - 1;
             continue;
         }
-        // "PM boost", "PM increase": the phase a compensator adds to the
-        // margin is its phase lead, not a margin.
-        if (t.text == "PM" && k + 1 < tokens.size() &&
+        // "PM boost", "PM increase", "phase boost": the phase a compensator
+        // adds to the margin is its phase lead, not a margin.
+        if ((t.text == "PM" || t.lower == "phase") && k + 1 < tokens.size() &&
             (tokens[k + 1].lower == "boost" || tokens[k + 1].lower == "increase" ||
              tokens[k + 1].lower == "improvement")) {
             add_words("phase lead", t.space_before);

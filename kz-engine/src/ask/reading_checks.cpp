@@ -1059,8 +1059,10 @@ bool CapabilityReader::stated_equation(std::size_t k) const {
         const Token& t = T_[j];
         if (t.text == "=") return own;
         own = own || (t.kind == TokenKind::word && own_symbol(t.lower));
+        // A sample index written against its signal ("e[k-1]") is part of
+        // the formula: "Δu[k] = q0 e[k] + q1 e[k-1] + q2 e[k-2]".
         const bool formula = t.kind == TokenKind::number || (t.kind == TokenKind::word && char_count(t.text) <= 2) ||
-                             is_symbol(t, "+-*/^()[]'");
+                             is_symbol(t, "+-*/^()[]'") || (t.kind == TokenKind::list && !t.space_before);
         if (!formula) return false;
     }
     return false;
