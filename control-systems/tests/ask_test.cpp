@@ -5866,3 +5866,20 @@ TEST(ControlAsk, APhaseBoostIsALeadAndTheVelocityFormInLettersIsItsForm) {
     };
     expect_outcomes(unread);
 }
+
+// "the new gain crossover of 9 rad/s": the gain names which crossover, a
+// frequency where a lead puts its maximum or a lag keeps its crossover, no
+// gain result.
+TEST(ControlAsk, AGainCrossoverIsAFrequencyNoGain) {
+    // alpha = (1 - sin phi)/(1 + sin phi), zero = w_m sqrt(alpha); pole = (w_c/10)/beta.
+    const AnswerCase answered[] = {
+        {"The required lead is 42° at the new gain crossover of 9 rad/s. Find the lead's α.", "ctrl_lead_design",
+         "alpha", "0.198228582222"},
+        {"Lead compensator: 35 degrees of lead needed at the gain crossover of 6 rad/s. Where is the zero?",
+         "ctrl_lead_design", "zero", "3.12340230331"},
+        {"Lag compensator: low-frequency gain up by a factor of 5 at a gain crossover of 2 rad/s, zero a decade below. "
+         "Pole?",
+         "ctrl_lag_design", "pole", "0.04"},
+    };
+    expect_answers(answered);
+}

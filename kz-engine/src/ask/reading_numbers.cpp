@@ -2308,6 +2308,9 @@ std::vector<ContextWord> CapabilityReader::phrase_before(std::size_t p) const {
         // "equal to" and "equals" join a name to its value ("natural
         // frequency equal to 5 rad/s"): no word of the name.
         if ((t.lower == "equal" && k + 1 < T_.size() && T_[k + 1].lower == "to") || t.lower == "equals") continue;
+        // "the new gain crossover of 9 rad/s": the gain names which
+        // crossover, a frequency, and no gain.
+        if (t.lower == "gain" && k + 1 < T_.size() && T_[k + 1].lower == "crossover") continue;
         for (std::string_view piece : split_text(t.lower, '-')) {
             const std::string w = normalize_word(remove_char(piece, '\''));
             if (!w.empty() && !is_stop_word(w)) out.push_back({w, 1.0f});
