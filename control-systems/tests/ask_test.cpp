@@ -5883,3 +5883,19 @@ TEST(ControlAsk, AGainCrossoverIsAFrequencyNoGain) {
     };
     expect_answers(answered);
 }
+
+// A sampled PID asked what a past error "is multiplied by": the error
+// names the coefficient asked, never the headline one, and the verb that
+// asks it is no result's word, so the question stays unread rather than
+// led by the coefficient of e[k].
+TEST(ControlAsk, AnErrorAskedWithoutItsCoefficientWordLeadsWithNoOtherCoefficient) {
+    const Answered cases[] = {
+        {"Velocity-form PID Kp = 2, Ki = 0.5, Kd = 0.1, T = 20 ms: the previous error is multiplied by what?",
+         "NEEDS_INPUT", "ctrl_discrete_pid", "q1", ""},
+        {"Velocity-form PID Kp = 2, Ki = 0.5, Kd = 0.1, T = 20 ms: e[k-1] is multiplied by what?", "NEEDS_INPUT",
+         "ctrl_discrete_pid", "q1", ""},
+        {"Velocity-form PID Kp = 2, Ki = 0.5, Kd = 0.1, T = 20 ms. e[k-2] gets which factor?", "NEEDS_INPUT",
+         "ctrl_discrete_pid", "q2", ""},
+    };
+    expect_answers(cases);
+}

@@ -1384,7 +1384,7 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
     const bool pid_in_samples = any_of_words({"pid"}) &&
                                 (discrete || any_of_words({"incremental", "velocity", "velocity-form"})) &&
                                 any_of_words({"coefficient", "coefficients", "weight", "weights", "multiplies",
-                                              "multiply", "multiplier", "factor"});
+                                              "multiplied", "multiply", "multiplier", "factor"});
     std::vector<Token> out;
     out.reserve(tokens.size() + 8);
     const auto add_words = [&](std::string_view words, bool space_before) {

@@ -563,8 +563,26 @@ std::optional<std::string> CapabilityReader::claimed_result(std::size_t p) const
 
 // The result a value is claimed for is the one asked: it answers the
 // claim when no other is named, and a question that asks another result
-// besides checks something else.
+// besides checks something else. With no result named, a signal at a
+// sample the question asks of ("e[k-1] is multiplied by what?") asks the
+// result whose meaning is of it.
 void CapabilityReader::claimed_target() {
+    if (!claimed_ && !reading_.target) {
+        // The asked sentence, from its start or its colon.
+        const std::size_t end = request_span(T_).second;
+        std::size_t start = request_span(T_).first;
+        while (start > 0 && !is_sentence_end(T_[start - 1]) && T_[start - 1].text != ":") --start;
+        for (std::size_t k = start; k + 1 < end && k + 1 < T_.size() && !reading_.target; ++k) {
+            if (T_[k].kind != TokenKind::word || T_[k + 1].kind != TokenKind::list || T_[k + 1].space_before) continue;
+            const std::string written = " " + T_[k].text + T_[k + 1].text;
+            for (const OutputSpec& out : proc_.outputs)
+                if (out.meaning.ends_with(written)) {
+                    reading_.target = out.symbol;
+                    break;
+                }
+        }
+        return;
+    }
     if (!claimed_) return;
     if (!reading_.target)
         reading_.target = *claimed_;
