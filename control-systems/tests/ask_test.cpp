@@ -5817,3 +5817,274 @@ TEST(ControlAsk, AResultWrittenWithItsFormulaLeads) {
     };
     expect_outcomes(cases);
 }
+
+// A network written in the letters of its values or of the results asked,
+// "(1 + Ts)/(1 + αTs)" with T and α joined to s, or "(s + z)/(s + p)" with
+// z and p given, is the form the question speaks of: no value, no operation
+// asked, and "Ts" in it is no settling time. "In seconds" after the asked
+// result is the unit it comes in. A value the form does not take, or one
+// missing, still leaves the question unread, and "Ts" asked alone is still
+// the settling time.
+TEST(ControlAsk, ANetworkWrittenInTheLettersOfItsValuesIsItsForm) {
+    const AnswerCase answered[] = {
+        // alpha = (1 - sin 35°)/(1 + sin 35°); T = 1/(w_m sqrt(alpha)).
+        {"For a lead network (1 + Ts)/(1 + αTs) giving 35° of maximum lead at 20 rad/s, what is α?", "ctrl_lead_design",
+         "alpha", "0.27099005412"},
+        {"Lead compensator (Ts + 1)/(αTs + 1) with 60 degrees of phase lead centred at 4 rad/s: find T.",
+         "ctrl_lead_design", "T", "0.933012701892"},
+        {"Lead compensator for 45° of maximum phase lead at 3000 rad/s. What is T in seconds?", "ctrl_lead_design", "T",
+         "0.000804737854124"},
+        // phi = asin((p - z)/(p + z)), at sqrt(z p).
+        {"Maximum phase lead of the compensator (s + z)/(s + p) with z = 0.5 and p = 8?", "ctrl_lead_max_phase",
+         "phi_max_deg", "61.9275130641"},
+        {"Compensator (s + z)/(s + p), z = 3, p = 12: how much phase lead at most?", "ctrl_lead_max_phase",
+         "phi_max_deg", "36.8698976458"},
+        {"With C(s) = (s + z)/(s + p), z = 2 and p = 50, at what frequency is the phase lead largest?",
+         "ctrl_lead_max_phase", "w_max", "10.0"},
+        {"A second-order system has ζ = 0.5 and ωn = 4 rad/s. What is Ts?", "ctrl_settling_time", "Ts", "2.0"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Lead network (1 + Ts)/(1 + αTs) with α = 0.2: what maximum phase lead?", "NEEDS_INPUT", "", ""},
+        {"(s + z)/(s + p) with z = 2: maximum phase lead?", "NEEDS_INPUT", "", ""},
+        {"Lead compensator (1 + Ts)/(1 + αTs): what α gives 40° of lead?", "NEEDS_INPUT", "", ""},
+        // No result is converted to another unit.
+        {"Lead compensator for 45° of maximum phase lead at 3000 rad/s. What is T in ms?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}
+
+// The coefficients of a PID run in samples asked by the error they weigh,
+// named by when it was made: the current (present) error is e[k], the
+// previous (last) one e[k-1], the error two samples back e[k-2]; "what
+// multiplies e[k]" asks the coefficient of e[k]. The error itself asked, an
+// error further back, or a loop without its sampling period stays unread,
+// and a capability that writes no such error does not answer for it.
+TEST(ControlAsk, APIDCoefficientAskedByTheErrorItWeighs) {
+    // q0 = Kp + Ki T + Kd/T, q1 = -Kp - 2 Kd/T, q2 = Kd/T.
+    const AnswerCase answered[] = {
+        {"We run a PID with Kp 2, Ki 0.5 and Kd 0.1 in incremental form, sampled every 20 ms. What weight does the "
+         "current error get?",
+         "ctrl_discrete_pid", "q0", "7.01"},
+        {"Incremental PID: Kp = 0.5, Ki = 5, Kd = 0, sampled at 100 Hz. What is the weight of the present error?",
+         "ctrl_discrete_pid", "q0", "0.55"},
+        {"Velocity-form PID, Kp = 2, Ki = 0.5, Kd = 0.1, T = 20 ms: what is the coefficient of the previous error?",
+         "ctrl_discrete_pid", "q1", "-12.0"},
+        {"Digital PID (incremental), Kp = 1, Ki = 2, Kd = 0.02, T = 0.01 s: which weight goes on the last error?",
+         "ctrl_discrete_pid", "q1", "-5.0"},
+        {"Discrete PID in velocity form, Kp = 3, Ki = 1, Kd = 0.2, T = 0.1 s. What coefficient does the error two "
+         "samples back get?",
+         "ctrl_discrete_pid", "q2", "2.0"},
+        {"Velocity-form PID, Kp = 2, Ki = 0.5, Kd = 0.1, T = 20 ms: what multiplies e[k]?", "ctrl_discrete_pid", "q0",
+         "7.01"},
+        // A version written against its "v" is no value.
+        {"Hey Tom, for firmware v2.1 we're switching to the incremental (velocity) PID with backward differences. "
+         "Gains Kp = 1.2, Ki = 0.8, Kd = 0.05, sample time 0.01 s. What's the coefficient that multiplies e[k-1]?",
+         "ctrl_discrete_pid", "q1", "-11.2"},
+    };
+    expect_answers(answered);
+    const std::string pid = "Velocity-form PID, Kp = 2, Ki = 0.5, Kd = 0.1";
+    const OutcomeCase unread[] = {
+        {pid + ", T = 20 ms: what is the previous error?", "NEEDS_INPUT", "", ""},
+        {pid + ", T = 20 ms: what weight does the error three samples ago get?", "NEEDS_INPUT", "", ""},
+        {pid + ", T = 20 ms: what is the steady-state error?", "NEEDS_INPUT", "", ""},
+        // No sampling period: the parallel gains' conversion does not answer.
+        {pid + ": what weight does the current error get?", "NEEDS_INPUT", "", ""},
+        {pid + ": what weight does e[k] get?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}
+
+// A value given to a result of the capability, in a question that asks
+// whether it is right ("Am I right that Ki = 10?", "I got q1 = -6.8. Is
+// that right?", "is Ti = 5 s correct?"), is the claim the answer checks: the
+// result is worked out from the other values and leads. A claimed result
+// beside another asked one, or a value with no word that asks whether it
+// holds, leaves the question unread; "right" of "the right half plane"
+// checks nothing. A word in brackets ("[chat]") tags the question.
+TEST(ControlAsk, AValueClaimedForTheAskedResultIsCheckedNotRead) {
+    const AnswerCase answered[] = {
+        // Ki = Kp/Ti, Ti = Kp/Ki, q1 = -Kp - 2 Kd/T.
+        {"Am I right that the parallel integral gain is Ki = 10 for a standard-form PID with Kp = 4, Ti = 2.5 s and "
+         "Td = 0.2 s? If not, what is it?",
+         "ctrl_pid_standard_to_parallel", "Ki", "1.6"},
+        {"Am I right that Ki = 10 for a standard-form PID with Kp = 4, Ti = 2.5 s and Td = 0.2 s? If not, what is it?",
+         "ctrl_pid_standard_to_parallel", "Ki", "1.6"},
+        {"Standard-form PID with Kp = 4, Ti = 2.5 s and Td = 0.2 s: I got Ki = 10. Is that right?",
+         "ctrl_pid_standard_to_parallel", "Ki", "1.6"},
+        {"Parallel gains Kp = 3, Ki = 0.6, Kd = 1.5: is Ti = 5 s correct?", "ctrl_pid_parallel_to_standard", "Ti",
+         "5.0"},
+        {"Velocity-form PID, Kp = 1.8, Ki = 0.6, Kd = 0.25, T = 50 ms: I derived q1 = -6.8. Is that right?",
+         "ctrl_discrete_pid", "q1", "-11.8"},
+        {"[chat] The old controller (firmware rev 3) stores parallel gains Kp = 2.5, Ki = 0.5, Kd = 1.25. The new "
+         "drive only takes the standard form Kp(1 + 1/(Ti s) + Td s). What's the Td I should enter?",
+         "ctrl_pid_parallel_to_standard", "Td", "0.5"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Lead compensator for 40 degrees of phase lead at 6 rad/s: I computed alpha = 0.3. Is that correct?",
+         "NEEDS_INPUT", "", ""},
+        {"Is the parallel integral gain Ki = 10 for a standard-form PID with Kp = 4, Ti = 2.5 s and Td = 0.2 s?",
+         "NEEDS_INPUT", "", ""},
+        {"Standard-form PID with Kp = 4, Ti = 2.5 s and Td = 0.2 s: the right Ki = 10?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}
+
+// "(gain up) by a factor of N" says the value scales: the words before it
+// name the value ("low-frequency gain up by a factor of 6" is the lag's
+// gain increase), as they do with no verb between. A lag with its crossover
+// or its factor unsaid stays unread.
+TEST(ControlAsk, AGainUpByAFactorIsTheLagsGainIncrease) {
+    // zero = w_c/10, pole = zero/beta, phase = atan(w_c/zero) - atan(w_c/pole).
+    const AnswerCase answered[] = {
+        {"Lag compensator: low-frequency gain raised by a factor of 6, crossover at 2.5 rad/s, zero a decade below "
+         "the crossover. How much phase does it cost at crossover?",
+         "ctrl_lag_design", "phase_deg", "-4.75575188363"},
+        {"Lag network: low-frequency gain up by a factor of 4, crossover 5 rad/s, zero a decade below the crossover. "
+         "Where is the pole?",
+         "ctrl_lag_design", "pole", "0.125"},
+        {"The lag must push the low-frequency gain up by a factor of 10 at a crossover of 1 rad/s, zero one decade "
+         "below it. Pole?",
+         "ctrl_lag_design", "pole", "0.01"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Lag compensator: low-frequency gain up by a factor of 6, zero a decade below the crossover. Where is the "
+         "pole?",
+         "NEEDS_INPUT", "", ""},
+        {"Lag compensator: crossover at 2 rad/s, zero a decade below it, gain up by a factor. Pole?", "NEEDS_INPUT", "",
+         ""},
+    };
+    expect_outcomes(unread);
+}
+
+// How the asked result of a design is put: a word in brackets inside its
+// name glosses it ("the reset (integral) time"), a "where" question after a
+// clause that sets it up asks ("With the zero a decade below, where does
+// the pole go?"), and a value kept "without moving" it is still given. A
+// change avoided with no value written stays a negation.
+TEST(ControlAsk, AGlossAWhereAfterAClauseAndAValueKeptAskTheDesign) {
+    const AnswerCase answered[] = {
+        // Ti = Kp/Ki, Kd = Kp Td, pole = (w_c/10)/beta.
+        {"C(s) = 3 + 0.6/s + 1.5s in parallel form. What is the reset (integral) time Ti in the standard form?",
+         "ctrl_pid_parallel_to_standard", "Ti", "5.0"},
+        {"Standard PID Kp = 3, Ti = 2, Td = 0.25: what is the derivative (rate) gain?", "ctrl_pid_standard_to_parallel",
+         "Kd", "0.75"},
+        {"Lag compensator: 12 times more low-frequency gain, crossover 4 rad/s. With the zero one decade below "
+         "crossover, where does the pole go?",
+         "ctrl_lag_design", "pole", "0.0333333333333"},
+        {"Raise the low-frequency gain 8 times without changing the 3 rad/s crossover; lag zero a decade below it. "
+         "Pole?",
+         "ctrl_lag_design", "pole", "0.0375"},
+    };
+    expect_answers(answered);
+    // A gain raised with nothing kept that a capability computes is no
+    // question the model answers.
+    const std::string unread = "Without moving the crossover, how much can the gain be raised for G(s) = 1/(s(s+1))?";
+    EXPECT_NE(text(ask(unread), "outcome"), "SOLVED") << unread;
+}
+
+// A PID given in the standard form (Kp, Ti, Td) to a capability that takes
+// the parallel gains is read with Ki = Kp/Ti and Kd = Kp Td, a time in
+// minutes in seconds. A time missing, or a parallel gain written beside the
+// times, leaves it unread; the conversion to the standard form still asks
+// its own question.
+TEST(ControlAsk, AStandardFormPIDGivesTheParallelGainsACapabilityTakes) {
+    // q0 = Kp + Ki T + Kd/T, q1 = -Kp - 2 Kd/T; 1 + C G = 0 with C = Kp + Ki/s + Kd s.
+    const AnswerCase answered[] = {
+        {"Incremental PID with Kp = 1.5, Ti = 2 s, Td = 0.1 s, T = 0.05 s: coefficient of e[k]?", "ctrl_discrete_pid",
+         "q0", "4.5375"},
+        {"Velocity-form PID, Kp = 2, Ti = 0.5 min, Td = 3 s, sampled every 0.1 s: q1?", "ctrl_discrete_pid", "q1",
+         "-122.0"},
+        {"Closed-loop poles of the PID loop Kp = 2, Ti = 4 s, Td = 0.5 s on G(s) = 1/(s + 1)?", "ctrl_pid_closed_loop",
+         "poles", "[-1.30901699437,-0.190983005625]"},
+        {"Standard PID Kp = 3, Ti = 2, Td = 0.25: Ki?", "ctrl_pid_standard_to_parallel", "Ki", "1.5"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Incremental PID with Kp = 1.5, Ti = 2 s, T = 0.05 s: coefficient of e[k]?", "NEEDS_INPUT", "", ""},
+        {"Incremental PID with Kp = 1.5, Ki = 0.75, Ti = 2 s, Td = 0.1 s, T = 0.05 s: coefficient of e[k]?",
+         "NEEDS_INPUT", "", ""},
+        {"Standard PID Kp = 3, Ti = 2, Td = 0.25: Kp + Kd = ?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}
+
+// A lead network given by its letters, α and T of (1 + Ts)/(1 + αTs), has
+// its zero at 1/T and its pole at 1/(αT): a capability that takes the
+// corners reads them. An α of a lag (above 1), or T missing, leaves it
+// unread.
+TEST(ControlAsk, ALeadNetworksAlphaAndTGiveItsCorners) {
+    // phi = asin((p - z)/(p + z)) at sqrt(z p).
+    const AnswerCase answered[] = {
+        {"Lead compensator with alpha = 0.1 and T = 0.5 s: maximum phase lead?", "ctrl_lead_max_phase", "phi_max_deg",
+         "54.9031987724"},
+        {"Lead network (1 + Ts)/(1 + αTs) with α = 0.25 and T = 0.2 s: at what frequency is the phase lead largest?",
+         "ctrl_lead_max_phase", "w_max", "10.0"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Lag network with alpha = 10 and T = 2 s: maximum phase lead?", "NEEDS_INPUT", "", ""},
+        {"Lead compensator with alpha = 0.1: maximum phase lead?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}
+
+// The phase a network adds said as a "phase boost" or "phase increase" is
+// its phase lead, never a margin of the network itself; the velocity form
+// written in its result letters, "Δu[k] = q0 e[k] + q1 e[k-1] + q2
+// e[k-2]", is the form asked of. A sum of its coefficients asked stays no
+// single result.
+TEST(ControlAsk, APhaseBoostIsALeadAndTheVelocityFormInLettersIsItsForm) {
+    const AnswerCase answered[] = {
+        // asin((4.5 - 0.5)/(4.5 + 0.5)); alpha = (1 - sin 40°)/(1 + sin 40°); q2 = Kd/T, q1 = -Kp - 2 Kd/T.
+        {"What phase boost can the network (s + 0.5)/(s + 4.5) deliver at most?", "ctrl_lead_max_phase", "phi_max_deg",
+         "53.1301023542"},
+        {"A lead compensator must provide a phase boost of 40 degrees at 5 rad/s. What is alpha?", "ctrl_lead_design",
+         "alpha", "0.217442832054"},
+        {"Velocity algorithm Δu[k] = q0 e[k] + q1 e[k-1] + q2 e[k-2] with Kp = 2, Ki = 1, Kd = 0.1 and T = 0.1 s: q2?",
+         "ctrl_discrete_pid", "q2", "1.0"},
+        {"Incremental PID du[k] = q0 e[k] + q1 e[k-1] + q2 e[k-2], Kp = 1, Ki = 2, Kd = 0.02, T = 0.01 s. Find q1.",
+         "ctrl_discrete_pid", "q1", "-5.0"},
+        {"G(s) = 10/(s(s+1)): what is the phase margin?", "ctrl_stability_margins", "pm_deg", "17.9642359164"},
+    };
+    expect_answers(answered);
+    const OutcomeCase unread[] = {
+        {"Velocity PID Kp = 2, Ki = 1, Kd = 0.1, T = 0.1 s: what is q0 + q1?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(unread);
+}
+
+// "the new gain crossover of 9 rad/s": the gain names which crossover, a
+// frequency where a lead puts its maximum or a lag keeps its crossover, no
+// gain result.
+TEST(ControlAsk, AGainCrossoverIsAFrequencyNoGain) {
+    // alpha = (1 - sin phi)/(1 + sin phi), zero = w_m sqrt(alpha); pole = (w_c/10)/beta.
+    const AnswerCase answered[] = {
+        {"The required lead is 42° at the new gain crossover of 9 rad/s. Find the lead's α.", "ctrl_lead_design",
+         "alpha", "0.198228582222"},
+        {"Lead compensator: 35 degrees of lead needed at the gain crossover of 6 rad/s. Where is the zero?",
+         "ctrl_lead_design", "zero", "3.12340230331"},
+        {"Lag compensator: low-frequency gain up by a factor of 5 at a gain crossover of 2 rad/s, zero a decade below. "
+         "Pole?",
+         "ctrl_lag_design", "pole", "0.04"},
+    };
+    expect_answers(answered);
+}
+
+// A sampled PID asked what a past error "is multiplied by": the error
+// names the coefficient asked, never the headline one, and the verb that
+// asks it is no result's word, so the question stays unread rather than
+// led by the coefficient of e[k].
+TEST(ControlAsk, AnErrorAskedWithoutItsCoefficientWordLeadsWithNoOtherCoefficient) {
+    const Answered cases[] = {
+        {"Velocity-form PID Kp = 2, Ki = 0.5, Kd = 0.1, T = 20 ms: the previous error is multiplied by what?",
+         "NEEDS_INPUT", "ctrl_discrete_pid", "q1", ""},
+        {"Velocity-form PID Kp = 2, Ki = 0.5, Kd = 0.1, T = 20 ms: e[k-1] is multiplied by what?", "NEEDS_INPUT",
+         "ctrl_discrete_pid", "q1", ""},
+        {"Velocity-form PID Kp = 2, Ki = 0.5, Kd = 0.1, T = 20 ms. e[k-2] gets which factor?", "NEEDS_INPUT",
+         "ctrl_discrete_pid", "q2", ""},
+    };
+    expect_answers(cases);
+}

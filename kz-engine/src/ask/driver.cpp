@@ -1539,6 +1539,35 @@ std::optional<std::pair<std::size_t, std::string>> substitution_at(std::span<con
     return std::pair{j, compact};
 }
 
+// Token k is a term of a bracket beside "/" that holds a sum, "Ts" of
+// "(1 + Ts)/(1 + αTs)" or "(Ts + 1)/(0.1Ts + 1)": a letter written against
+// the variable s in a network's formula.
+bool network_term(std::span<const Token> tokens, std::size_t k) {
+    const auto mark = [&](std::size_t j, std::string_view m) {
+        return tokens[j].kind == TokenKind::symbol && tokens[j].text == m;
+    };
+    std::size_t open = k, close = k;
+    bool sum = false;
+    for (std::size_t j = k; j-- > 0 && k - j <= 6;) {
+        if (mark(j, "(")) {
+            open = j;
+            break;
+        }
+        if (mark(j, ")") || is_sentence_end(tokens[j])) return false;
+        sum = sum || mark(j, "+") || mark(j, "-");
+    }
+    for (std::size_t j = k + 1; j < tokens.size() && j - k <= 6; ++j) {
+        if (mark(j, ")")) {
+            close = j;
+            break;
+        }
+        if (mark(j, "(") || is_sentence_end(tokens[j])) return false;
+        sum = sum || mark(j, "+") || mark(j, "-");
+    }
+    if (open == k || close == k || !sum) return false;
+    return (open > 0 && mark(open - 1, "/")) || (close + 1 < tokens.size() && mark(close + 1, "/"));
+}
+
 // The question's tokens with each abbreviation written as its words ("PM"
 // as "phase margin", "%OS" as "percent overshoot", "ss error" as
 // "steady-state error"); an abbreviation that a value is given to and that
@@ -1548,6 +1577,29 @@ std::size_t entry_of(std::string_view text) {
     return static_cast<std::size_t>(std::find_if(kAbbreviations.begin(), kAbbreviations.end(),
                                                  [&](const Abbreviation& x) { return x.text == text; }) -
                                     kAbbreviations.begin());
+}
+
+Token made_token(std::string_view text, TokenKind kind, bool space_before);
+
+// The samples back of an error a PID run in samples names by when it was
+// made, and the tokens that name it from `k`: "current error" (0), "previous
+// error", "last error" (1), "error two samples ago" (2). Nothing for other
+// words.
+std::optional<std::pair<int, std::size_t>> error_by_sample(std::span<const Token> tokens, std::size_t k) {
+    const auto at = [&](std::size_t j) { return j < tokens.size() ? std::string_view(tokens[j].lower) : ""; };
+    if (at(k + 1) == "error") {
+        if (among(at(k), {"current", "present", "latest", "newest"})) return std::pair(0, std::size_t{2});
+        if (among(at(k), {"previous", "last", "prior", "preceding"})) return std::pair(1, std::size_t{2});
+    }
+    if (at(k) != "error") return std::nullopt;
+    // "error one sample ago", "the error from two samples back".
+    std::size_t j = k + 1;
+    if (at(j) == "from") ++j;
+    int back = 0;
+    if (among(at(j), {"one", "a", "1"}) && among(at(j + 1), {"sample", "step"})) back = 1;
+    if (among(at(j), {"two", "2"}) && among(at(j + 1), {"samples", "steps"})) back = 2;
+    if (back == 0 || !among(at(j + 2), {"ago", "back", "earlier", "before"})) return std::nullopt;
+    return std::pair(back, j + 3 - k);
 }
 
 std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<const Token> tokens) {
@@ -1572,6 +1624,17 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
     static const std::size_t os_at = entry_of("OS");
     static const std::size_t tf_at = entry_of("TF");
     const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word) || order_hold(tokens);
+    // The coefficients of a PID run in samples: the PID named with a
+    // discrete word or its incremental (velocity) form, and a word of a
+    // coefficient ("weight", "multiplies") asked. The error itself asked
+    // ("what is the previous error?") is no coefficient.
+    const auto any_of_words = [&](std::initializer_list<std::string_view> words) {
+        return std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) { return among(t.lower, words); });
+    };
+    const bool pid_in_samples = any_of_words({"pid"}) &&
+                                (discrete || any_of_words({"incremental", "velocity", "velocity-form"})) &&
+                                any_of_words({"coefficient", "coefficients", "weight", "weights", "multiplies",
+                                              "multiplied", "multiply", "multiplier", "factor"});
     std::vector<Token> out;
     out.reserve(tokens.size() + 8);
     const auto add_words = [&](std::string_view words, bool space_before) {
@@ -1731,9 +1794,9 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             k += n - 1;
             continue;
         }
-        // "PM boost", "PM increase": the phase a compensator adds to the
-        // margin is its phase lead, not a margin.
-        if (t.text == "PM" && k + 1 < tokens.size() &&
+        // "PM boost", "PM increase", "phase boost": the phase a compensator
+        // adds to the margin is its phase lead, not a margin.
+        if ((t.text == "PM" || t.lower == "phase") && k + 1 < tokens.size() &&
             (tokens[k + 1].lower == "boost" || tokens[k + 1].lower == "increase" ||
              tokens[k + 1].lower == "improvement")) {
             add_words("phase lead", t.space_before);
@@ -1803,6 +1866,23 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             !(k + 1 < tokens.size() &&
               (tokens[k + 1].text == "=" || tokens[k + 1].text == ":" || tokens[k + 1].kind == TokenKind::number))) {
             add_words("proportional gain", t.space_before);
+            continue;
+        }
+        // "What weight does the current error get?", "the coefficient of
+        // the previous error": the errors of a PID run in samples, named by
+        // when they were made, are e[k], e[k-1] and e[k-2].
+        if (pid_in_samples)
+            if (const auto error = error_by_sample(tokens, k)) {
+                static constexpr std::array<std::string_view, 3> kSamples = {"[k]", "[k-1]", "[k-2]"};
+                out.push_back(made_token("e", TokenKind::word, t.space_before));
+                out.push_back(made_token(kSamples[static_cast<std::size_t>(error->first)], TokenKind::list, false));
+                k += error->second - 1;
+                continue;
+            }
+        // "(1 + Ts)/(1 + αTs)": T times s in a network's formula, no
+        // settling time nor sampling period.
+        if (t.text == "Ts" && network_term(tokens, k)) {
+            out.push_back(t);
             continue;
         }
         // Typed in lower case, "%os" is still the percent overshoot, and

@@ -653,6 +653,20 @@ std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token
         if (words_end == last) return asked_mark;
         return no_mark && closing_band(words_end);
     };
+    // "With the zero a decade below crossover, where does the pole go?": a
+    // "where" question of a place ("where is the pole", "where should it
+    // go") after the comma of a clause that sets it up asks. "Where does
+    // the locus break away" asks by its verb, which the whole sentence
+    // reads.
+    for (std::size_t k = last; k-- > start;) {
+        if (is_sentence_end(tokens[k])) break;
+        if (tokens[k].text != "," || k + 2 >= last || tokens[k + 1].lower != "where") continue;
+        bool place = among(tokens[k + 2].lower, {"is", "are"});
+        if (among(tokens[k + 2].lower, {"does", "do", "should", "will", "would"}))
+            for (std::size_t j = k + 3; j < last && !place; ++j)
+                place = among(tokens[j].lower, {"go", "lie", "sit", "land", "be"});
+        if (place) return {k + 1, last};
+    }
     for (std::size_t k = last; k-- > 0;) {
         if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":" || spaced_dash(k) || asking_comma(k) || arrow(k)))
             continue;
@@ -832,6 +846,14 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             if (out.head.empty() &&
                 (t.kind == TokenKind::number || t.text == "'" || t.text == "%" || between_numbers)) {
                 ++pos;
+                continue;
+            }
+            // "the reset (integral) time": a word in brackets inside the
+            // quantity's name glosses it, and the name goes on after it.
+            if (!out.head.empty() && t.text == "(" && pos + 3 < stop && tokens[pos + 1].kind == TokenKind::word &&
+                tokens[pos + 2].text == ")" && tokens[pos + 3].kind == TokenKind::word &&
+                !is_connector(tokens[pos + 3].lower)) {
+                pos += 3;
                 continue;
             }
             break;

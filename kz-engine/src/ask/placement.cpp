@@ -91,6 +91,13 @@ std::vector<ContextWord> work_out_value_context(std::span<const Token> tokens, s
         // 1.5"). A colon right before the value joins it to its name ("K: 4").
         if (counted > 0 && tokens[k].kind == TokenKind::symbol && tokens[k].text == ":") break;
         if (s == Step::pass) continue;
+        // "(gain up) by a factor of 6": the words that say the value scales
+        // name nothing, and leave the words before them their place.
+        if (counted == 0 && k >= 3 && tokens[k].lower == "of" && tokens[k - 1].lower == "factor" &&
+            tokens[k - 2].lower == "a" && tokens[k - 3].lower == "by") {
+            k -= 3;
+            continue;
+        }
         ++counted;
         add_context_pieces(out, tokens[k], counted <= 2 ? 1.0f : 0.8f);
     }

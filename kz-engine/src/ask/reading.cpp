@@ -168,6 +168,17 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         if (digits && (k + 2 >= tokens.size() || (tokens[k + 2].text != "%" && tokens[k + 2].lower != "percent")))
             used[k + 1] = true;
     }
+    // A version written against its "v" ("firmware v2.1", "app V3.0"): the
+    // point and the digits after it name the version, no value.
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const Token& name = tokens[k];
+        const Token& v = tokens[k + 1];
+        if (name.kind == TokenKind::word && name.text.size() >= 2 && (name.text[0] == 'v' || name.text[0] == 'V') &&
+            name.text.find_first_not_of("0123456789", 1) == std::string::npos && v.kind == TokenKind::number &&
+            !v.space_before && v.text.size() >= 2 && v.text[0] == '.' &&
+            v.text.find_first_not_of("0123456789", 1) == std::string::npos)
+            used[k + 1] = true;
+    }
     // A part number ("model TC-440", "part no. LS-2210"): capitals joined
     // to digits by a hyphen, with no space, name a part.
     for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
@@ -389,6 +400,8 @@ Reading CapabilityReader::read() && {
     // Before the values by name: "wn = 4" and "zeta = 0.5" of a pole
     // are no values of another capability's inputs here.
     pole_of_frequency_and_damping();
+    standard_form_gains();
+    network_letters();
     values_by_name();
     // After the values written by name: a matrix written keeps its value.
     double_integrator();
@@ -424,6 +437,7 @@ Reading CapabilityReader::read() && {
     loop_gain_valued();
     placed_and_needs();
     asked_output();
+    claimed_target();
     peak_not_its_time();
     foreign_words();
     scaled_values();

@@ -387,6 +387,10 @@ private:
     bool response_argument(std::size_t p);
     bool function_notation(std::size_t p) const;
     bool wording_number(std::size_t p);
+    std::optional<std::string> claimed_result(std::size_t p) const;
+    void claimed_target();
+    void standard_form_gains();
+    void network_letters();
     bool settling_band_said(std::size_t p);
     std::vector<ContextWord> phrase_before(std::size_t p) const;
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);
@@ -555,6 +559,7 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> own_equation_spans_;  // the tokens of own equations read
     std::optional<std::string> equation_identity_;  // the matrix input an own equation wrote as "I"
     std::optional<std::string> equation_target_;    // the output a written equation of this capability solves for
+    std::optional<std::string> claimed_;            // the result a value is claimed for ("am I right that Ki = 10?")
     bool difference_equation_ = false;              // the system placed is written as x[k+1] = ...
     // A wanted pole pair said by its natural frequency (rad/s) and damping
     // ratio, read before the values by name and made a polynomial once the

@@ -1059,8 +1059,10 @@ bool CapabilityReader::stated_equation(std::size_t k) const {
         const Token& t = T_[j];
         if (t.text == "=") return own;
         own = own || (t.kind == TokenKind::word && own_symbol(t.lower));
+        // A sample index written against its signal ("e[k-1]") is part of
+        // the formula: "Δu[k] = q0 e[k] + q1 e[k-1] + q2 e[k-2]".
         const bool formula = t.kind == TokenKind::number || (t.kind == TokenKind::word && char_count(t.text) <= 2) ||
-                             is_symbol(t, "+-*/^()[]'");
+                             is_symbol(t, "+-*/^()[]'") || (t.kind == TokenKind::list && !t.space_before);
         if (!formula) return false;
     }
     return false;
@@ -1561,6 +1563,11 @@ void CapabilityReader::foreign_words() {
                     std::size_t noun = k - 1;
                     if (noun > 0 && (T_[noun].lower == "that" || T_[noun].lower == "which")) --noun;
                     const OutputSpec* out = target_output();
+                    // "what multiplies e[k-1]?": the verb's object is what the
+                    // asked result's meaning says it is the coefficient of.
+                    if (out && k + 2 < T_.size() && T_[k + 2].kind == TokenKind::list && !T_[k + 2].space_before &&
+                        out->meaning.ends_with(" " + T_[k + 1].text + T_[k + 2].text))
+                        continue;
                     if (out && T_[noun].kind == TokenKind::word) {
                         const std::vector<std::string>& meaning = words_of(out->meaning);
                         if (std::find(meaning.begin(), meaning.end(), normalize_word(T_[noun].lower)) != meaning.end())
@@ -1596,6 +1603,27 @@ void CapabilityReader::foreign_words() {
     if (found) {
         doubt("the question asks about '" + *found + "', which this capability does not mention");
         return;
+    }
+    // "what weight does e[k] get?": the error at a sample, asked, is no word
+    // of a capability whose values and results write no such error.
+    {
+        const auto [start, end] = request_span(T_);
+        for (std::size_t k = start; k + 1 < end && k + 1 < T_.size(); ++k) {
+            const Token& list = T_[k + 1];
+            if (T_[k].lower != "e" || list.kind != TokenKind::list || list.space_before || list.text.size() < 3 ||
+                (list.text[1] != 'k' && list.text[1] != 'n'))
+                continue;
+            const auto writes_error = [](const std::string& meaning) {
+                return meaning.find("e[") != std::string::npos;
+            };
+            if (std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                            [&](const OutputSpec& o) { return writes_error(o.meaning); }) ||
+                std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                            [&](const InputSpec& in) { return writes_error(in.meaning); }))
+                break;
+            doubt("the question asks about e" + list.text + ", which this capability does not mention");
+            return;
+        }
     }
     // Two blocks combined otherwise than the results' meanings combine
     // them ("numerator of G1*G2" of a sum of blocks) ask another
@@ -2015,6 +2043,17 @@ void CapabilityReader::asked_phrase_fit() {
     // ratio of 0.5" asks the overshoot): a given quantity, not the asked one.
     for (const auto& [first, last] : value_name_ranges())
         for (std::size_t w = first; w < last; ++w) masked[w].kind = TokenKind::symbol;
+    // Nor is the unit the asked result comes in, after "in" ("what is T in
+    // seconds?"): it says how to write the result, not which one.
+    if (const OutputSpec* out = target_output())
+        if (const std::optional<InputUnit> own = output_unit(*out))
+            for (std::size_t j = from; j < end && j + 1 < T_.size(); ++j) {
+                if (T_[j].lower != "in") continue;
+                const std::optional<UnitAfter> unit = stated_unit_after(T_, j);
+                if (!unit || own->unit != unit->unit) continue;
+                for (std::size_t q = j + 1; q <= j + unit->count && q < masked.size(); ++q)
+                    masked[q].kind = TokenKind::symbol;
+            }
     AskedPhrase phrase;
     if (!asked_words(T_).empty()) {
         phrase = asked_phrase(masked, from, end);

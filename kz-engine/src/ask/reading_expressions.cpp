@@ -593,16 +593,25 @@ void CapabilityReader::letter_forms() {
         return scratch;
     };
     // A Greek value letter written against the variable, "τs" of
-    // "K/(τs + 1)": the letter beside the variable. Only a Greek letter is
-    // cut so: "Ts" stays a word of its own.
+    // "K/(τs + 1)": the letter beside the variable. A Latin word is cut so
+    // only when what stands before the "s" is a symbol of this capability
+    // and the whole word is none, nor a name given a value: "Ts" of
+    // "(1 + Ts)/(1 + αTs)" is T times s for a lead network's design, but
+    // stays a word of its own where Ts is a settling time.
     const auto letter_by_variable = [&](const Token& t) {
-        if (t.kind != TokenKind::word || t.text.size() < 3 ||
-            index_.expression_variables.find(t.lower.back()) == std::string::npos ||
-            std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; }))
+        if (t.kind != TokenKind::word || t.text.size() < 2 ||
+            index_.expression_variables.find(t.lower.back()) == std::string::npos)
             return false;
         Token letter = t;
         letter.text.pop_back();
         letter.lower.pop_back();
+        if (std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; })) {
+            if (t.text.back() != 's' || t.text.size() > 3 || form_letter(t, named, own, results)) return false;
+            const std::string key = symbol_key(letter.text);
+            return std::find(own.begin(), own.end(), key) != own.end() ||
+                   std::find(results.begin(), results.end(), key) != results.end();
+        }
+        if (t.text.size() < 3) return false;
         return form_letter(letter, named, own, results);
     };
     const auto allowed_at = [&](std::size_t k) {
@@ -641,13 +650,22 @@ void CapabilityReader::letter_forms() {
         int depth = 0;
         bool balanced = true, op = false, beside = false, value_letter = false;
         std::vector<std::string> letters;
+        // "z" in a form in s, "(s + z)/(s + p)" with z = 1: the letter of
+        // the zero, no second variable.
+        const bool in_s = std::any_of(T_.begin() + static_cast<std::ptrdiff_t>(k),
+                                      T_.begin() + static_cast<std::ptrdiff_t>(end), [&](const Token& t) {
+                                          return t.kind == TokenKind::word &&
+                                                 (t.lower == "s" || (t.lower.back() == 's' && letter_by_variable(t)));
+                                      });
         for (std::size_t q = k; q < end; ++q) {
             Token scratch;
             const Token& t = base_of(T_[q], scratch);
             if (t.text == "(") ++depth;
             if (t.text == ")") balanced = balanced && --depth >= 0;
             op = op || (t.kind == TokenKind::symbol && t.text != "(" && t.text != ")");
-            if (t.kind != TokenKind::word || variable(t)) continue;
+            const bool zero_letter =
+                in_s && t.kind == TokenKind::word && t.lower == "z" && form_letter(t, named, own, {});
+            if (t.kind != TokenKind::word || (variable(t) && !zero_letter)) continue;
             if (!form_letter(t, named, own, results) && letter_by_variable(t)) {
                 const std::string key = symbol_key(t.text.substr(0, t.text.size() - 1));
                 if (std::find(letters.begin(), letters.end(), key) == letters.end()) letters.push_back(key);
@@ -661,8 +679,12 @@ void CapabilityReader::letter_forms() {
             beside = beside || (q + 1 < end && variable(base_of(T_[q + 1], next_scratch)));
         }
         // Letters of results alone are no form of the values ("b/(z - a)"
-        // names the outputs a and b).
-        if (balanced && depth == 0 && op && value_letter && (letters.size() >= 2 || (letters.size() == 1 && beside))) {
+        // names the outputs a and b), unless two of them shape a network in
+        // s with a letter written against the variable: "(1 + Ts)/(1 +
+        // αTs)" is the lead network whose T and α a design gives.
+        const bool result_network = in_s && beside && letters.size() >= 2;
+        if (balanced && depth == 0 && op && (value_letter || result_network) &&
+            (letters.size() >= 2 || (letters.size() == 1 && beside))) {
             for (std::size_t q = k; q < end; ++q) used_[q] = true;
             for (std::size_t e = 0; e < values_.expressions.size(); ++e)
                 if (values_.expressions[e].begin < end && k < values_.expressions[e].end) {
@@ -1418,6 +1440,15 @@ void CapabilityReader::lists() {
             // "[B AB]", "[C; CA]", "[B AB A^2B]": the matrix written by its
             // blocks' names says which matrix is meant, no value.
             if (names_matrix_blocks(T_[t].text)) {
+                used_[t] = true;
+                continue;
+            }
+            // "[chat] The old controller ...", "[urgent]": a word in
+            // brackets tags the question or remarks on it, no value.
+            const std::string& text = T_[t].text;
+            if (text.size() >= 5 && text.front() == '[' && text.back() == ']' &&
+                std::all_of(text.begin() + 1, text.end() - 1,
+                            [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); })) {
                 used_[t] = true;
                 continue;
             }

@@ -537,6 +537,59 @@ bool in_symbolic_form(std::span<const Token> T, std::size_t p) {
 
 }  // namespace
 
+// "Am I right that Ki = 10?", "I got q1 = -6.8. Is that correct?": a value
+// given to a result of this capability, no input's symbol, in a question
+// that asks whether it holds, is the claim the answer checks, no value the
+// result is worked out from.
+std::optional<std::string> CapabilityReader::claimed_result(std::size_t p) const {
+    if (p < 2 || T_[p - 1].text != "=" || T_[p - 2].kind != TokenKind::word) return std::nullopt;
+    const std::string name = normalize_word(T_[p - 2].lower);
+    if (std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                    [&](const InputSpec& in) { return names_symbol(name, in.symbol); }))
+        return std::nullopt;
+    const auto out = std::find_if(proc_.outputs.begin(), proc_.outputs.end(),
+                                  [&](const OutputSpec& o) { return names_symbol(name, o.symbol); });
+    if (out == proc_.outputs.end()) return std::nullopt;
+    // "right" asks so before a mark or "that" ("am I right?", "right that
+    // ..."), never in "the right half plane".
+    for (std::size_t k = 0; k < T_.size(); ++k) {
+        if (among(T_[k].lower, {"correct", "correctly", "wrong", "incorrect"})) return out->symbol;
+        if (T_[k].lower == "right" &&
+            (k + 1 == T_.size() || T_[k + 1].kind != TokenKind::word || T_[k + 1].lower == "that"))
+            return out->symbol;
+    }
+    return std::nullopt;
+}
+
+// The result a value is claimed for is the one asked: it answers the
+// claim when no other is named, and a question that asks another result
+// besides checks something else. With no result named, a signal at a
+// sample the question asks of ("e[k-1] is multiplied by what?") asks the
+// result whose meaning is of it.
+void CapabilityReader::claimed_target() {
+    if (!claimed_ && !reading_.target) {
+        // The asked sentence, from its start or its colon.
+        const std::size_t end = request_span(T_).second;
+        std::size_t start = request_span(T_).first;
+        while (start > 0 && !is_sentence_end(T_[start - 1]) && T_[start - 1].text != ":") --start;
+        for (std::size_t k = start; k + 1 < end && k + 1 < T_.size() && !reading_.target; ++k) {
+            if (T_[k].kind != TokenKind::word || T_[k + 1].kind != TokenKind::list || T_[k + 1].space_before) continue;
+            const std::string written = " " + T_[k].text + T_[k + 1].text;
+            for (const OutputSpec& out : proc_.outputs)
+                if (out.meaning.ends_with(written)) {
+                    reading_.target = out.symbol;
+                    break;
+                }
+        }
+        return;
+    }
+    if (!claimed_) return;
+    if (!reading_.target)
+        reading_.target = *claimed_;
+    else if (*reading_.target != *claimed_)
+        doubt("the question checks a value of " + *claimed_ + ", not " + *reading_.target);
+}
+
 void CapabilityReader::stated_numbers() {
     const std::size_t n = T_.size();
     std::vector<StatedNumber> numbers;
@@ -545,6 +598,11 @@ void CapabilityReader::stated_numbers() {
         if (response_argument(p)) continue;
         if (wording_number(p) || function_notation(p) || settling_band_said(p)) continue;
         if (in_symbolic_form(T_, p)) continue;
+        if (const std::optional<std::string> claim = claimed_result(p)) {
+            claimed_ = claim;
+            used_[p] = true;
+            continue;
+        }
         StatedNumber s;
         s.position = p;
         s.unit = stated_unit_after(T_, p);
@@ -2268,6 +2326,9 @@ std::vector<ContextWord> CapabilityReader::phrase_before(std::size_t p) const {
         // "equal to" and "equals" join a name to its value ("natural
         // frequency equal to 5 rad/s"): no word of the name.
         if ((t.lower == "equal" && k + 1 < T_.size() && T_[k + 1].lower == "to") || t.lower == "equals") continue;
+        // "the new gain crossover of 9 rad/s": the gain names which
+        // crossover, a frequency, and no gain.
+        if (t.lower == "gain" && k + 1 < T_.size() && T_[k + 1].lower == "crossover") continue;
         for (std::string_view piece : split_text(t.lower, '-')) {
             const std::string w = normalize_word(remove_char(piece, '\''));
             if (!w.empty() && !is_stop_word(w)) out.push_back({w, 1.0f});

@@ -117,6 +117,104 @@ bool CapabilityReader::list_named_by_is(std::size_t i) const {
                        [&](const InputSpec& in) { return in.symbol == T_[i].text && is_list_type(in); });
 }
 
+// "Incremental PID with Kp = 1.5, Ti = 2 s, Td = 0.1 s": a PID given in the
+// standard form Kp(1 + 1/(Ti s) + Td s) gives the parallel gains a
+// capability takes, Ki = Kp/Ti and Kd = Kp Td. Both times must be written
+// by their symbols, in a unit of time or none, beside a proportional gain
+// and no parallel gain given.
+void CapabilityReader::standard_form_gains() {
+    const auto takes = [&](std::string_view symbol) {
+        return std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                           [&](const InputSpec& in) { return in.symbol == symbol && is_number_type(in); });
+    };
+    // A capability that gives the times from the gains converts the other
+    // way: its question is asked with the times it gives.
+    const bool gives_times = std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                                         [](const OutputSpec& o) { return o.symbol == "Ti" || o.symbol == "Td"; });
+    if (!takes("Kp") || !takes("Ki") || !takes("Kd") || takes("Ti") || takes("Td") || gives_times) return;
+    // Before the values by name, which set aside the times of another
+    // capability: the gain is read here, and placed there.
+    std::optional<double> gain;
+    std::optional<double> times[2];
+    std::size_t ends[2] = {0, 0}, starts[2] = {0, 0};
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        const std::string key = symbol_key(T_[k].text);
+        if (T_[k].kind != TokenKind::word || T_[k + 1].text != "=" || T_[k + 2].kind != TokenKind::number) continue;
+        // A parallel gain given too: no conversion.
+        if (key == "ki" || key == "kd") return;
+        if (key == "kp") {
+            if (gain) return;
+            gain = T_[k + 2].value;
+            continue;
+        }
+        const int which = key == "ti" ? 0 : key == "td" ? 1 : -1;
+        if (which < 0 || T_[k].kind != TokenKind::word || T_[k + 1].text != "=" ||
+            T_[k + 2].kind != TokenKind::number || used_[k + 2] || times[which])
+            continue;
+        double value = T_[k + 2].value;
+        std::size_t end = k + 3;
+        if (const std::optional<UnitAfter> unit = stated_unit_after(T_, k + 2)) {
+            Dimension time;
+            time.exps[kDimTime] = Exponent{1, 1};
+            if (!(unit->unit.dim == time) || unit->unit.offset != 0.0) return;
+            value *= unit->unit.factor;
+            end += unit->count;
+        }
+        times[which] = value;
+        starts[which] = k;
+        ends[which] = end;
+    }
+    if (!gain || !std::isfinite(*gain) || !times[0] || !times[1] || !(*times[0] > 0.0) || !(*times[1] >= 0.0)) return;
+    place("Ki", InputValue::number(*gain / *times[0]));
+    place("Kd", InputValue::number(*gain * *times[1]));
+    for (int which = 0; which < 2; ++which)
+        for (std::size_t q = starts[which]; q < ends[which]; ++q) used_[q] = true;
+}
+
+// "a lead compensator with alpha = 0.1 and T = 0.5 s": the letters of the
+// network (1 + Ts)/(1 + αTs) give its corners, the zero at 1/T and the pole
+// at 1/(αT), to a capability that takes the corners. Only a lead's α
+// (between 0 and 1) and a T in a unit of time or none are read, both
+// written by their symbols.
+void CapabilityReader::network_letters() {
+    const InputSpec* zero = corner_input("zero");
+    const InputSpec* pole = corner_input("pole");
+    if (!zero || !pole || zero == pole) return;
+    std::optional<double> alpha, time;
+    std::size_t alpha_at = 0, time_at = 0, time_end = 0;
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        if (T_[k].kind != TokenKind::word || T_[k + 1].text != "=" || T_[k + 2].kind != TokenKind::number) continue;
+        const std::string key = symbol_key(T_[k].text);
+        if (key == "alpha") {
+            if (alpha) return;
+            alpha = T_[k + 2].value;
+            alpha_at = k;
+        } else if (T_[k].text == "T") {
+            if (time) return;
+            double value = T_[k + 2].value;
+            std::size_t end = k + 3;
+            if (const std::optional<UnitAfter> unit = stated_unit_after(T_, k + 2)) {
+                Dimension seconds;
+                seconds.exps[kDimTime] = Exponent{1, 1};
+                if (!(unit->unit.dim == seconds) || unit->unit.offset != 0.0) return;
+                value *= unit->unit.factor;
+                end += unit->count;
+            }
+            time = value;
+            time_at = k;
+            time_end = end;
+        }
+    }
+    if (!alpha || !time || !(*alpha > 0.0) || !(*alpha < 1.0) || !(*time > 0.0) || !std::isfinite(*time)) return;
+    place(zero->symbol, InputValue::number(1.0 / *time));
+    place(pole->symbol, InputValue::number(1.0 / (*alpha * *time)));
+    for (std::size_t q = alpha_at; q < alpha_at + 3; ++q) used_[q] = true;
+    for (std::size_t q = time_at; q < time_end; ++q) used_[q] = true;
+    soft_doubt("the corners are read from the network's alpha and T");
+}
+
 void CapabilityReader::values_by_name() {
     const std::size_t n = T_.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -132,6 +230,12 @@ void CapabilityReader::values_by_name() {
             if (!bare) used_[i + 1] = true;
             continue;
         }
+        if (!in && !bare && T_[v].kind == TokenKind::number && !used_[v])
+            if (const std::optional<std::string> claim = claimed_result(v)) {
+                claimed_ = claim;
+                used_[i] = used_[i + 1] = used_[v] = true;
+                continue;
+            }
         if (!in) {
             // "peaks at 1.25 at t = 0.8 s": the time something was seen,
             // which the steps for measured responses read.
