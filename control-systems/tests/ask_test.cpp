@@ -2847,6 +2847,49 @@ TEST(ControlAsk, AStepInPercentOrAnActuatorMovedByAnAmountIsTheStepSize) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, AStepMadeAtTimeZeroByItsOwnVerbIsNoAskedTime) {
+    // A sentence that opens with "At t = 0" and makes the step with a verb,
+    // or an actuator opened "a further" amount at t = 0, says when the step
+    // starts; the time asked is the other one. A process gain per percent
+    // keeps its number, and a rise of the output asked is the step response.
+    const Answered read[] = {
+        {"Dryer: gain 1.4 degC per % steam, time constant 12 min. At t = 0 the steam input is stepped by 8 %. "
+         "How much has the output temperature risen after 20 min?",
+         "SOLVED", "ctrl_first_order_step", "", R"({"K":1.4,"tau":720.0,"t":1200.0,"A":8.0})"},
+        {"At t = 0 the input of 3/(5s+1) is stepped by 2 V. Output at t = 4 s?", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":5.0,"t":4.0,"A":2.0})"},
+        {"Kiln: 0.5 degC per % gas, time constant 40 min, dead time 4 min. The gas valve was opened a further 10 % at "
+         "t = 0. What temperature rise do we see at t = 1 h?",
+         "SOLVED", "ctrl_fopdt_step", "", R"({"K":0.5,"tau":2400.0,"theta":240.0,"t":3600.0,"A":10.0})"},
+        {"Boiler drum: 2 kPa per % fuel, time constant 90 s, dead time 15 s. At t = 0 the fuel is raised by 5 %. How "
+         "much has the pressure risen after 2 min?",
+         "SOLVED", "ctrl_fopdt_step", "", R"({"K":2.0,"tau":90.0,"theta":15.0,"t":120.0,"A":5.0})"},
+        // A sentence that asks at t = 0 asks the output then; a rise time
+        // stays a time of another capability.
+        {"At t = 0, what is the output of 3/(2s+1) after a unit step?", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":2.0,"t":0.0,"A":1.0})"},
+        {"First-order system 3/(2s+1): what is its rise time?", "SOLVED", "ctrl_first_order_specs", "rise_time", ""},
+    };
+    expect_answers(read);
+    const SolvedCase values[] = {
+        {"Dryer: gain 1.4 degC per % steam, time constant 12 min. At t = 0 the steam input is stepped by 8 %. "
+         "How much has the output temperature risen after 20 min?",
+         "ctrl_first_order_step", "y=9.08459324822"},
+        {"Kiln: 0.5 degC per % gas, time constant 40 min, dead time 4 min. The gas valve was opened a further 10 % at "
+         "t = 0. What temperature rise do we see at t = 1 h?",
+         "ctrl_fopdt_step", "y=3.76701518029"},
+        {"Boiler drum: 2 kPa per % fuel, time constant 90 s, dead time 15 s. At t = 0 the fuel is raised by 5 %. How "
+         "much has the pressure risen after 2 min?",
+         "ctrl_fopdt_step", "y=6.88596776085"},
+        // A word of another name said in passing ("temperature rise") does
+        // not move the question to a capability that reads none of it.
+        {"Oven: 2 degC per % heater, time constant 4 min, dead time 30 s. Heater stepped by 10 % at t = 0. What "
+         "temperature rise at t = 5 min?",
+         "ctrl_fopdt_step", "y=13.5069506528"},
+    };
+    expect_solved(values);
+}
+
 TEST(ControlAsk, ADeadTimeModelWrittenAsATransferFunctionIsReadWhateverTheWordsAsk) {
     // A first-order lag with its dead time written with numbers gives the
     // gain, time constant and dead time to the capability that takes them,
@@ -4865,11 +4908,6 @@ TEST(ControlAsk, AnIncompleteQuestionGoesToTheCapabilityItsWordNames) {
         {"Standard second-order system, damping ratio 0.5, natural frequency 3 rad/s, sampled later at 20 ms. What "
          "percent overshoot do we get?",
          "ctrl_percent_overshoot"},
-        // A word of another name said in passing ("temperature rise") does
-        // not move the question to a capability that reads none of it.
-        {"Oven: 2 degC per % heater, time constant 4 min, dead time 30 s. Heater stepped by 10 % at t = 0. What "
-         "temperature rise at t = 5 min?",
-         "ctrl_fopdt_step"},
         {"A = [-1 0; 0 -2], B = [1; 1], C = [1 1], x0 = [0; 0], u = 1: state at t = 1 s?", "ctrl_ss_response"},
     };
     for (const auto& c : cases) {

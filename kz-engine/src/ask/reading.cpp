@@ -69,14 +69,29 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
             step = step || w.lower == "step" || w.lower == "applied";
         }
         // A change by an amount at t = 0 ("open the valve by 10 % at t = 0",
-        // "raise it by 2 V at t = 0") is the step said by its size: the
-        // amount, at most two unit tokens after it, then "at".
+        // "raise it by 2 V at t = 0", "opened a further 15 % at t = 0") is
+        // the step said by its size: the amount, at most two unit tokens
+        // after it, then "at".
         for (std::size_t j = k; !step && j > 1 && j + 3 > k; --j) {
             if (tokens[j - 1].kind == TokenKind::number) {
-                step = tokens[j - 2].lower == "by";
+                step =
+                    tokens[j - 2].lower == "by" || tokens[j - 2].lower == "further" || tokens[j - 2].lower == "another";
                 break;
             }
             if (tokens[j - 1].kind != TokenKind::word && tokens[j - 1].text != "%") break;
+        }
+        // "At t = 0 the heater output is stepped up by 12 %": a sentence
+        // that opens with the moment and makes the step with a verb of its
+        // own clause. A clause that asks ("at t = 0, what is the output
+        // after a step?") asks the output at that moment.
+        if (!step && (k == 0 || is_symbol(tokens[k - 1], ".;:!?"))) {
+            static constexpr auto kStepVerbs =
+                std::to_array<std::string_view>({"steps", "stepped", "applied", "bumped", "opened", "raised",
+                                                 "increased", "switched", "jumps", "jumped"});
+            for (std::size_t j = k + 4; j < tokens.size() && j < k + 24 && !step; ++j) {
+                if (is_symbol(tokens[j], ".;:!?") || is_request_word(tokens[j].lower)) break;
+                step = among(tokens[j].lower, kStepVerbs);
+            }
         }
         if (step) used[k + 1] = used[k + 2] = used[k + 3] = true;
     }

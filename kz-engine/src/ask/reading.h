@@ -374,6 +374,7 @@ private:
     void delay_before_rise();
     static bool peak_word(std::string_view lower);
     bool takes_peaks();
+    bool gives_response_at_time();
     bool tunes_controller() const;
     std::optional<std::pair<std::size_t, int>> peaks_by_order() const;
     void ramp_slope();

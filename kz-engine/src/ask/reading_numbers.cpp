@@ -1353,6 +1353,10 @@ void CapabilityReader::measured_response() {
             if (!among(T_[k].lower, verbs)) return n;
             for (std::size_t j = k + 1; j < n && j <= k + 5; ++j) {
                 if (T_[j].lower == "by") return j + 1;
+                // "opened a further 15 %", "raised another 2 V".
+                if ((T_[j].lower == "further" || T_[j].lower == "another") && j + 1 < n &&
+                    T_[j + 1].kind == TokenKind::number)
+                    return j + 1;
                 if (T_[j].kind != TokenKind::word || T_[j].lower == "gain") return n;
             }
             return n;
