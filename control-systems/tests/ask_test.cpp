@@ -2847,6 +2847,36 @@ TEST(ControlAsk, AStepInPercentOrAnActuatorMovedByAnAmountIsTheStepSize) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, AControllerGainInPercentPerUnitOfTheSignalKeepsItsNumber) {
+    // "3 %/degC" beside a process gain in degC per % is a loop gain of 3.6:
+    // the controller's gain keeps its number, as the plant's does, never
+    // the fraction 0.03. A percent per second is a rate, no gain.
+    const Answered read[] = {
+        {"Steam heater: process gain 1.2 degC per % steam, time constant 5 min. A P-only controller with gain 3 "
+         "%/degC closes the loop. Closed-loop time constant in seconds?",
+         "SOLVED", "ctrl_closed_loop_first_order_p", "tau_cl", R"({"K":1.2,"tau":300.0,"Kp":3.0})"},
+        {"Pressure loop: plant DC gain 0.8 kPa per % valve, time constant 20 s, controller Kc = 2.5 % per kPa. What "
+         "steady-state error does a unit step leave?",
+         "SOLVED", "ctrl_closed_loop_first_order_p", "ess", R"({"K":0.8,"tau":20.0,"Kp":2.5})"},
+        {"Level loop: plant gain 0.4 m per % valve, time constant 3 min; proportional gain 5 % per m. What is the "
+         "closed-loop time constant?",
+         "SOLVED", "ctrl_closed_loop_first_order_p", "tau_cl", R"({"K":0.4,"tau":180.0,"Kp":5.0})"},
+        {"First-order plant, gain 2, time constant 10 s, with a proportional gain of 4 %/s: closed-loop time "
+         "constant?",
+         "NEEDS_INPUT", "ctrl_closed_loop_first_order_p", "", R"({"tau":10.0})"},
+    };
+    expect_answers(read);
+    const SolvedCase values[] = {
+        {"Steam heater: process gain 1.2 degC per % steam, time constant 5 min. A P-only controller with gain 3 "
+         "%/degC closes the loop. Closed-loop time constant in seconds?",
+         "ctrl_closed_loop_first_order_p", "tau_cl=65.2173913043"},
+        {"Level loop: plant gain 0.4 m per % valve, time constant 3 min; proportional gain 5 % per m. What is the "
+         "closed-loop time constant?",
+         "ctrl_closed_loop_first_order_p", "tau_cl=60.0"},
+    };
+    expect_solved(values);
+}
+
 TEST(ControlAsk, AStepMadeAtTimeZeroByItsOwnVerbIsNoAskedTime) {
     // A sentence that opens with "At t = 0" and makes the step with a verb,
     // or an actuator opened "a further" amount at t = 0, says when the step

@@ -368,6 +368,7 @@ private:
     void bump_test_changes();
     void overshoot_of_step();
     void gains_per_input_unit();
+    void controller_gain_per_unit();
     void gain_at_cycling();
     void tangent_times();
     void peaks_cycles_apart();

@@ -1939,11 +1939,14 @@ void CapabilityReader::overshoot_of_step() {
 // signal's level: both are left to the other rules, and so are two such
 // gains, of which the words do not say which one the model is.
 void CapabilityReader::gains_per_input_unit() {
+    const std::size_t n = T_.size();
+    controller_gain_per_unit();
     const InputSpec* gain = input_meaning_starting("process gain");
     if (!gain) gain = input_meaning_starting("steady-state (dc) gain");
     if (!gain) gain = input_meaning_starting("dc gain");
+    if (!gain) gain = input_meaning_starting("plant dc gain");
+    if (!gain) gain = input_meaning_starting("plant gain");
     if (!gain || kind_dimension(*gain) || unit_of(*gain)) return;
-    const std::size_t n = T_.size();
     // The tokens of the input's unit after the "per" or "/" at `k`: "%",
     // "percent", or after "per" a unit that is no time ("per volt" holds
     // seconds among its base units, "per minute" is a rate).
@@ -1978,6 +1981,31 @@ void CapabilityReader::gains_per_input_unit() {
         last = per + count;
     }
     if (found == n || placed_.contains(std::string_view(gain->symbol))) return;
+    place(gain->symbol, InputValue::number(T_[found].value));
+    for (std::size_t k = found; k <= last && k < n; ++k) used_[k] = true;
+}
+
+// A controller's gain in percent of its output per unit of the measured
+// signal ("a P-only controller of gain 2.6 %/degC", "Kc = 1.5 % per kPa")
+// is read as written, no fraction: its product with a process gain in that
+// unit per percent is the loop gain. A percent per time ("5 %/s") is a
+// rate, and two such gains leave the controller's unread.
+void CapabilityReader::controller_gain_per_unit() {
+    const InputSpec* gain = input_meaning_starting("proportional gain");
+    if (!gain || kind_dimension(*gain) || unit_of(*gain)) return;
+    const std::size_t n = T_.size();
+    std::size_t found = n, last = n;
+    for (std::size_t v = 0; v + 3 < n; ++v) {
+        if (T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || !percent_after(v)) continue;
+        const std::size_t per = v + 2;
+        if (T_[per].lower != "per" && T_[per].text != "/") continue;
+        const std::optional<UnitAfter> u = stated_unit_after(T_, per);
+        if (!u || zero_dimension(u->unit.dim) || time_alone(u->unit.dim)) continue;
+        if (found != n) return;
+        found = v;
+        last = per + u->count;
+    }
+    if (found == n) return;
     place(gain->symbol, InputValue::number(T_[found].value));
     for (std::size_t k = found; k <= last && k < n; ++k) used_[k] = true;
 }
