@@ -2847,6 +2847,42 @@ TEST(ControlAsk, AStepInPercentOrAnActuatorMovedByAnAmountIsTheStepSize) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, AStepTestToldInWordsGivesTheSecondOrderFitItsLevels) {
+    // A step test told as it was seen: the amount applied or the input's
+    // move from one level to another is the step, a climb the response
+    // comes back from ("shot up to 9.9, came back and sat at 9.0") or an
+    // overshoot to a level is the peak, and levels and moments said in
+    // words are numbers. A climb alone says no peak.
+    const SolvedCase cases[] = {
+        {"Position loop test: we applied 3 V and the carriage settled at 24 mm, peaking at 27.6 mm 0.4 s after the "
+         "step. Natural frequency of a second-order fit?",
+         "ctrl_identify_second_order", "wn=9.17492119794"},
+        {"Position loop test: we applied 3 V and the carriage settled at 24 mm, peaking at 27.6 mm 0.4 s after the "
+         "step. What DC gain does a second-order fit give?",
+         "ctrl_identify_second_order", "K=8.0"},
+        {"Motor speed test: a 10 V step on the drive input; the speed overshot to 1650 rpm at 0.2 s and then settled "
+         "at 1500 rpm. What damping ratio does a plain second-order model have?",
+         "ctrl_identify_second_order", "zeta=0.591155033799"},
+        {"We stepped the input from 1 to 4 V. The output shot up to 9.9, came back and sat at 9.0, with the top of "
+         "the overshoot at 1.2 s. Damping ratio of a fitted 2nd-order model?",
+         "ctrl_identify_second_order", "K=3.0"},
+        {"The response peaks at seven point five at one point two seconds and settles at six, for a step of three. "
+         "Natural frequency of the fitted second-order model?",
+         "ctrl_identify_second_order", "wn=2.86155266429"},
+    };
+    expect_solved(cases);
+    const Answered read[] = {
+        {"We stepped the input from 1 to 4 V. The output shot up to 9.9, came back and sat at 9.0, with the top of "
+         "the overshoot at 1.2 s. Damping ratio of a fitted 2nd-order model?",
+         "SOLVED", "ctrl_identify_second_order", "zeta", R"({"y_peak":9.9,"y_final":9.0,"t_peak":1.2,"A":3.0})"},
+        {"After a 2 V step the output rose to 7.3 at 0.85 s. What damping ratio does a second-order fit give?",
+         "NEEDS_INPUT", "", "", ""},
+        {"A lead network whose zero sits at 2 rad/s and whose pole sits at 20 rad/s: maximum phase lead?", "SOLVED",
+         "ctrl_lead_max_phase", "phi_max_deg", R"({"z":2.0,"p":20.0})"},
+    };
+    expect_answers(read);
+}
+
 TEST(ControlAsk, AControllerGainInPercentPerUnitOfTheSignalKeepsItsNumber) {
     // "3 %/degC" beside a process gain in degC per % is a loop gain of 3.6:
     // the controller's gain keeps its number, as the plant's does, never

@@ -1365,6 +1365,10 @@ void CapabilityReader::measured_response() {
             std::size_t v = n;
             if (T_[k].lower == "step" && T_[k + 1].lower == "of") v = k + 2;
             if (v == n) v = moves_by(k);
+            // "we applied 2 V and the spool settled at 10 mm", "applying a
+            // 5 % input": the amount put in, in the signal's unit.
+            if (v == n && (T_[k].lower == "applied" || T_[k].lower == "applying" || T_[k].lower == "apply"))
+                v = T_[k + 1].lower == "a" || T_[k + 1].lower == "an" ? k + 2 : k + 1;
             if (v == n) {
                 const std::optional<std::size_t> count = size_unit(k);
                 if (count && k + *count + 1 < n &&
@@ -1413,10 +1417,31 @@ void CapabilityReader::measured_response() {
         const bool noun_level = k + 2 < n && (T_[k + 1].kind == TokenKind::number ||
                                               (T_[k + 1].lower == "of" && T_[k + 2].kind == TokenKind::number));
         // "overshoots to 13.8 mm" names the peak; "overshoots by 20 %" no level.
+        // The verb may reach here as the noun ("overshot" read as a typing
+        // error of "overshoot"): "overshoot to 1490 rpm" with its level.
         const bool overshoot_to =
-            (w == "overshoots" || w == "overshot" || w == "overshooting") && T_[k + 1].lower == "to";
+            ((w == "overshoots" || w == "overshot" || w == "overshooting") && T_[k + 1].lower == "to") ||
+            (w == "overshoot" && T_[k + 1].lower == "to" && k + 2 < n && T_[k + 2].kind == TokenKind::number);
+        // "shot up to 7.3, came back and sat at 6.0", "rose to 1.3 before
+        // settling at 1.0": a climb to a level that the response later comes
+        // back from, or settles after, is its peak. A climb alone may be
+        // where it ends.
+        std::size_t climb = 0;  // the tokens of the verb
+        if ((w == "shot" || w == "rose" || w == "went" || w == "climbed" || w == "jumped" || w == "swung") &&
+            input_meaning_starting("peak value")) {
+            climb = T_[k + 1].lower == "up" ? 2 : 1;
+            if (k + climb + 1 >= n || T_[k + climb].lower != "to" || T_[k + climb + 1].kind != TokenKind::number)
+                climb = 0;
+            bool back = false;
+            for (std::size_t j = k + climb + 2; climb && j < n && j < k + climb + 14 && !back; ++j) {
+                const std::string_view later = T_[j].lower;
+                back = later == "back" || later.starts_with("settl") || later == "sat" || later == "sits" ||
+                       later == "levelled" || later == "leveled";
+            }
+            if (!back) climb = 0;
+        }
         const bool peak =
-            w == "peaks" || w == "peaked" || w == "peaking" || (w == "peak" && noun_level) || overshoot_to;
+            w == "peaks" || w == "peaked" || w == "peaking" || (w == "peak" && noun_level) || overshoot_to || climb;
         std::size_t settle = 0;  // the tokens of the verb
         if (w == "settles" || w == "settled" || w == "settling") settle = 1;
         // "steady 3.5 V", "steady state 3.5 V", "steady-state of 2.5".
@@ -1425,13 +1450,21 @@ void CapabilityReader::measured_response() {
         if ((w == "levels" || w == "levelled" || w == "leveled") && T_[k + 1].lower == "off") settle = 2;
         if ((w == "stays" || w == "stayed" || w == "stay" || w == "rest" || w == "rests") && T_[k + 1].lower == "at")
             settle = 1;
+        // "came back and sat at 6.0": where a response that peaked ended, for
+        // a capability that takes both levels; "the zero sits at 1 rad/s"
+        // places a root or a frequency.
+        if ((w == "sat" || w == "sits") && T_[k + 1].lower == "at" &&
+            std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                        [](const InputSpec& in) { return lower_case_starts_with(in.meaning, "peak value"); }) &&
+            input_meaning_starting("final"))
+            settle = 1;
         if (w == "final" && T_[k + 1].kind == TokenKind::number) settle = 1;
         // "ends at 10 mm", "ended up at 2.5 V", "finishes at 4 bar".
         if ((w == "ends" || w == "ended" || w == "finishes" || w == "finished") && T_[k + 1].lower == "at") settle = 1;
         if ((w == "ends" || w == "ended") && T_[k + 1].lower == "up" && k + 2 < n && T_[k + 2].lower == "at")
             settle = 2;
         if (!peak && !settle) continue;
-        std::size_t v = k + (peak ? 1 : settle);
+        std::size_t v = k + (climb ? climb : peak ? 1 : settle);
         if (v < n && (T_[v].lower == "at" || T_[v].lower == "to" || (peak && T_[v].lower == "of"))) ++v;
         if (!value_at(v)) continue;
         const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
@@ -1600,6 +1633,11 @@ void CapabilityReader::step_changes() {
     const InputSpec* du = input_meaning_starting("input step size");
     const InputSpec* gain = nullptr;
     if (!dy && !du) gain = input_meaning_starting("process gain");
+    // A capability that takes the step's size alone ("bumped the input
+    // from 0 to 2 V" of a second-order fit) gets the input's change written
+    // by its two levels.
+    const bool size_only = !dy && !du && !gain;
+    if (size_only) du = input_meaning_starting("step size");
     if (!dy && !du && !gain) return;
     const std::size_t n = T_.size();
     const auto level_at = [&](std::size_t v) {
@@ -1653,7 +1691,7 @@ void CapabilityReader::step_changes() {
     // "speed +4 %", "controller output -2 %", "valve stepped +10 %": a level
     // written with its sign and a unit, named by no "=", is a change made to
     // a signal; the one such change of a question is the step put in.
-    if (du && !input_change && !placed_.contains(du->symbol)) {
+    if (du && !size_only && !input_change && !placed_.contains(du->symbol)) {
         // "+30 s later" moves a moment, not a level.
         const auto signed_unit = [&](std::size_t v) -> std::size_t {
             if (!T_[v].text.starts_with('+') && !T_[v].text.starts_with('-')) return 0;
