@@ -2883,6 +2883,34 @@ TEST(ControlAsk, AStepTestToldInWordsGivesTheSecondOrderFitItsLevels) {
     expect_answers(read);
 }
 
+TEST(ControlAsk, APercentPointReachedSomeTimeAfterTheStepIsTheTimeToThatPercent) {
+    // "The 28.3 % point was reached 50 s after the step", "it reached 28.3
+    // % of the change 2.5 min after the step": the time right after the verb
+    // of reaching, or counted from the step, is the time to that percent;
+    // a time in two units is one time.
+    const Answered read[] = {
+        {"Bump test on a dryer: steam valve +4 %, exit temperature rose 6 degC in total. The 28.3 % point was "
+         "reached 50 s after the step and the 63.2 % point at 1 min 50 s. Time constant by Smith's method?",
+         "SOLVED", "ctrl_fopdt_smith", "tau", R"({"t28":50.0,"t63":110.0,"dy":6.0,"du":4.0})"},
+        {"Level test: we stepped the feed valve by 8 %, the level rose by 12 cm in total. It reached 28.3 % of the "
+         "change 2.5 min after the step and 63.2 % of it at 6 min. Smith fit: dead time in seconds?",
+         "SOLVED", "ctrl_fopdt_smith", "theta", R"({"t28":150.0,"t63":360.0,"dy":12.0,"du":8.0})"},
+        {"Smith method: the 28.3 % point was hit 40 s after the bump and the 63.2 % point 100 s after it; input step "
+         "5 %, output change 10 %. Process gain?",
+         "SOLVED", "ctrl_fopdt_smith", "K", R"({"t28":40.0,"t63":100.0,"dy":10.0,"du":5.0})"},
+    };
+    expect_answers(read);
+    const SolvedCase values[] = {
+        {"Bump test on a dryer: steam valve +4 %, exit temperature rose 6 degC in total. The 28.3 % point was "
+         "reached 50 s after the step and the 63.2 % point at 1 min 50 s. Time constant by Smith's method?",
+         "ctrl_fopdt_smith", "tau=90.0"},
+        {"Level test: we stepped the feed valve by 8 %, the level rose by 12 cm in total. It reached 28.3 % of the "
+         "change 2.5 min after the step and 63.2 % of it at 6 min. Smith fit: dead time in seconds?",
+         "ctrl_fopdt_smith", "theta=45.0"},
+    };
+    expect_solved(values);
+}
+
 TEST(ControlAsk, AControllerGainInPercentPerUnitOfTheSignalKeepsItsNumber) {
     // "3 %/degC" beside a process gain in degC per % is a loop gain of 3.6:
     // the controller's gain keeps its number, as the plant's does, never

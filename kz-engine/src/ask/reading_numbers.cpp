@@ -1229,7 +1229,18 @@ void CapabilityReader::percent_times() {
         std::optional<std::size_t> time;
         // Forward: the percent, a few words, a connector and the time.
         for (std::size_t k = p + 2; k < n && k <= p + 8; ++k) {
-            if (T_[k].kind == TokenKind::number || T_[k].lower == "and") break;
+            // A time counted from the step ("28.3 % of the change 1.8 min
+            // after the step") or right after the verb of reaching ("the
+            // 28.3 % point was reached 95 s after the step").
+            if (T_[k].kind == TokenKind::number) {
+                const std::optional<UnitAfter> u = time_at(k);
+                const std::size_t past = u ? k + 1 + u->count : n;
+                const bool counted = past < n && (T_[past].lower == "after" || T_[past].lower == "later");
+                const bool reached = T_[k - 1].lower == "reached" || T_[k - 1].lower == "hit";
+                if (u && (counted || reached)) time = k;
+                break;
+            }
+            if (T_[k].lower == "and") break;
             const bool time_of = to_tau && T_[k].lower == "of" && T_[k - 1].lower == "time";
             if ((connector(T_[k]) || (to_tau && says(T_[k])) || time_of) && time_at(after_connector(k))) {
                 time = after_connector(k);
