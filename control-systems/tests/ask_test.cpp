@@ -2911,6 +2911,36 @@ TEST(ControlAsk, APercentPointReachedSomeTimeAfterTheStepIsTheTimeToThatPercent)
     expect_solved(values);
 }
 
+TEST(ControlAsk, ALaterPeakSaidAsAPartOfTheFirstIsThatPartOfIt) {
+    // "Five cycles later the peak is down to a quarter of that": the later
+    // peak is the part of the first one; a part of something else names no
+    // peak.
+    const Answered read[] = {
+        {"The free vibration of the arm shows a first peak of 12 mm; three cycles later the peak has fallen to 30 % "
+         "of that. Damping ratio?",
+         "SOLVED", "ctrl_log_decrement", "zeta", R"({"x1":12.0,"xn":3.6,"n":3})"},
+        {"Ring-down test: the first amplitude was 6 V and two cycles later it was half of the first. What is the "
+         "damping ratio?",
+         "SOLVED", "ctrl_log_decrement", "zeta", R"({"x1":6.0,"xn":3.0,"n":2})"},
+        {"A plucked beam swings out with a first peak of 20 mm; four cycles later the peak is a quarter of that. "
+         "Logarithmic decrement?",
+         "SOLVED", "ctrl_log_decrement", "delta", R"({"x1":20.0,"xn":5.0,"n":4})"},
+        {"A free oscillation has a peak of 8 mm; five cycles later the peak is down to a quarter of the period. "
+         "Damping ratio?",
+         "NEEDS_INPUT", "ctrl_log_decrement", "", ""},
+    };
+    expect_answers(read);
+    const SolvedCase values[] = {
+        {"The free vibration of the arm shows a first peak of 12 mm; three cycles later the peak has fallen to 30 % "
+         "of that. Damping ratio?",
+         "ctrl_log_decrement", "zeta=0.0637428466928"},
+        {"A plucked beam swings out with a first peak of 20 mm; four cycles later the peak is a quarter of that. "
+         "Logarithmic decrement?",
+         "ctrl_log_decrement", "delta=0.34657359028"},
+    };
+    expect_solved(values);
+}
+
 TEST(ControlAsk, AControllerGainInPercentPerUnitOfTheSignalKeepsItsNumber) {
     // "3 %/degC" beside a process gain in degC per % is a loop gain of 3.6:
     // the controller's gain keeps its number, as the plant's does, never

@@ -374,6 +374,7 @@ private:
     void peaks_cycles_apart();
     void delay_before_rise();
     static bool peak_word(std::string_view lower);
+    std::optional<std::pair<double, std::size_t>> part_of_first_peak(std::size_t from) const;
     bool takes_peaks();
     bool gives_response_at_time();
     bool tunes_controller() const;

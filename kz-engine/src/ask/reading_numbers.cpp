@@ -271,6 +271,18 @@ void CapabilityReader::peaks_cycles_apart() {
         if (T_[k].kind == TokenKind::number && !used_[k] && !percent_after(k) && std::isfinite(T_[k].value) &&
             !(k + 1 < n && T_[k + 1].text == "="))
             peaks.push_back(k);
+    // "a peak of 8 mm; five cycles later the peak is down to a quarter of
+    // that": the later peak as a part of the first, after the count.
+    if (peaks.size() == 1 && by_cycles && peaks[0] < *count_at) {
+        const std::optional<std::pair<double, std::size_t>> part = part_of_first_peak(*count_at + 2);
+        if (!part) return;
+        const std::optional<UnitAfter> u = stated_unit_after(T_, peaks[0]);
+        for (std::size_t k = peaks[0]; k <= peaks[0] + (u ? u->count : 0) && k < n; ++k) used_[k] = true;
+        for (std::size_t k = part->second; k < n && !is_sentence_end(T_[k]) && T_[k].text != ";"; ++k) used_[k] = true;
+        place(first->symbol, InputValue::number(T_[peaks[0]].value));
+        place(later->symbol, InputValue::number(kept_decimal(T_[peaks[0]].value * part->first)));
+        return;
+    }
     if (peaks.size() != 2) return;
     const std::optional<UnitAfter> u1 = stated_unit_after(T_, peaks[0]);
     const std::optional<UnitAfter> u2 = stated_unit_after(T_, peaks[1]);
@@ -305,6 +317,47 @@ void CapabilityReader::peaks_cycles_apart() {
     }
     place(first->symbol, InputValue::number(T_[peaks[0]].value));
     place(later->symbol, InputValue::number(T_[peaks[1]].value));
+}
+
+// The later peak said as a part of the first, from `from` on in its
+// sentence: "down to a quarter of that", "is half of the first", "has
+// fallen to 30 % of it", "a third of its first value". The part and the
+// token where its words begin; a part of something else ("a quarter of the
+// period") is none.
+std::optional<std::pair<double, std::size_t>> CapabilityReader::part_of_first_peak(std::size_t from) const {
+    static constexpr std::array<std::pair<std::string_view, double>, 8> kParts = {{{"half", 0.5},
+                                                                                   {"third", 1.0 / 3.0},
+                                                                                   {"quarter", 0.25},
+                                                                                   {"fourth", 0.25},
+                                                                                   {"fifth", 0.2},
+                                                                                   {"sixth", 1.0 / 6.0},
+                                                                                   {"eighth", 0.125},
+                                                                                   {"tenth", 0.1}}};
+    const std::size_t n = T_.size();
+    for (std::size_t k = from; k + 2 < n; ++k) {
+        if (is_sentence_end(T_[k]) || T_[k].text == ";" || T_[k].kind == TokenKind::list) return std::nullopt;
+        std::optional<double> part;
+        std::size_t of = n;
+        if (T_[k].kind == TokenKind::number && !used_[k]) {
+            if (!percent_after(k) || !(T_[k].value > 0.0 && T_[k].value < 100.0)) return std::nullopt;
+            part = T_[k].value / 100.0;
+            of = k + 2;
+        } else {
+            for (const auto& [word, value] : kParts)
+                if (T_[k].lower == word) part = value;
+            if (part) of = k + 1;
+        }
+        if (!part) continue;
+        if (of + 1 >= n || T_[of].lower != "of") return std::nullopt;
+        const std::string_view what = T_[of + 1].lower;
+        const bool first_peak =
+            what == "that" || what == "it" || what == "this" ||
+            ((what == "the" || what == "its") && of + 2 < n &&
+             (T_[of + 2].lower == "first" || peak_word(T_[of + 2].lower) || T_[of + 2].lower == "initial"));
+        if (!first_peak) return std::nullopt;
+        return std::pair{*part, k};
+    }
+    return std::nullopt;
 }
 
 // A word that names a peak of an oscillation: "peak", "amplitude", "overshoot".
