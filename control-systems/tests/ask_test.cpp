@@ -2941,6 +2941,25 @@ TEST(ControlAsk, ALaterPeakSaidAsAPartOfTheFirstIsThatPartOfIt) {
     expect_solved(values);
 }
 
+TEST(ControlAsk, AnIdentifiedModelWrittenOutIsSteppedNotFittedAgain) {
+    // "The identified model is G(s) = ...; we stepped the input by 10 %":
+    // the model is given, and the change asked some time after the step is
+    // its step response, scaled by the step; a fit to a measured peak,
+    // which reads none of the written model, is no reading of it.
+    const SolvedCase cases[] = {
+        {"The identified blower model is G(s) = 1.5/((8s + 1)(2s + 1)), time in seconds. We stepped the speed "
+         "reference by 10 %. What should the flow reading have changed by 12 s after the step?",
+         "ctrl_step_response", "y=10.5497905579"},
+        {"The fitted fan model is G(s) = 2/((5s + 1)(s + 1)), time in seconds. We stepped the speed command by 4 %. "
+         "What should the airflow have changed by 6 s after the step?",
+         "ctrl_step_response", "y=4.99301538523"},
+        {"Our identified heater model is 0.5/((20s + 1)(4s + 1)). We stepped the power by 10 %. How much has the "
+         "output changed 30 s after the step?",
+         "ctrl_step_response", "y=3.60612785453"},
+    };
+    expect_solved(cases);
+}
+
 TEST(ControlAsk, AControllerGainInPercentPerUnitOfTheSignalKeepsItsNumber) {
     // "3 %/degC" beside a process gain in degC per % is a loop gain of 3.6:
     // the controller's gain keeps its number, as the plant's does, never
