@@ -2960,6 +2960,32 @@ TEST(ControlAsk, AnIdentifiedModelWrittenOutIsSteppedNotFittedAgain) {
     expect_solved(cases);
 }
 
+TEST(ControlAsk, AMomentWrittenAsAMultipleOfTheTimeConstantIsThatManyTimeConstants) {
+    // "t = 2 tau", "at 4τ", "after three time constants", "after twice its
+    // time constant": the moment is that multiple of the time constant
+    // given, never the bare factor as seconds. Without the time constant
+    // the moment is unread, and time constants counted are no moment.
+    const Answered read[] = {
+        {"First-order plant with gain 2 and time constant 5 s: output after three time constants for a unit step?",
+         "SOLVED", "ctrl_first_order_step", "y", R"({"K":2.0,"tau":5.0,"t":15.0,"A":1.0})"},
+        {"First-order plant with gain 2 and time constant 5 s: unit step response at t = 2 tau?", "SOLVED",
+         "ctrl_first_order_step", "y", R"({"K":2.0,"tau":5.0,"t":10.0,"A":1.0})"},
+        {"First-order plant with gain 2 and time constant 5 s: what is the step response at 4τ?", "SOLVED",
+         "ctrl_first_order_step", "y", R"({"K":2.0,"tau":5.0,"t":20.0})"},
+        {"Step response of 3/(4s+1) after twice its time constant?", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":4.0,"t":8.0})"},
+        {"First-order plant with gain 2: unit step response at t = 2 tau?", "NEEDS_INPUT", "", "", ""},
+        {"A system with two time constants, 3 s and 5 s: what is its DC gain?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(read);
+    const SolvedCase values[] = {
+        {"First-order plant with gain 2 and time constant 5 s: output after three time constants for a unit step?",
+         "ctrl_first_order_step", "y=1.90042586326"},
+        {"Step response of 3/(4s+1) after twice its time constant?", "ctrl_first_order_step", "y=2.59399415029"},
+    };
+    expect_solved(values);
+}
+
 TEST(ControlAsk, AControllerGainInPercentPerUnitOfTheSignalKeepsItsNumber) {
     // "3 %/degC" beside a process gain in degC per % is a loop gain of 3.6:
     // the controller's gain keeps its number, as the plant's does, never

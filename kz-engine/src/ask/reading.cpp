@@ -95,6 +95,15 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         }
         if (step) used[k + 1] = used[k + 2] = used[k + 3] = true;
     }
+    // A moment written as a multiple of the time constant ("t = 2 tau",
+    // "after three time constants") is no value of its own: it is read
+    // once the time constant is.
+    for (std::size_t k = 1; k < tokens.size(); ++k)
+        if (const auto multiple = time_constant_multiple(tokens, k)) {
+            std::size_t from = k;
+            if (k >= 2 && tokens[k - 1].text == "=" && tokens[k - 2].lower == "t") from = k - 2;
+            for (std::size_t j = from; j <= multiple->second; ++j) used[j] = true;
+        }
     // A system's type is its class, no value: "a Type 1 system", "type-0".
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
         if (tokens[k].lower != "type") continue;
@@ -431,6 +440,7 @@ Reading CapabilityReader::read() && {
     ordinal_order();
     unity_gain();
     unit_step();
+    time_constant_moments();
     ratio_words();
     choices();
     loop_gain_valued();

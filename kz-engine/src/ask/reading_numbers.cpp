@@ -202,6 +202,46 @@ std::optional<Dimension> estimate_level(std::span<const Token> tokens) {
 
 }  // namespace
 
+// A moment written as a multiple of the time constant at tokens[k]: "t = 2
+// tau", "at 3τ", "after three time constants", "after twice its time
+// constant", "three times the time constant". The factor and the last
+// token; "gain 2 tau 5" names two values, and "two time constants" not
+// after a word of a moment counts them.
+std::optional<std::pair<double, std::size_t>> time_constant_multiple(std::span<const Token> tokens, std::size_t k) {
+    const std::size_t n = tokens.size();
+    if (k == 0 || k + 1 >= n) return std::nullopt;
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    const std::string_view before = at(k - 1);
+    const bool moment = before == "at" || before == "after" || before == "until" || before == "within";
+    std::optional<double> factor;
+    if (tokens[k].kind == TokenKind::number && std::isfinite(tokens[k].value) && tokens[k].value > 0.0)
+        factor = tokens[k].value;
+    else if (tokens[k].kind == TokenKind::word)
+        factor = at(k) == "twice" ? std::optional<double>(2.0) : cardinal_word(at(k));
+    if (!factor) return std::nullopt;
+    // "t = 2 tau", "at 3τ".
+    if (tokens[k].kind == TokenKind::number && (at(k + 1) == "tau" || tokens[k + 1].text == "\u03c4") &&
+        (moment || (before == "=" && k >= 2 && at(k - 2) == "t"))) {
+        const bool value_next =
+            k + 2 < n && (tokens[k + 2].kind == TokenKind::number || at(k + 2) == "=" || at(k + 2) == ":");
+        if (!value_next) return std::pair{*factor, k + 1};
+        return std::nullopt;
+    }
+    if (!moment) return std::nullopt;
+    // "three time constants", "twice its time constant", "3 times the
+    // time constant".
+    std::size_t m = k + 1;
+    if (at(k) != "twice" && at(m) == "times") ++m;
+    const bool determiner = at(m) == "its" || at(m) == "the";
+    if (determiner) ++m;
+    if (at(m) != "time") return std::nullopt;
+    const bool plural = at(m + 1) == "constants";
+    if (!(plural || (at(m + 1) == "constant" && (determiner || at(k) == "one")))) return std::nullopt;
+    return std::pair{*factor, m + 1};
+}
+
 // ---- Peaks a number of cycles apart: "peaks 10 and 6 one cycle apart" ----
 
 // A decaying oscillation's peaks and the cycles between them, written in
@@ -2110,6 +2150,33 @@ void CapabilityReader::controller_gain_per_unit() {
     if (found == n) return;
     place(gain->symbol, InputValue::number(T_[found].value));
     for (std::size_t k = found; k <= last && k < n; ++k) used_[k] = true;
+}
+
+// The moment asked as a multiple of the time constant ("output at t = 2
+// tau", "after three time constants") is that many time constants, once
+// the time constant is given; without it the moment is unread.
+void CapabilityReader::time_constant_moments() {
+    const InputSpec* t = nullptr;
+    const InputSpec* tau = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_number_type(in)) continue;
+        if (in.symbol == "t") t = &in;
+        if (lower_case_starts_with(in.meaning, "time constant")) tau = &in;
+    }
+    if (!t || !tau || placed_.contains(std::string_view(t->symbol))) return;
+    for (std::size_t k = 0; k < T_.size(); ++k) {
+        const auto multiple = time_constant_multiple(T_, k);
+        if (!multiple) continue;
+        const auto given = placed_.find(std::string_view(tau->symbol));
+        const double* value = given == placed_.end() ? nullptr : given->second.as_float();
+        if (!value) {
+            ++reading_.unread;
+            return;
+        }
+        place(t->symbol, InputValue::number(kept_decimal(multiple->first * *value)));
+        for (std::size_t j = k; j <= multiple->second; ++j) used_[j] = true;
+        return;
+    }
 }
 
 // ---- The controller gain at which a loop cycled: "raised the gain until it
