@@ -5779,6 +5779,27 @@ void expect_outcomes(std::span<const OutcomeCase> cases) {
     }
 }
 
+// A step test or a process response in engineering units that leaves out
+// one of the values its capability needs (the peak's time, the changes of a
+// Smith fit, the plant's gain, the first peak, the moment asked) is not
+// answered, however the rest is read.
+TEST(ControlAsk, AStepTestInEngineeringUnitsWithAValueLeftOutIsNotAnswered) {
+    const OutcomeCase cases[] = {
+        {"Step test: the output settled at 10 mm and peaked at 11.8 mm. Natural frequency of a second-order fit?",
+         "NEEDS_INPUT", "", ""},
+        {"Smith fit: the 28.3 % point at 95 s and the 63.2 % point at 160 s. Process gain?", "NEEDS_INPUT", "", ""},
+        {"A P-only controller of gain 2.6 %/degC on a process with time constant 6.5 min: closed-loop time "
+         "constant?",
+         "NEEDS_INPUT", "", ""},
+        {"A free oscillation: five cycles later the peak is down to a quarter of the first one. Damping ratio?",
+         "NEEDS_INPUT", "", ""},
+        {"Furnace: 0.8 degC per % fuel, time constant 3.5 min, dead time 45 s. Fuel valve opened a further 15 % at "
+         "t = 0. What temperature rise do we see?",
+         "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(cases);
+}
+
 // A sum, product or quotient of a capability's symbols with a result among
 // them, or a formula of a result put as a question, asks no one result: the
 // reader shows none. The results asked one by one, and a controller written
