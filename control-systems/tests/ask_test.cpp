@@ -2986,6 +2986,21 @@ TEST(ControlAsk, AMomentWrittenAsAMultipleOfTheTimeConstantIsThatManyTimeConstan
     expect_solved(values);
 }
 
+TEST(ControlAsk, ATimeLaterThanAStepSaidBeforeIsTheMomentAsked) {
+    // "A unit step goes in; where is the output 0.1 s later?": the time
+    // later than a step said in an earlier clause is the moment the
+    // response is asked at.
+    const SolvedCase cases[] = {
+        {"Servo with DC gain 3, ζ = 0.5, ωn = 25 rad/s. A unit step goes in; where is the output a tenth of a "
+         "second later?",
+         "ctrl_second_order_step", "y=3.07007873972"},
+        {"Servo with DC gain 3, zeta = 0.5, wn = 25 rad/s. A unit step goes in; where is the output a quarter of a "
+         "second later?",
+         "ctrl_second_order_step", "y=2.97324998218"},
+    };
+    expect_solved(cases);
+}
+
 TEST(ControlAsk, AControllerGainInPercentPerUnitOfTheSignalKeepsItsNumber) {
     // "3 %/degC" beside a process gain in degC per % is a loop gain of 3.6:
     // the controller's gain keeps its number, as the plant's does, never

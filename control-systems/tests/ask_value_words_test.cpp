@@ -85,6 +85,12 @@ TEST(ValueWords, AQuestionWithItsValuesInWordsReadsAsItsTwinInDigits) {
          "second-order fit give?"},
         {"A first-order response settles to three after ten seconds from a unit step; its gain?",
          "A first-order response settles to 3 after ten seconds from a unit step; its gain?"},
+        // A part of one of the unit after it: "a tenth of a second".
+        {"Servo with DC gain 3, zeta = 0.5, wn = 25 rad/s. A unit step goes in; where is the output a tenth of a "
+         "second later?",
+         "Servo with DC gain 3, zeta = 0.5, wn = 25 rad/s. A unit step goes in; where is the output 0.1 s later?"},
+        {"first order step response: K = 2, tau = 1 s, t = a fifth of a second",
+         "first order step response: K = 2, tau = 1 s, t = 0.2 s"},
         // A part of one is a value right after the name of what it gives.
         {"percent overshoot for damping ratio seven tenths", "percent overshoot for damping ratio 0.7"},
         {"settling time for zeta 0.5 and natural frequency three quarters rad/s",

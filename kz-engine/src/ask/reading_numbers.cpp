@@ -2849,9 +2849,19 @@ bool CapabilityReader::response_at_time(const StatedNumber& s) const {
 bool CapabilityReader::time_after_step(const StatedNumber& s) const {
     if (!s.unit || s.unit->unit.dim.exps[kDimTime] != Exponent{1, 1}) return false;
     const std::size_t after = s.position + 1 + s.unit->count;
-    if (after >= T_.size() || T_[after].lower != "after") return false;
     static constexpr std::array<std::string_view, 6> kSteps = {"step",     "bump",     "change",
                                                                "increase", "decrease", "jump"};
+    // "A unit step goes in; where is the output 0.1 s later?": a time later
+    // than a step said in a clause before its own. "Step it by 2 s later"
+    // shifts the step.
+    if (after < T_.size() && T_[after].lower == "later") {
+        if (s.position == 0 || T_[s.position - 1].lower == "by") return false;
+        std::size_t k = s.position;
+        while (k > 0 && !is_symbol(T_[k - 1], ".;:!?,")) --k;
+        return std::any_of(T_.begin(), T_.begin() + static_cast<std::ptrdiff_t>(k),
+                           [](const Token& t) { return among(t.lower, kSteps) || t.lower == "stepped"; });
+    }
+    if (after >= T_.size() || T_[after].lower != "after") return false;
     for (std::size_t k = after + 1; k < T_.size() && k <= after + 6; ++k) {
         if (is_sentence_end(T_[k]) || T_[k].text == ",") return false;
         if (among(T_[k].lower, kSteps)) return true;
