@@ -2903,6 +2903,233 @@ TEST(ControlAsk, AStepInPercentOrAnActuatorMovedByAnAmountIsTheStepSize) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, AStepTestToldInWordsGivesTheSecondOrderFitItsLevels) {
+    // A step test told as it was seen: the amount applied or the input's
+    // move from one level to another is the step, a climb the response
+    // comes back from ("shot up to 9.9, came back and sat at 9.0") or an
+    // overshoot to a level is the peak, and levels and moments said in
+    // words are numbers. A climb alone says no peak.
+    const SolvedCase cases[] = {
+        {"Position loop test: we applied 3 V and the carriage settled at 24 mm, peaking at 27.6 mm 0.4 s after the "
+         "step. Natural frequency of a second-order fit?",
+         "ctrl_identify_second_order", "wn=9.17492119794"},
+        {"Position loop test: we applied 3 V and the carriage settled at 24 mm, peaking at 27.6 mm 0.4 s after the "
+         "step. What DC gain does a second-order fit give?",
+         "ctrl_identify_second_order", "K=8.0"},
+        {"Motor speed test: a 10 V step on the drive input; the speed overshot to 1650 rpm at 0.2 s and then settled "
+         "at 1500 rpm. What damping ratio does a plain second-order model have?",
+         "ctrl_identify_second_order", "zeta=0.591155033799"},
+        {"We stepped the input from 1 to 4 V. The output shot up to 9.9, came back and sat at 9.0, with the top of "
+         "the overshoot at 1.2 s. Damping ratio of a fitted 2nd-order model?",
+         "ctrl_identify_second_order", "K=3.0"},
+        {"The response peaks at seven point five at one point two seconds and settles at six, for a step of three. "
+         "Natural frequency of the fitted second-order model?",
+         "ctrl_identify_second_order", "wn=2.86155266429"},
+    };
+    expect_solved(cases);
+    const Answered read[] = {
+        {"We stepped the input from 1 to 4 V. The output shot up to 9.9, came back and sat at 9.0, with the top of "
+         "the overshoot at 1.2 s. Damping ratio of a fitted 2nd-order model?",
+         "SOLVED", "ctrl_identify_second_order", "zeta", R"({"y_peak":9.9,"y_final":9.0,"t_peak":1.2,"A":3.0})"},
+        {"After a 2 V step the output rose to 7.3 at 0.85 s. What damping ratio does a second-order fit give?",
+         "NEEDS_INPUT", "", "", ""},
+        {"A lead network whose zero sits at 2 rad/s and whose pole sits at 20 rad/s: maximum phase lead?", "SOLVED",
+         "ctrl_lead_max_phase", "phi_max_deg", R"({"z":2.0,"p":20.0})"},
+    };
+    expect_answers(read);
+}
+
+TEST(ControlAsk, APercentPointReachedSomeTimeAfterTheStepIsTheTimeToThatPercent) {
+    // "The 28.3 % point was reached 50 s after the step", "it reached 28.3
+    // % of the change 2.5 min after the step": the time right after the verb
+    // of reaching, or counted from the step, is the time to that percent;
+    // a time in two units is one time.
+    const Answered read[] = {
+        {"Bump test on a dryer: steam valve +4 %, exit temperature rose 6 degC in total. The 28.3 % point was "
+         "reached 50 s after the step and the 63.2 % point at 1 min 50 s. Time constant by Smith's method?",
+         "SOLVED", "ctrl_fopdt_smith", "tau", R"({"t28":50.0,"t63":110.0,"dy":6.0,"du":4.0})"},
+        {"Level test: we stepped the feed valve by 8 %, the level rose by 12 cm in total. It reached 28.3 % of the "
+         "change 2.5 min after the step and 63.2 % of it at 6 min. Smith fit: dead time in seconds?",
+         "SOLVED", "ctrl_fopdt_smith", "theta", R"({"t28":150.0,"t63":360.0,"dy":12.0,"du":8.0})"},
+        {"Smith method: the 28.3 % point was hit 40 s after the bump and the 63.2 % point 100 s after it; input step "
+         "5 %, output change 10 %. Process gain?",
+         "SOLVED", "ctrl_fopdt_smith", "K", R"({"t28":40.0,"t63":100.0,"dy":10.0,"du":5.0})"},
+    };
+    expect_answers(read);
+    const SolvedCase values[] = {
+        {"Bump test on a dryer: steam valve +4 %, exit temperature rose 6 degC in total. The 28.3 % point was "
+         "reached 50 s after the step and the 63.2 % point at 1 min 50 s. Time constant by Smith's method?",
+         "ctrl_fopdt_smith", "tau=90.0"},
+        {"Level test: we stepped the feed valve by 8 %, the level rose by 12 cm in total. It reached 28.3 % of the "
+         "change 2.5 min after the step and 63.2 % of it at 6 min. Smith fit: dead time in seconds?",
+         "ctrl_fopdt_smith", "theta=45.0"},
+    };
+    expect_solved(values);
+}
+
+TEST(ControlAsk, ALaterPeakSaidAsAPartOfTheFirstIsThatPartOfIt) {
+    // "Five cycles later the peak is down to a quarter of that": the later
+    // peak is the part of the first one; a part of something else names no
+    // peak.
+    const Answered read[] = {
+        {"The free vibration of the arm shows a first peak of 12 mm; three cycles later the peak has fallen to 30 % "
+         "of that. Damping ratio?",
+         "SOLVED", "ctrl_log_decrement", "zeta", R"({"x1":12.0,"xn":3.6,"n":3})"},
+        {"Ring-down test: the first amplitude was 6 V and two cycles later it was half of the first. What is the "
+         "damping ratio?",
+         "SOLVED", "ctrl_log_decrement", "zeta", R"({"x1":6.0,"xn":3.0,"n":2})"},
+        {"A plucked beam swings out with a first peak of 20 mm; four cycles later the peak is a quarter of that. "
+         "Logarithmic decrement?",
+         "SOLVED", "ctrl_log_decrement", "delta", R"({"x1":20.0,"xn":5.0,"n":4})"},
+        {"A free oscillation has a peak of 8 mm; five cycles later the peak is down to a quarter of the period. "
+         "Damping ratio?",
+         "NEEDS_INPUT", "ctrl_log_decrement", "", ""},
+    };
+    expect_answers(read);
+    const SolvedCase values[] = {
+        {"The free vibration of the arm shows a first peak of 12 mm; three cycles later the peak has fallen to 30 % "
+         "of that. Damping ratio?",
+         "ctrl_log_decrement", "zeta=0.0637428466928"},
+        {"A plucked beam swings out with a first peak of 20 mm; four cycles later the peak is a quarter of that. "
+         "Logarithmic decrement?",
+         "ctrl_log_decrement", "delta=0.34657359028"},
+    };
+    expect_solved(values);
+}
+
+TEST(ControlAsk, AnIdentifiedModelWrittenOutIsSteppedNotFittedAgain) {
+    // "The identified model is G(s) = ...; we stepped the input by 10 %":
+    // the model is given, and the change asked some time after the step is
+    // its step response, scaled by the step; a fit to a measured peak,
+    // which reads none of the written model, is no reading of it.
+    const SolvedCase cases[] = {
+        {"The identified blower model is G(s) = 1.5/((8s + 1)(2s + 1)), time in seconds. We stepped the speed "
+         "reference by 10 %. What should the flow reading have changed by 12 s after the step?",
+         "ctrl_step_response", "y=10.5497905579"},
+        {"The fitted fan model is G(s) = 2/((5s + 1)(s + 1)), time in seconds. We stepped the speed command by 4 %. "
+         "What should the airflow have changed by 6 s after the step?",
+         "ctrl_step_response", "y=4.99301538523"},
+        {"Our identified heater model is 0.5/((20s + 1)(4s + 1)). We stepped the power by 10 %. How much has the "
+         "output changed 30 s after the step?",
+         "ctrl_step_response", "y=3.60612785453"},
+    };
+    expect_solved(cases);
+}
+
+TEST(ControlAsk, AMomentWrittenAsAMultipleOfTheTimeConstantIsThatManyTimeConstants) {
+    // "t = 2 tau", "at 4τ", "after three time constants", "after twice its
+    // time constant": the moment is that multiple of the time constant
+    // given, never the bare factor as seconds. Without the time constant
+    // the moment is unread, and time constants counted are no moment.
+    const Answered read[] = {
+        {"First-order plant with gain 2 and time constant 5 s: output after three time constants for a unit step?",
+         "SOLVED", "ctrl_first_order_step", "y", R"({"K":2.0,"tau":5.0,"t":15.0,"A":1.0})"},
+        {"First-order plant with gain 2 and time constant 5 s: unit step response at t = 2 tau?", "SOLVED",
+         "ctrl_first_order_step", "y", R"({"K":2.0,"tau":5.0,"t":10.0,"A":1.0})"},
+        {"First-order plant with gain 2 and time constant 5 s: what is the step response at 4τ?", "SOLVED",
+         "ctrl_first_order_step", "y", R"({"K":2.0,"tau":5.0,"t":20.0})"},
+        {"Step response of 3/(4s+1) after twice its time constant?", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":4.0,"t":8.0})"},
+        {"First-order plant with gain 2: unit step response at t = 2 tau?", "NEEDS_INPUT", "", "", ""},
+        {"A system with two time constants, 3 s and 5 s: what is its DC gain?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(read);
+    const SolvedCase values[] = {
+        {"First-order plant with gain 2 and time constant 5 s: output after three time constants for a unit step?",
+         "ctrl_first_order_step", "y=1.90042586326"},
+        {"Step response of 3/(4s+1) after twice its time constant?", "ctrl_first_order_step", "y=2.59399415029"},
+    };
+    expect_solved(values);
+}
+
+TEST(ControlAsk, ATimeLaterThanAStepSaidBeforeIsTheMomentAsked) {
+    // "A unit step goes in; where is the output 0.1 s later?": the time
+    // later than a step said in an earlier clause is the moment the
+    // response is asked at.
+    const SolvedCase cases[] = {
+        {"Servo with DC gain 3, ζ = 0.5, ωn = 25 rad/s. A unit step goes in; where is the output a tenth of a "
+         "second later?",
+         "ctrl_second_order_step", "y=3.07007873972"},
+        {"Servo with DC gain 3, zeta = 0.5, wn = 25 rad/s. A unit step goes in; where is the output a quarter of a "
+         "second later?",
+         "ctrl_second_order_step", "y=2.97324998218"},
+    };
+    expect_solved(cases);
+}
+
+TEST(ControlAsk, AControllerGainInPercentPerUnitOfTheSignalKeepsItsNumber) {
+    // "3 %/degC" beside a process gain in degC per % is a loop gain of 3.6:
+    // the controller's gain keeps its number, as the plant's does, never
+    // the fraction 0.03. A percent per second is a rate, no gain.
+    const Answered read[] = {
+        {"Steam heater: process gain 1.2 degC per % steam, time constant 5 min. A P-only controller with gain 3 "
+         "%/degC closes the loop. Closed-loop time constant in seconds?",
+         "SOLVED", "ctrl_closed_loop_first_order_p", "tau_cl", R"({"K":1.2,"tau":300.0,"Kp":3.0})"},
+        {"Pressure loop: plant DC gain 0.8 kPa per % valve, time constant 20 s, controller Kc = 2.5 % per kPa. What "
+         "steady-state error does a unit step leave?",
+         "SOLVED", "ctrl_closed_loop_first_order_p", "ess", R"({"K":0.8,"tau":20.0,"Kp":2.5})"},
+        {"Level loop: plant gain 0.4 m per % valve, time constant 3 min; proportional gain 5 % per m. What is the "
+         "closed-loop time constant?",
+         "SOLVED", "ctrl_closed_loop_first_order_p", "tau_cl", R"({"K":0.4,"tau":180.0,"Kp":5.0})"},
+        {"First-order plant, gain 2, time constant 10 s, with a proportional gain of 4 %/s: closed-loop time "
+         "constant?",
+         "NEEDS_INPUT", "ctrl_closed_loop_first_order_p", "", R"({"tau":10.0})"},
+    };
+    expect_answers(read);
+    const SolvedCase values[] = {
+        {"Steam heater: process gain 1.2 degC per % steam, time constant 5 min. A P-only controller with gain 3 "
+         "%/degC closes the loop. Closed-loop time constant in seconds?",
+         "ctrl_closed_loop_first_order_p", "tau_cl=65.2173913043"},
+        {"Level loop: plant gain 0.4 m per % valve, time constant 3 min; proportional gain 5 % per m. What is the "
+         "closed-loop time constant?",
+         "ctrl_closed_loop_first_order_p", "tau_cl=60.0"},
+    };
+    expect_solved(values);
+}
+
+TEST(ControlAsk, AStepMadeAtTimeZeroByItsOwnVerbIsNoAskedTime) {
+    // A sentence that opens with "At t = 0" and makes the step with a verb,
+    // or an actuator opened "a further" amount at t = 0, says when the step
+    // starts; the time asked is the other one. A process gain per percent
+    // keeps its number, and a rise of the output asked is the step response.
+    const Answered read[] = {
+        {"Dryer: gain 1.4 degC per % steam, time constant 12 min. At t = 0 the steam input is stepped by 8 %. "
+         "How much has the output temperature risen after 20 min?",
+         "SOLVED", "ctrl_first_order_step", "", R"({"K":1.4,"tau":720.0,"t":1200.0,"A":8.0})"},
+        {"At t = 0 the input of 3/(5s+1) is stepped by 2 V. Output at t = 4 s?", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":5.0,"t":4.0,"A":2.0})"},
+        {"Kiln: 0.5 degC per % gas, time constant 40 min, dead time 4 min. The gas valve was opened a further 10 % at "
+         "t = 0. What temperature rise do we see at t = 1 h?",
+         "SOLVED", "ctrl_fopdt_step", "", R"({"K":0.5,"tau":2400.0,"theta":240.0,"t":3600.0,"A":10.0})"},
+        {"Boiler drum: 2 kPa per % fuel, time constant 90 s, dead time 15 s. At t = 0 the fuel is raised by 5 %. How "
+         "much has the pressure risen after 2 min?",
+         "SOLVED", "ctrl_fopdt_step", "", R"({"K":2.0,"tau":90.0,"theta":15.0,"t":120.0,"A":5.0})"},
+        // A sentence that asks at t = 0 asks the output then; a rise time
+        // stays a time of another capability.
+        {"At t = 0, what is the output of 3/(2s+1) after a unit step?", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":2.0,"t":0.0,"A":1.0})"},
+        {"First-order system 3/(2s+1): what is its rise time?", "SOLVED", "ctrl_first_order_specs", "rise_time", ""},
+    };
+    expect_answers(read);
+    const SolvedCase values[] = {
+        {"Dryer: gain 1.4 degC per % steam, time constant 12 min. At t = 0 the steam input is stepped by 8 %. "
+         "How much has the output temperature risen after 20 min?",
+         "ctrl_first_order_step", "y=9.08459324822"},
+        {"Kiln: 0.5 degC per % gas, time constant 40 min, dead time 4 min. The gas valve was opened a further 10 % at "
+         "t = 0. What temperature rise do we see at t = 1 h?",
+         "ctrl_fopdt_step", "y=3.76701518029"},
+        {"Boiler drum: 2 kPa per % fuel, time constant 90 s, dead time 15 s. At t = 0 the fuel is raised by 5 %. How "
+         "much has the pressure risen after 2 min?",
+         "ctrl_fopdt_step", "y=6.88596776085"},
+        // A word of another name said in passing ("temperature rise") does
+        // not move the question to a capability that reads none of it.
+        {"Oven: 2 degC per % heater, time constant 4 min, dead time 30 s. Heater stepped by 10 % at t = 0. What "
+         "temperature rise at t = 5 min?",
+         "ctrl_fopdt_step", "y=13.5069506528"},
+    };
+    expect_solved(values);
+}
+
 TEST(ControlAsk, ADeadTimeModelWrittenAsATransferFunctionIsReadWhateverTheWordsAsk) {
     // A first-order lag with its dead time written with numbers gives the
     // gain, time constant and dead time to the capability that takes them,
@@ -4923,11 +5150,6 @@ TEST(ControlAsk, AnIncompleteQuestionGoesToTheCapabilityItsWordNames) {
         {"Standard second-order system, damping ratio 0.5, natural frequency 3 rad/s, sampled later at 20 ms. What "
          "percent overshoot do we get?",
          "ctrl_percent_overshoot"},
-        // A word of another name said in passing ("temperature rise") does
-        // not move the question to a capability that reads none of it.
-        {"Oven: 2 degC per % heater, time constant 4 min, dead time 30 s. Heater stepped by 10 % at t = 0. What "
-         "temperature rise at t = 5 min?",
-         "ctrl_fopdt_step"},
         {"A = [-1 0; 0 -2], B = [1; 1], C = [1 1], x0 = [0; 0], u = 1: state at t = 1 s?", "ctrl_ss_response"},
     };
     for (const auto& c : cases) {
@@ -5640,6 +5862,27 @@ TEST(ControlAsk, ACallOfTheGivenModelAsksWhatItsNameSays) {
          "1.0"},
         {"A = [0 1; -2 -3]; eig(A) = ?", "SOLVED", "eigenvalues", "[-2.0,-1.0]"},
         {"A = [0 1; -2 -3]; eig(B) = ?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(cases);
+}
+
+// A step test or a process response in engineering units that leaves out
+// one of the values its capability needs (the peak's time, the changes of a
+// Smith fit, the plant's gain, the first peak, the moment asked) is not
+// answered, however the rest is read.
+TEST(ControlAsk, AStepTestInEngineeringUnitsWithAValueLeftOutIsNotAnswered) {
+    const OutcomeCase cases[] = {
+        {"Step test: the output settled at 10 mm and peaked at 11.8 mm. Natural frequency of a second-order fit?",
+         "NEEDS_INPUT", "", ""},
+        {"Smith fit: the 28.3 % point at 95 s and the 63.2 % point at 160 s. Process gain?", "NEEDS_INPUT", "", ""},
+        {"A P-only controller of gain 2.6 %/degC on a process with time constant 6.5 min: closed-loop time "
+         "constant?",
+         "NEEDS_INPUT", "", ""},
+        {"A free oscillation: five cycles later the peak is down to a quarter of the first one. Damping ratio?",
+         "NEEDS_INPUT", "", ""},
+        {"Furnace: 0.8 degC per % fuel, time constant 3.5 min, dead time 45 s. Fuel valve opened a further 15 % at "
+         "t = 0. What temperature rise do we see?",
+         "NEEDS_INPUT", "", ""},
     };
     expect_outcomes(cases);
 }

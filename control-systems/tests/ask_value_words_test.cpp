@@ -73,6 +73,24 @@ TEST(ValueWords, AQuestionWithItsValuesInWordsReadsAsItsTwinInDigits) {
         {"peak time with zeta = one tenth and wn = 4 rad/s", "peak time with zeta = 0.1 and wn = 4 rad/s"},
         {"settling time for a damping ratio of twenty five hundredths and a natural frequency of 8 rad/s",
          "settling time for a damping ratio of 0.25 and a natural frequency of 8 rad/s"},
+        // A level reached, then its moment: "peaks at eleven point five at
+        // zero point eight seconds".
+        {"The step response peaks at eleven point five at zero point eight seconds and settles at ten. What "
+         "natural frequency does a second-order fit give?",
+         "The step response peaks at 11.5 at 0.8 seconds and settles at 10. What natural frequency does a "
+         "second-order fit give?"},
+        {"The speed peaks at fourteen hundred rpm at zero point three seconds and settles at twelve hundred rpm. "
+         "What damping ratio does a second-order fit give?",
+         "The speed peaks at 1400 rpm at 0.3 seconds and settles at 1200 rpm. What damping ratio does a "
+         "second-order fit give?"},
+        {"A first-order response settles to three after ten seconds from a unit step; its gain?",
+         "A first-order response settles to 3 after ten seconds from a unit step; its gain?"},
+        // A part of one of the unit after it: "a tenth of a second".
+        {"Servo with DC gain 3, zeta = 0.5, wn = 25 rad/s. A unit step goes in; where is the output a tenth of a "
+         "second later?",
+         "Servo with DC gain 3, zeta = 0.5, wn = 25 rad/s. A unit step goes in; where is the output 0.1 s later?"},
+        {"first order step response: K = 2, tau = 1 s, t = a fifth of a second",
+         "first order step response: K = 2, tau = 1 s, t = 0.2 s"},
         // A part of one is a value right after the name of what it gives.
         {"percent overshoot for damping ratio seven tenths", "percent overshoot for damping ratio 0.7"},
         {"settling time for zeta 0.5 and natural frequency three quarters rad/s",

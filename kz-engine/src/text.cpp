@@ -505,6 +505,15 @@ std::optional<NumberWords> read_number_words(std::span<const std::string_view> w
         if (not_of(pos + 2)) return NumberWords{0.25, 2};
         if (const std::size_t more = of_one(pos + 2)) return NumberWords{0.25, 2 + more};
     }
+    // "a tenth of a second", "a third of an hour": other parts of one of
+    // the unit that follows; "a tenth of that" stays words.
+    if (words[pos] == "a" && pos + 1 < n) {
+        static constexpr std::array<std::pair<std::string_view, double>, 4> kParts = {
+            {{"third", 1.0 / 3.0}, {"fifth", 0.2}, {"tenth", 0.1}, {"hundredth", 0.01}}};
+        for (const auto& [word, part] : kParts)
+            if (words[pos + 1] == word)
+                if (const std::size_t more = of_one(pos + 2)) return NumberWords{part, 2 + more};
+    }
     for (; i < n; ++i) {
         const std::string_view w = words[i];
         if (const auto value = number_word_value(w)) {

@@ -278,6 +278,11 @@ TEST(NumberWords, ReadsWholeNumbersDecimalsAndParts) {
         {"a quarter of a second", 0, "0.25/4"},
         {"one quarter of a second", 0, "0.25/4"},
         {"three quarters of an hour", 0, "0.75/4"},
+        // So do other parts of one after "a": "a tenth of a second".
+        {"a tenth of a second", 0, "0.1/4"},
+        {"a third of an hour", 0, "0.333333/4"},
+        {"a tenth of that", 0, "none"},
+        {"a fifth of the gain", 0, "none"},
         // A lone "half" after "one" or "a" reads from where it stands.
         {"one half", 1, "0.5/1"},
         // Without digits after it "point" ends the number before it.

@@ -5695,12 +5695,22 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
     // reference read, or that placed none of the question's values at all,
     // read less of the question ("H(z) = ..." is no G(s); the poles
     // "-2.5 ± 4j" are no damping ratio of a capability that takes zeta).
+    // So did one that placed no list where the reference placed the
+    // transfer function the question writes ("the identified model is G(s)
+    // = 1.5/((8s + 1)(2s + 1)) ... changed by 12 s after the step" is its
+    // step response, no model fitted to a measured peak).
+    const auto placed_list = [](const Reading& r) {
+        return std::any_of(r.placed.begin(), r.placed.end(),
+                           [](const auto& p) { return input_value_json(p.second).is_array(); });
+    };
     const bool read_less = top_reading.unread > reference->unread && !top_reading.needs.empty() &&
                            (top_reading.placed.empty() ||
-                            std::any_of(top_reading.needs.begin(), top_reading.needs.end(), [&](const std::string& n) {
-                                return std::any_of(reference->placed.begin(), reference->placed.end(),
-                                                   [&](const auto& p) { return p.first == n; });
-                            }));
+                            std::any_of(top_reading.needs.begin(), top_reading.needs.end(),
+                                        [&](const std::string& n) {
+                                            return std::any_of(reference->placed.begin(), reference->placed.end(),
+                                                               [&](const auto& p) { return p.first == n; });
+                                        }) ||
+                            (reference->clean() && placed_list(*reference) && !placed_list(top_reading)));
     // A stronger reading that left a value unplaced, for the result the
     // complete reference gives from every value of the question, read less
     // of it too ("the bilinear transform prewarped at 12 rad/s" is the

@@ -69,17 +69,41 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
             step = step || w.lower == "step" || w.lower == "applied";
         }
         // A change by an amount at t = 0 ("open the valve by 10 % at t = 0",
-        // "raise it by 2 V at t = 0") is the step said by its size: the
-        // amount, at most two unit tokens after it, then "at".
+        // "raise it by 2 V at t = 0", "opened a further 15 % at t = 0") is
+        // the step said by its size: the amount, at most two unit tokens
+        // after it, then "at".
         for (std::size_t j = k; !step && j > 1 && j + 3 > k; --j) {
             if (tokens[j - 1].kind == TokenKind::number) {
-                step = tokens[j - 2].lower == "by";
+                step =
+                    tokens[j - 2].lower == "by" || tokens[j - 2].lower == "further" || tokens[j - 2].lower == "another";
                 break;
             }
             if (tokens[j - 1].kind != TokenKind::word && tokens[j - 1].text != "%") break;
         }
+        // "At t = 0 the heater output is stepped up by 12 %": a sentence
+        // that opens with the moment and makes the step with a verb of its
+        // own clause. A clause that asks ("at t = 0, what is the output
+        // after a step?") asks the output at that moment.
+        if (!step && (k == 0 || is_symbol(tokens[k - 1], ".;:!?"))) {
+            static constexpr auto kStepVerbs =
+                std::to_array<std::string_view>({"steps", "stepped", "applied", "bumped", "opened", "raised",
+                                                 "increased", "switched", "jumps", "jumped"});
+            for (std::size_t j = k + 4; j < tokens.size() && j < k + 24 && !step; ++j) {
+                if (is_symbol(tokens[j], ".;:!?") || is_request_word(tokens[j].lower)) break;
+                step = among(tokens[j].lower, kStepVerbs);
+            }
+        }
         if (step) used[k + 1] = used[k + 2] = used[k + 3] = true;
     }
+    // A moment written as a multiple of the time constant ("t = 2 tau",
+    // "after three time constants") is no value of its own: it is read
+    // once the time constant is.
+    for (std::size_t k = 1; k < tokens.size(); ++k)
+        if (const auto multiple = time_constant_multiple(tokens, k)) {
+            std::size_t from = k;
+            if (k >= 2 && tokens[k - 1].text == "=" && tokens[k - 2].lower == "t") from = k - 2;
+            for (std::size_t j = from; j <= multiple->second; ++j) used[j] = true;
+        }
     // A system's type is its class, no value: "a Type 1 system", "type-0".
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
         if (tokens[k].lower != "type") continue;
@@ -432,6 +456,7 @@ Reading CapabilityReader::read() && {
     ordinal_order();
     unity_gain();
     unit_step();
+    time_constant_moments();
     ratio_words();
     choices();
     loop_gain_valued();

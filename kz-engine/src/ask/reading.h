@@ -144,6 +144,10 @@ struct StatedNumber {
 // A system of state equations written out (reading_state.cpp).
 struct WrittenSystem;
 
+// A moment written as a multiple of the time constant ("t = 2 tau", "after
+// three time constants"): the factor and its last token (reading_numbers.cpp).
+std::optional<std::pair<double, std::size_t>> time_constant_multiple(std::span<const Token> tokens, std::size_t k);
+
 class CapabilityReader {
 public:
     CapabilityReader(const CapabilityIndex& index, const Model& model, const ProcedureSpec& procedure,
@@ -372,12 +376,16 @@ private:
     void bump_test_changes();
     void overshoot_of_step();
     void gains_per_input_unit();
+    void controller_gain_per_unit();
+    void time_constant_moments();
     void gain_at_cycling();
     void tangent_times();
     void peaks_cycles_apart();
     void delay_before_rise();
     static bool peak_word(std::string_view lower);
+    std::optional<std::pair<double, std::size_t>> part_of_first_peak(std::size_t from) const;
     bool takes_peaks();
+    bool gives_response_at_time();
     bool tunes_controller() const;
     std::optional<std::pair<std::size_t, int>> peaks_by_order() const;
     void ramp_slope();

@@ -1540,6 +1540,12 @@ void CapabilityReader::foreign_words() {
                 // measured from the final value, which a capability that
                 // takes peaks reads.
                 if (w == "overshoot" && takes_peaks()) continue;
+                // "what temperature rise do we see at t = 6 min", "how much
+                // has it risen": the change of the output, which a step
+                // response gives; "rise time" stays a time.
+                if ((t.lower == "rise" || t.lower == "risen" || t.lower == "rose") && gives_response_at_time() &&
+                    !(k + 1 < T_.size() && T_[k + 1].lower.starts_with("time")))
+                    continue;
                 // "the peak overshoot", "Mp": the overshoot is measured at
                 // the peak, so a capability of the overshoot reads it.
                 if (w == "peak" && k + 1 < T_.size() && T_[k + 1].lower.starts_with("overshoot") && !lacks("overshoot"))
@@ -1653,6 +1659,17 @@ bool CapabilityReader::takes_peaks() {
         const std::vector<std::string>& words = words_of(in.meaning);
         return std::find(words.begin(), words.end(), "peak") != words.end();
     });
+}
+
+// A result that is the output at a time the question gives ("output at
+// time t" of a step response at t).
+bool CapabilityReader::gives_response_at_time() {
+    const bool at_time =
+        std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [](const InputSpec& in) { return in.symbol == "t"; });
+    return at_time && std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) {
+               const std::vector<std::string>& words = words_of(o.meaning);
+               return std::find(words.begin(), words.end(), "output") != words.end();
+           });
 }
 
 // "If the gain is doubled", "if we halve the time constant": the question

@@ -202,6 +202,46 @@ std::optional<Dimension> estimate_level(std::span<const Token> tokens) {
 
 }  // namespace
 
+// A moment written as a multiple of the time constant at tokens[k]: "t = 2
+// tau", "at 3τ", "after three time constants", "after twice its time
+// constant", "three times the time constant". The factor and the last
+// token; "gain 2 tau 5" names two values, and "two time constants" not
+// after a word of a moment counts them.
+std::optional<std::pair<double, std::size_t>> time_constant_multiple(std::span<const Token> tokens, std::size_t k) {
+    const std::size_t n = tokens.size();
+    if (k == 0 || k + 1 >= n) return std::nullopt;
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    const std::string_view before = at(k - 1);
+    const bool moment = before == "at" || before == "after" || before == "until" || before == "within";
+    std::optional<double> factor;
+    if (tokens[k].kind == TokenKind::number && std::isfinite(tokens[k].value) && tokens[k].value > 0.0)
+        factor = tokens[k].value;
+    else if (tokens[k].kind == TokenKind::word)
+        factor = at(k) == "twice" ? std::optional<double>(2.0) : cardinal_word(at(k));
+    if (!factor) return std::nullopt;
+    // "t = 2 tau", "at 3τ".
+    if (tokens[k].kind == TokenKind::number && (at(k + 1) == "tau" || tokens[k + 1].text == "\u03c4") &&
+        (moment || (before == "=" && k >= 2 && at(k - 2) == "t"))) {
+        const bool value_next =
+            k + 2 < n && (tokens[k + 2].kind == TokenKind::number || at(k + 2) == "=" || at(k + 2) == ":");
+        if (!value_next) return std::pair{*factor, k + 1};
+        return std::nullopt;
+    }
+    if (!moment) return std::nullopt;
+    // "three time constants", "twice its time constant", "3 times the
+    // time constant".
+    std::size_t m = k + 1;
+    if (at(k) != "twice" && at(m) == "times") ++m;
+    const bool determiner = at(m) == "its" || at(m) == "the";
+    if (determiner) ++m;
+    if (at(m) != "time") return std::nullopt;
+    const bool plural = at(m + 1) == "constants";
+    if (!(plural || (at(m + 1) == "constant" && (determiner || at(k) == "one")))) return std::nullopt;
+    return std::pair{*factor, m + 1};
+}
+
 // ---- Peaks a number of cycles apart: "peaks 10 and 6 one cycle apart" ----
 
 // A decaying oscillation's peaks and the cycles between them, written in
@@ -271,6 +311,18 @@ void CapabilityReader::peaks_cycles_apart() {
         if (T_[k].kind == TokenKind::number && !used_[k] && !percent_after(k) && std::isfinite(T_[k].value) &&
             !(k + 1 < n && T_[k + 1].text == "="))
             peaks.push_back(k);
+    // "a peak of 8 mm; five cycles later the peak is down to a quarter of
+    // that": the later peak as a part of the first, after the count.
+    if (peaks.size() == 1 && by_cycles && peaks[0] < *count_at) {
+        const std::optional<std::pair<double, std::size_t>> part = part_of_first_peak(*count_at + 2);
+        if (!part) return;
+        const std::optional<UnitAfter> u = stated_unit_after(T_, peaks[0]);
+        for (std::size_t k = peaks[0]; k <= peaks[0] + (u ? u->count : 0) && k < n; ++k) used_[k] = true;
+        for (std::size_t k = part->second; k < n && !is_sentence_end(T_[k]) && T_[k].text != ";"; ++k) used_[k] = true;
+        place(first->symbol, InputValue::number(T_[peaks[0]].value));
+        place(later->symbol, InputValue::number(kept_decimal(T_[peaks[0]].value * part->first)));
+        return;
+    }
     if (peaks.size() != 2) return;
     const std::optional<UnitAfter> u1 = stated_unit_after(T_, peaks[0]);
     const std::optional<UnitAfter> u2 = stated_unit_after(T_, peaks[1]);
@@ -305,6 +357,47 @@ void CapabilityReader::peaks_cycles_apart() {
     }
     place(first->symbol, InputValue::number(T_[peaks[0]].value));
     place(later->symbol, InputValue::number(T_[peaks[1]].value));
+}
+
+// The later peak said as a part of the first, from `from` on in its
+// sentence: "down to a quarter of that", "is half of the first", "has
+// fallen to 30 % of it", "a third of its first value". The part and the
+// token where its words begin; a part of something else ("a quarter of the
+// period") is none.
+std::optional<std::pair<double, std::size_t>> CapabilityReader::part_of_first_peak(std::size_t from) const {
+    static constexpr std::array<std::pair<std::string_view, double>, 8> kParts = {{{"half", 0.5},
+                                                                                   {"third", 1.0 / 3.0},
+                                                                                   {"quarter", 0.25},
+                                                                                   {"fourth", 0.25},
+                                                                                   {"fifth", 0.2},
+                                                                                   {"sixth", 1.0 / 6.0},
+                                                                                   {"eighth", 0.125},
+                                                                                   {"tenth", 0.1}}};
+    const std::size_t n = T_.size();
+    for (std::size_t k = from; k + 2 < n; ++k) {
+        if (is_sentence_end(T_[k]) || T_[k].text == ";" || T_[k].kind == TokenKind::list) return std::nullopt;
+        std::optional<double> part;
+        std::size_t of = n;
+        if (T_[k].kind == TokenKind::number && !used_[k]) {
+            if (!percent_after(k) || !(T_[k].value > 0.0 && T_[k].value < 100.0)) return std::nullopt;
+            part = T_[k].value / 100.0;
+            of = k + 2;
+        } else {
+            for (const auto& [word, value] : kParts)
+                if (T_[k].lower == word) part = value;
+            if (part) of = k + 1;
+        }
+        if (!part) continue;
+        if (of + 1 >= n || T_[of].lower != "of") return std::nullopt;
+        const std::string_view what = T_[of + 1].lower;
+        const bool first_peak =
+            what == "that" || what == "it" || what == "this" ||
+            ((what == "the" || what == "its") && of + 2 < n &&
+             (T_[of + 2].lower == "first" || peak_word(T_[of + 2].lower) || T_[of + 2].lower == "initial"));
+        if (!first_peak) return std::nullopt;
+        return std::pair{*part, k};
+    }
+    return std::nullopt;
 }
 
 // A word that names a peak of an oscillation: "peak", "amplitude", "overshoot".
@@ -1287,7 +1380,18 @@ void CapabilityReader::percent_times() {
         std::optional<std::size_t> time;
         // Forward: the percent, a few words, a connector and the time.
         for (std::size_t k = p + 2; k < n && k <= p + 8; ++k) {
-            if (T_[k].kind == TokenKind::number || T_[k].lower == "and") break;
+            // A time counted from the step ("28.3 % of the change 1.8 min
+            // after the step") or right after the verb of reaching ("the
+            // 28.3 % point was reached 95 s after the step").
+            if (T_[k].kind == TokenKind::number) {
+                const std::optional<UnitAfter> u = time_at(k);
+                const std::size_t past = u ? k + 1 + u->count : n;
+                const bool counted = past < n && (T_[past].lower == "after" || T_[past].lower == "later");
+                const bool reached = T_[k - 1].lower == "reached" || T_[k - 1].lower == "hit";
+                if (u && (counted || reached)) time = k;
+                break;
+            }
+            if (T_[k].lower == "and") break;
             const bool time_of = to_tau && T_[k].lower == "of" && T_[k - 1].lower == "time";
             if ((connector(T_[k]) || (to_tau && says(T_[k])) || time_of) && time_at(after_connector(k))) {
                 time = after_connector(k);
@@ -1411,6 +1515,10 @@ void CapabilityReader::measured_response() {
             if (!among(T_[k].lower, verbs)) return n;
             for (std::size_t j = k + 1; j < n && j <= k + 5; ++j) {
                 if (T_[j].lower == "by") return j + 1;
+                // "opened a further 15 %", "raised another 2 V".
+                if ((T_[j].lower == "further" || T_[j].lower == "another") && j + 1 < n &&
+                    T_[j + 1].kind == TokenKind::number)
+                    return j + 1;
                 if (T_[j].kind != TokenKind::word || T_[j].lower == "gain") return n;
             }
             return n;
@@ -1419,6 +1527,10 @@ void CapabilityReader::measured_response() {
             std::size_t v = n;
             if (T_[k].lower == "step" && T_[k + 1].lower == "of") v = k + 2;
             if (v == n) v = moves_by(k);
+            // "we applied 2 V and the spool settled at 10 mm", "applying a
+            // 5 % input": the amount put in, in the signal's unit.
+            if (v == n && (T_[k].lower == "applied" || T_[k].lower == "applying" || T_[k].lower == "apply"))
+                v = T_[k + 1].lower == "a" || T_[k + 1].lower == "an" ? k + 2 : k + 1;
             if (v == n) {
                 const std::optional<std::size_t> count = size_unit(k);
                 if (count && k + *count + 1 < n &&
@@ -1467,10 +1579,31 @@ void CapabilityReader::measured_response() {
         const bool noun_level = k + 2 < n && (T_[k + 1].kind == TokenKind::number ||
                                               (T_[k + 1].lower == "of" && T_[k + 2].kind == TokenKind::number));
         // "overshoots to 13.8 mm" names the peak; "overshoots by 20 %" no level.
+        // The verb may reach here as the noun ("overshot" read as a typing
+        // error of "overshoot"): "overshoot to 1490 rpm" with its level.
         const bool overshoot_to =
-            (w == "overshoots" || w == "overshot" || w == "overshooting") && T_[k + 1].lower == "to";
+            ((w == "overshoots" || w == "overshot" || w == "overshooting") && T_[k + 1].lower == "to") ||
+            (w == "overshoot" && T_[k + 1].lower == "to" && k + 2 < n && T_[k + 2].kind == TokenKind::number);
+        // "shot up to 7.3, came back and sat at 6.0", "rose to 1.3 before
+        // settling at 1.0": a climb to a level that the response later comes
+        // back from, or settles after, is its peak. A climb alone may be
+        // where it ends.
+        std::size_t climb = 0;  // the tokens of the verb
+        if ((w == "shot" || w == "rose" || w == "went" || w == "climbed" || w == "jumped" || w == "swung") &&
+            input_meaning_starting("peak value")) {
+            climb = T_[k + 1].lower == "up" ? 2 : 1;
+            if (k + climb + 1 >= n || T_[k + climb].lower != "to" || T_[k + climb + 1].kind != TokenKind::number)
+                climb = 0;
+            bool back = false;
+            for (std::size_t j = k + climb + 2; climb && j < n && j < k + climb + 14 && !back; ++j) {
+                const std::string_view later = T_[j].lower;
+                back = later == "back" || later.starts_with("settl") || later == "sat" || later == "sits" ||
+                       later == "levelled" || later == "leveled";
+            }
+            if (!back) climb = 0;
+        }
         const bool peak =
-            w == "peaks" || w == "peaked" || w == "peaking" || (w == "peak" && noun_level) || overshoot_to;
+            w == "peaks" || w == "peaked" || w == "peaking" || (w == "peak" && noun_level) || overshoot_to || climb;
         std::size_t settle = 0;  // the tokens of the verb
         if (w == "settles" || w == "settled" || w == "settling") settle = 1;
         // "steady 3.5 V", "steady state 3.5 V", "steady-state of 2.5".
@@ -1479,13 +1612,21 @@ void CapabilityReader::measured_response() {
         if ((w == "levels" || w == "levelled" || w == "leveled") && T_[k + 1].lower == "off") settle = 2;
         if ((w == "stays" || w == "stayed" || w == "stay" || w == "rest" || w == "rests") && T_[k + 1].lower == "at")
             settle = 1;
+        // "came back and sat at 6.0": where a response that peaked ended, for
+        // a capability that takes both levels; "the zero sits at 1 rad/s"
+        // places a root or a frequency.
+        if ((w == "sat" || w == "sits") && T_[k + 1].lower == "at" &&
+            std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                        [](const InputSpec& in) { return lower_case_starts_with(in.meaning, "peak value"); }) &&
+            input_meaning_starting("final"))
+            settle = 1;
         if (w == "final" && T_[k + 1].kind == TokenKind::number) settle = 1;
         // "ends at 10 mm", "ended up at 2.5 V", "finishes at 4 bar".
         if ((w == "ends" || w == "ended" || w == "finishes" || w == "finished") && T_[k + 1].lower == "at") settle = 1;
         if ((w == "ends" || w == "ended") && T_[k + 1].lower == "up" && k + 2 < n && T_[k + 2].lower == "at")
             settle = 2;
         if (!peak && !settle) continue;
-        std::size_t v = k + (peak ? 1 : settle);
+        std::size_t v = k + (climb ? climb : peak ? 1 : settle);
         if (v < n && (T_[v].lower == "at" || T_[v].lower == "to" || (peak && T_[v].lower == "of"))) ++v;
         if (!value_at(v)) continue;
         const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
@@ -1654,6 +1795,11 @@ void CapabilityReader::step_changes() {
     const InputSpec* du = input_meaning_starting("input step size");
     const InputSpec* gain = nullptr;
     if (!dy && !du) gain = input_meaning_starting("process gain");
+    // A capability that takes the step's size alone ("bumped the input
+    // from 0 to 2 V" of a second-order fit) gets the input's change written
+    // by its two levels.
+    const bool size_only = !dy && !du && !gain;
+    if (size_only) du = input_meaning_starting("step size");
     if (!dy && !du && !gain) return;
     const std::size_t n = T_.size();
     const auto level_at = [&](std::size_t v) {
@@ -1707,7 +1853,7 @@ void CapabilityReader::step_changes() {
     // "speed +4 %", "controller output -2 %", "valve stepped +10 %": a level
     // written with its sign and a unit, named by no "=", is a change made to
     // a signal; the one such change of a question is the step put in.
-    if (du && !input_change && !placed_.contains(du->symbol)) {
+    if (du && !size_only && !input_change && !placed_.contains(du->symbol)) {
         // "+30 s later" moves a moment, not a level.
         const auto signed_unit = [&](std::size_t v) -> std::size_t {
             if (!T_[v].text.starts_with('+') && !T_[v].text.starts_with('-')) return 0;
@@ -1993,11 +2139,14 @@ void CapabilityReader::overshoot_of_step() {
 // signal's level: both are left to the other rules, and so are two such
 // gains, of which the words do not say which one the model is.
 void CapabilityReader::gains_per_input_unit() {
+    const std::size_t n = T_.size();
+    controller_gain_per_unit();
     const InputSpec* gain = input_meaning_starting("process gain");
     if (!gain) gain = input_meaning_starting("steady-state (dc) gain");
     if (!gain) gain = input_meaning_starting("dc gain");
+    if (!gain) gain = input_meaning_starting("plant dc gain");
+    if (!gain) gain = input_meaning_starting("plant gain");
     if (!gain || kind_dimension(*gain) || unit_of(*gain)) return;
-    const std::size_t n = T_.size();
     // The tokens of the input's unit after the "per" or "/" at `k`: "%",
     // "percent", or after "per" a unit that is no time ("per volt" holds
     // seconds among its base units, "per minute" is a rate).
@@ -2034,6 +2183,58 @@ void CapabilityReader::gains_per_input_unit() {
     if (found == n || placed_.contains(std::string_view(gain->symbol))) return;
     place(gain->symbol, InputValue::number(T_[found].value));
     for (std::size_t k = found; k <= last && k < n; ++k) used_[k] = true;
+}
+
+// A controller's gain in percent of its output per unit of the measured
+// signal ("a P-only controller of gain 2.6 %/degC", "Kc = 1.5 % per kPa")
+// is read as written, no fraction: its product with a process gain in that
+// unit per percent is the loop gain. A percent per time ("5 %/s") is a
+// rate, and two such gains leave the controller's unread.
+void CapabilityReader::controller_gain_per_unit() {
+    const InputSpec* gain = input_meaning_starting("proportional gain");
+    if (!gain || kind_dimension(*gain) || unit_of(*gain)) return;
+    const std::size_t n = T_.size();
+    std::size_t found = n, last = n;
+    for (std::size_t v = 0; v + 3 < n; ++v) {
+        if (T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || !percent_after(v)) continue;
+        const std::size_t per = v + 2;
+        if (T_[per].lower != "per" && T_[per].text != "/") continue;
+        const std::optional<UnitAfter> u = stated_unit_after(T_, per);
+        if (!u || zero_dimension(u->unit.dim) || time_alone(u->unit.dim)) continue;
+        if (found != n) return;
+        found = v;
+        last = per + u->count;
+    }
+    if (found == n) return;
+    place(gain->symbol, InputValue::number(T_[found].value));
+    for (std::size_t k = found; k <= last && k < n; ++k) used_[k] = true;
+}
+
+// The moment asked as a multiple of the time constant ("output at t = 2
+// tau", "after three time constants") is that many time constants, once
+// the time constant is given; without it the moment is unread.
+void CapabilityReader::time_constant_moments() {
+    const InputSpec* t = nullptr;
+    const InputSpec* tau = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_number_type(in)) continue;
+        if (in.symbol == "t") t = &in;
+        if (lower_case_starts_with(in.meaning, "time constant")) tau = &in;
+    }
+    if (!t || !tau || placed_.contains(std::string_view(t->symbol))) return;
+    for (std::size_t k = 0; k < T_.size(); ++k) {
+        const auto multiple = time_constant_multiple(T_, k);
+        if (!multiple) continue;
+        const auto given = placed_.find(std::string_view(tau->symbol));
+        const double* value = given == placed_.end() ? nullptr : given->second.as_float();
+        if (!value) {
+            ++reading_.unread;
+            return;
+        }
+        place(t->symbol, InputValue::number(kept_decimal(multiple->first * *value)));
+        for (std::size_t j = k; j <= multiple->second; ++j) used_[j] = true;
+        return;
+    }
 }
 
 // ---- The controller gain at which a loop cycled: "raised the gain until it
@@ -2709,9 +2910,19 @@ bool CapabilityReader::response_at_time(const StatedNumber& s) const {
 bool CapabilityReader::time_after_step(const StatedNumber& s) const {
     if (!s.unit || s.unit->unit.dim.exps[kDimTime] != Exponent{1, 1}) return false;
     const std::size_t after = s.position + 1 + s.unit->count;
-    if (after >= T_.size() || T_[after].lower != "after") return false;
     static constexpr std::array<std::string_view, 6> kSteps = {"step",     "bump",     "change",
                                                                "increase", "decrease", "jump"};
+    // "A unit step goes in; where is the output 0.1 s later?": a time later
+    // than a step said in a clause before its own. "Step it by 2 s later"
+    // shifts the step.
+    if (after < T_.size() && T_[after].lower == "later") {
+        if (s.position == 0 || T_[s.position - 1].lower == "by") return false;
+        std::size_t k = s.position;
+        while (k > 0 && !is_symbol(T_[k - 1], ".;:!?,")) --k;
+        return std::any_of(T_.begin(), T_.begin() + static_cast<std::ptrdiff_t>(k),
+                           [](const Token& t) { return among(t.lower, kSteps) || t.lower == "stepped"; });
+    }
+    if (after >= T_.size() || T_[after].lower != "after") return false;
     for (std::size_t k = after + 1; k < T_.size() && k <= after + 6; ++k) {
         if (is_sentence_end(T_[k]) || T_[k].text == ",") return false;
         if (among(T_[k].lower, kSteps)) return true;

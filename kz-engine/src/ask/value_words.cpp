@@ -247,8 +247,14 @@ std::vector<Token> read_value_words(std::vector<Token> tokens) {
             const bool last = end == n;
             const bool mark = !last && tokens[end].kind == TokenKind::symbol &&
                               std::string_view(",.;:?!)").find(tokens[end].text) != std::string_view::npos;
+            // A level reached, then its moment: "peaks at eleven point five
+            // at zero point eight seconds", "settles to ten after two
+            // seconds". "with zero at -2" names a zero.
+            const bool level_then_moment =
+                !last && first > 0 && (lower[first - 1] == "at" || lower[first - 1] == "to") &&
+                (lower[end] == "at" || lower[end] == "after") && !(read->count == 1 && lower[from] == "zero");
             value =
-                last || mark ||
+                last || mark || level_then_moment ||
                 (tokens[end].kind == TokenKind::word && (among(lower[end], kValueAfter) || spelled_unit(lower[end])));
         }
         if (sign && !after_value_word) value = false;
