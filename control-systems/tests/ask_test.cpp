@@ -4195,6 +4195,56 @@ TEST(ControlAsk, HowManyTimesThePlotGoesAroundMinusOneCountsItsEncirclements) {
               "-1");
 }
 
+// The point a Nyquist count is taken around ("the point -1", "the -1 point",
+// "the critical point -1") is named, no value; a unity-feedback loop written
+// whole runs at the loop gain 1. A gain letter with no value, a point
+// "-1/K" and a loop gain the question only writes as K leave the count
+// unanswered. The counts were computed from Z - P of 1 + K G.
+TEST(ControlAsk, TheCriticalPointOfANyquistCountIsNoValue) {
+    const Answered counts[] = {
+        {"Consider the unity-feedback loop with G(s) = 80/((s + 1)(s + 2)(s + 3)). Using the Nyquist criterion, how "
+         "many net clockwise encirclements of the point -1 are there?",
+         "SOLVED", "ctrl_nyquist", "N", R"({"num":[80.0],"den":[1.0,6.0,11.0,6.0],"K":1.0})"},
+        {"Nyquist plot of 20/((s+1)(s+2)(s+4)): count the encirclements of the -1 point.", "SOLVED", "ctrl_nyquist",
+         "N", R"({"num":[20.0],"den":[1.0,7.0,14.0,8.0]})"},
+        {"G(s) = 10/((s+1)^3): how many times does the Nyquist curve go around the critical point -1?", "SOLVED",
+         "ctrl_nyquist", "N", ""},
+        {"L(s) = 3(s + 1)/((s - 1)(s + 4)) with loop gain K = 2: net clockwise encirclements of the critical point -1 "
+         "by the Nyquist plot?",
+         "SOLVED", "ctrl_nyquist", "N", R"({"num":[3.0,3.0],"den":[1.0,3.0,-4.0],"K":2.0})"},
+        {"How large can K get before K/((s+1)^3) has encirclements of the point -1?", "NEEDS_INPUT", "ctrl_nyquist", "",
+         ""},
+        {"Nyquist: encirclements of the point -1/K for G(s) = 1/((s+1)(s+2)(s+3))", "NEEDS_INPUT", "ctrl_nyquist", "",
+         ""},
+        {"For the loop K G(s) with G(s) = 80/((s + 1)(s + 2)(s + 3)) and unity feedback, how many clockwise "
+         "encirclements of the point -1?",
+         "NEEDS_INPUT", "ctrl_nyquist", "", ""},
+    };
+    expect_answers(counts);
+    EXPECT_EQ(answer_value(ask(counts[0].question), "N"), "2");
+    EXPECT_EQ(answer_value(ask(counts[1].question), "N"), "0");
+    EXPECT_EQ(answer_value(ask(counts[2].question), "N"), "2");
+    EXPECT_EQ(answer_value(ask(counts[3].question), "N"), "-1");
+}
+
+// Two neighbouring letters typed in each other's place ("stabel", "sytem",
+// "overhsoot") are the vocabulary word the swap makes, in the search for
+// the capability and in its reading alike.
+TEST(ControlAsk, TwoSwappedLettersAreATypingError) {
+    const Answered cases[] = {
+        {"is it stabel or not? caracteristic poly s^3+2s^2+4s+8", "SOLVED", "ctrl_pole_stability", "stability",
+         R"({"den":[1.0,2.0,4.0,8.0]})"},
+        {"is s^3 + 6s^2 + 11s + 6 stabel?", "SOLVED", "ctrl_pole_stability", "stability", ""},
+        {"Is the sytem with characteristic polynomial s^3 + s^2 + 2s + 8 stable?", "SOLVED", "ctrl_pole_stability",
+         "stability", ""},
+        {"percent overhsoot for zeta = 0.5?", "SOLVED", "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "stability"), R"("marginally stable")");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "stability"), R"("asymptotically stable")");
+    EXPECT_EQ(answer_value(ask(cases[2].question), "stability"), R"("unstable")");
+}
+
 // A characteristic polynomial written with its loop gain added last asks
 // the range of that gain ("for what values of K" asks its ends), and with
 // the gain's value, the polynomial's own test.

@@ -726,8 +726,30 @@ const std::vector<WordForm>& typed_forms(const CapabilityIndex& index, const std
     return memo.emplace(word, word_forms(index.vocabulary, word, false)).first->second;
 }
 
+// Two neighbouring letters typed in each other's place ("stabel", "sytem",
+// "overhsoot"): the one vocabulary word a swap of them makes, for a word of
+// plain letters that the language does not know as written. Only asked of a
+// word no single edit makes a vocabulary word of.
+std::optional<std::string> swapped_letters_word(const CapabilityIndex& index, const std::string& word) {
+    if (!std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }) || is_english_word(word))
+        return std::nullopt;
+    std::optional<std::string> swapped;
+    for (std::size_t j = 0; j + 1 < word.size(); ++j) {
+        if (word[j] == word[j + 1]) continue;
+        std::string w = word;
+        std::swap(w[j], w[j + 1]);
+        if (!std::binary_search(index.vocabulary.begin(), index.vocabulary.end(), w)) continue;
+        if (swapped) return std::nullopt;
+        swapped = std::move(w);
+    }
+    return swapped;
+}
+
 std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std::string& word, TypedForms& memo) {
     std::vector<WordForm> forms = typed_forms(index, word, memo);
+    if (forms.empty() && char_count(word) >= 5)
+        if (std::optional<std::string> swapped = swapped_letters_word(index, word))
+            forms.push_back({*std::move(swapped), 0.65f});
     static constexpr std::array<std::string_view, 13> kSuffixes = {
         "ability", "ations", "ation", "ably", "able", "ised", "ized", "ing", "ise", "ize", "ed", "es", "e"};
     for (std::string_view suffix : kSuffixes) {
@@ -827,6 +849,13 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
         }
         if (verb) continue;
         const std::vector<WordForm>& forms = typed_forms(index, word, memo);
+        if (forms.empty()) {
+            if (std::optional<std::string> swapped = swapped_letters_word(index, word)) {
+                t.lower = *swapped;
+                t.text = std::move(*swapped);
+            }
+            continue;
+        }
         if (forms.empty() || forms[0].weight > 0.65f) continue;  // no typing error, or a prefix
         if (forms.size() > 1 && forms[1].weight == forms[0].weight) continue;
         // A word of the language is meant as written ("minimum" is no
@@ -2178,6 +2207,7 @@ std::vector<Token> read_times_around_point(std::vector<Token> tokens) {
         else
             return 0;
         if (at(m) == "the" && at(m + 1) == "point") m += 2;
+        if (at(m) == "the" && at(m + 1) == "critical" && at(m + 2) == "point") m += 3;
         if (at(m) == "-" && at(m + 1) == "1") return m + 2 - i;
         if (m < n && tokens[m].kind == TokenKind::number && tokens[m].text == "-1") return m + 1 - i;
         return 0;

@@ -1805,15 +1805,18 @@ void CapabilityReader::feedback_path_gain() {
 // A loop written with its gain letter ("1 + K/(s^3 + 2s^2 + 8) = 0", "s^3 +
 // 2s^2 + Ks + 8") on a capability that takes that gain as an input, where
 // the question gives the gain no value: the input's default is no value
-// of the question, so the loop is not run for it.
+// of the question, so the loop is not run for it. So is a transfer
+// function written with its gain letter ("K/((s+1)^3)") where that gain is
+// an optional input: "How large can K get before K/((s+1)^3) encircles
+// -1?" asks about K, and no count at the default gain answers it.
 void CapabilityReader::loop_gain_valued() {
     for (const WrittenExpression& e : values_.expressions) {
-        if (!e.loop) continue;
         const std::string gain = gain_of(e);
         if (gain.empty() || locus_gain()) continue;
         const auto input = std::find_if(proc_.inputs.begin(), proc_.inputs.end(),
                                         [&](const InputSpec& in) { return symbol_key(in.symbol) == symbol_key(gain); });
         if (input == proc_.inputs.end() || placed_.contains(std::string_view(input->symbol))) continue;
+        if (!e.loop && input->required) continue;
         doubt("the gain " + gain + " of the loop has no value in the question");
         return;
     }
