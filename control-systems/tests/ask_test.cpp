@@ -4031,6 +4031,45 @@ TEST(ControlAsk, AnAttemptOfTheWriterOrAnotherPersonIsAClaim) {
     expect_answers(inputs);
 }
 
+TEST(ControlAsk, AClaimPutToTheCheckClaimsTheValuesAfterItsVerb) {
+    // "Is it true that ...?", "Am I right that ...?" and another's claim a
+    // later sentence checks ("Someone claimed ... Is that so?"): the values
+    // after the clause's verb are claimed, those of its subject and of a
+    // condition after "for" are inputs; a claim of what a quantity is asks
+    // that quantity, and the follow-up "If not, what is it?" with it. The
+    // values were computed apart (PO from the pole's damping, the roots of
+    // the quartic, pi/(wn sqrt(1 - zeta^2))).
+    const Answered claims[] = {
+        {"Is it true that closed-loop poles at -2.4 ± j5.1 give roughly 10 % overshoot? What's the percent overshoot "
+         "really?",
+         "SOLVED", "ctrl_second_order_from_poles", "PO", R"({"sigma":2.4,"wd":5.1})"},
+        {"Someone in the lab claimed the characteristic polynomial s^4 + 4s^3 + 9s^2 + 10s + 8 has its slowest poles "
+         "at real part -1. Is that so? What is the largest real part of its roots?",
+         "SOLVED", "ctrl_pole_stability", "max_real_part", R"({"den":[1.0,4.0,9.0,10.0,8.0]})"},
+        {"Am I right that the parallel integral gain is Ki = 10 for a standard-form PID with Kp = 4, Ti = 2.5 s and "
+         "Td = 0.2 s? If not, what is it?",
+         "SOLVED", "ctrl_pid_standard_to_parallel", "Ki", R"({"Kp":4.0,"Ti":2.5,"Td":0.2})"},
+        {"Is it true that the DC gain of 5/(s+2) is 3? If not, what is it?", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[5.0],"den":[1.0,2.0]})"},
+        {"Am I right that the time constant of 4/(2s + 1) is 4 s? If not, what is it?", "SOLVED",
+         "ctrl_first_order_specs", "time_constant", R"({"K":4.0,"tau":2.0})"},
+        {"My friend claimed that zeta = 0.3 gives a peak time of 1 s for wn = 4 rad/s. Is that so?", "SOLVED",
+         "ctrl_peak_time", "Tp", R"({"zeta":0.3,"wn":4.0})"},
+        // A system after the verb is what the claim is about; a claim no
+        // sentence checks, or one with no value, is read as before.
+        {"Someone claimed the plant is 10/(s(s+2)). What is the velocity error constant?", "SOLVED",
+         "ctrl_error_constants", "K_static", R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp"})"},
+        {"Is it true that the plant 5/(s+2) is stable?", "SOLVED", "", "stable", ""},
+    };
+    expect_answers(claims);
+    EXPECT_EQ(answer_value(ask(claims[0].question), "PO"), "22.8002988453");
+    EXPECT_EQ(answer_value(ask(claims[1].question), "max_real_part"), "-0.5");
+    EXPECT_EQ(answer_value(ask(claims[2].question), "Ki"), "1.6");
+    EXPECT_EQ(answer_value(ask(claims[3].question), "dc_gain"), "2.5");
+    EXPECT_EQ(answer_value(ask(claims[4].question), "time_constant"), "2.0");
+    EXPECT_EQ(answer_value(ask(claims[5].question), "Tp"), "0.823320985479");
+}
+
 TEST(ControlAsk, ARequiredBoundBesideTheGivenSystemIsNoInput) {
     // A bound that a sentence of its own requires of the result is left
     // out: the result of the written system is answered, never the bound.

@@ -3688,10 +3688,64 @@ bool checks_claim_at(std::span<const Token> tokens, std::size_t begin) {
 // clause ("when the overshoot is 20 %", "for a step of 2" once a value was
 // claimed), with their units and the values joined to them by "and", "or"
 // or ",".
-bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& after) {
+// The position after the verb of the clause from `begin` ("closed-loop
+// poles at -2.4 ± j5.1 give", "the polynomial ... has", "the gain is"),
+// within its sentence, or nothing.
+std::optional<std::size_t> after_clause_verb(std::span<const Token> tokens, std::size_t begin) {
+    static constexpr auto kVerbs = std::to_array<std::string_view>(
+        {"is",     "are",   "was",   "were",     "gives",   "give",   "gave", "has", "have", "had",
+         "yields", "yield", "means", "produces", "produce", "equals", "lies", "lie", "sits", "sit"});
+    for (std::size_t j = begin; j < tokens.size() && !is_sentence_end(tokens[j]); ++j)
+        if (tokens[j].kind == TokenKind::word && among(tokens[j].lower, kVerbs)) return j + 1;
+    return std::nullopt;
+}
+
+// The sentence from `begin` asks whether the claim before it holds: a
+// check checks_claim_at reads, or "Is he right?", "Is that so?", "Was she
+// wrong?".
+bool claim_checked_at(std::span<const Token> tokens, std::size_t begin) {
+    if (checks_claim_at(tokens, begin)) return true;
+    const auto is = [&](std::size_t j, std::initializer_list<std::string_view> words) {
+        return j < tokens.size() && std::find(words.begin(), words.end(), tokens[j].lower) != words.end();
+    };
+    return is(begin, {"is", "are", "was", "were"}) && is(begin + 1, {"he", "she", "they", "that", "this", "it"}) &&
+           is(begin + 2, {"right", "correct", "true", "so", "wrong"}) && begin + 3 < tokens.size() &&
+           tokens[begin + 3].text == "?";
+}
+
+bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& after, bool& after_verb) {
     const auto is = [&](std::size_t j, std::string_view w) { return j < tokens.size() && tokens[j].lower == w; };
     const std::string& w = tokens[k].lower;
     after = k + 1;
+    after_verb = false;
+    // A claim put as the question's own check ("Is it true that poles at
+    // -2 ± 4j give 20 % overshoot?", "Am I right that Ki = 10 for ...?"),
+    // or another's claim a later sentence checks ("Someone claimed the
+    // polynomial has its slowest poles at -1. Is that so?"): the clause's
+    // subject is what the claim is about, and the values after its verb are
+    // claimed.
+    if (w == "that" && k >= 1 &&
+        (is(k - 1, "true") || is(k - 1, "right") || is(k - 1, "correct") || is(k - 1, "sure")) && k >= 3 &&
+        (is(k - 3, "is") || is(k - 3, "am") || is(k - 3, "are"))) {
+        std::size_t end = k;
+        while (end < tokens.size() && !is_sentence_end(tokens[end])) ++end;
+        const std::optional<std::size_t> verb = after_clause_verb(tokens, k + 1);
+        if (!verb || end >= tokens.size() || tokens[end].text != "?") return false;
+        after = *verb;
+        after_verb = true;
+        return true;
+    }
+    if ((w == "claimed" || w == "claims" || w == "reckons" || w == "insists" || w == "insisted") && k > 0 &&
+        !is(k - 1, "i") && !is(k - 1, "we")) {
+        std::size_t end = k;
+        while (end < tokens.size() && !is_sentence_end(tokens[end])) ++end;
+        const std::optional<std::size_t> verb = after_clause_verb(tokens, is(k + 1, "that") ? k + 2 : k + 1);
+        if (verb && end < tokens.size() && claim_checked_at(tokens, end + 1)) {
+            after = *verb;
+            after_verb = true;
+            return true;
+        }
+    }
     if ((w == "hoping" || w == "hoped" || w == "hope") && is(k + 1, "for")) return after = k + 2, true;
     if (w == "expecting") return true;
     if (w == "expected" && k > 0 && is(k - 1, "i")) return true;
@@ -3789,7 +3843,8 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
     std::vector<bool> drop(n, false);
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t after = 0;
-        if (tokens[k].kind != TokenKind::word || !claim_marker_at(tokens, k, after)) continue;
+        bool after_verb = false;
+        if (tokens[k].kind != TokenKind::word || !claim_marker_at(tokens, k, after, after_verb)) continue;
         // An equality the claim writes ("got K = [2.1 1.4]", "found max
         // real part = -0.5", "my answer is K = 4", "q1 = -Kp - Kd/T = -6.8")
         // is claimed whole: the name written between the marker, a copula
@@ -3815,7 +3870,14 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         // the claim's object (its end then starts no claim of its own).
         bool last_claimed = false;
         bool skipped = false;
-        for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !among(tokens[j].lower, kConditions);) {
+        // After the verb of a checked clause, every value up to a condition
+        // ("for a standard-form PID with ...") is claimed ("give roughly 10 %
+        // overshoot", "has its slowest poles at real part -1"), but a system
+        // ("the plant is 5/(s+2)") is what the claim is about.
+        const auto stops = [&](std::size_t j) {
+            return among(tokens[j].lower, kConditions) || (after_verb && tokens[j].lower == "for");
+        };
+        for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !stops(j);) {
             if (tokens[j].text == "=") {
                 const std::size_t end = value_end(j + 1);
                 // "found K = 2.5 gives a margin of 45 deg": an equality that
@@ -3842,7 +3904,8 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
                 named = ++j;
                 continue;
             }
-            const bool opens = j == after || among(tokens[j - 1].lower, kCopulas) || tokens[j - 1].text == "=";
+            const bool opens =
+                after_verb || j == after || among(tokens[j - 1].lower, kCopulas) || tokens[j - 1].text == "=";
             if (!opens || !starts_value(j)) {
                 ++j;
                 continue;
@@ -3852,8 +3915,9 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
             // and a system after "the ... of" is what the result is of ("the
             // DC gain of 5/(s+2)"); "a denominator of s^2 + 6s + 12" claims it.
             const bool object =
-                tokens[j - 1].lower == "of" && j != after &&
-                ((names_system(j, value_end(j)) && !indefinite_before(j - 1)) || condition_since(named, j - 1));
+                (after_verb && names_system(j, value_end(j))) ||
+                (tokens[j - 1].lower == "of" && j != after &&
+                 ((names_system(j, value_end(j)) && !indefinite_before(j - 1)) || condition_since(named, j - 1)));
             if (object || (tokens[j - 1].lower == "as" && !(checked && names_system(j, value_end(j))))) {
                 named = j = value_end(j);
                 last_claimed = false, skipped = true;
@@ -3870,6 +3934,36 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
             }
             named = j;
             last_claimed = true, skipped = false;
+        }
+        // "Is it true that the DC gain of 5/(s+2) is 3? If not, what is
+        // it?": a checked claim of what a quantity is asks that quantity,
+        // read as "what is the DC gain of 5/(s+2)?" once its value is left
+        // out. A claim of what a system gives or has ("poles at ... give 10
+        // % overshoot") keeps its words.
+        const std::size_t verb = after - 1;
+        const bool copula = tokens[verb].lower == "is" || tokens[verb].lower == "are" || tokens[verb].lower == "was" ||
+                            tokens[verb].lower == "were";
+        const bool claimed =
+            std::any_of(drop.begin() + static_cast<std::ptrdiff_t>(after),
+                        drop.begin() + static_cast<std::ptrdiff_t>(sentence_end), [](bool d) { return d; });
+        if (after_verb && copula && claimed && tokens[k].lower == "that" && k >= 3) {
+            tokens[k - 3].text = tokens[k - 3].lower = "what";
+            tokens[k - 2].text = tokens[k - 2].lower = "is";
+            drop[k - 1] = drop[k] = drop[verb] = true;
+            // The follow-up that asks the same quantity by a pronoun ("If
+            // not, what is it?", "What is it really?") is then said.
+            std::size_t end = sentence_end + 1;
+            std::string follow_up;
+            while (end < n && !is_sentence_end(tokens[end])) {
+                if (tokens[end].kind == TokenKind::word)
+                    follow_up += (follow_up.empty() ? "" : " ") + tokens[end].lower;
+                ++end;
+            }
+            static constexpr std::array<std::string_view, 6> kFollowUps = {"if not what is it", "what is it really",
+                                                                           "what is it then",   "then what is it",
+                                                                           "what is it",        "what is it actually"};
+            if (end < n && tokens[end].text == "?" && among(follow_up, kFollowUps))
+                for (std::size_t m = sentence_end + 1; m <= end; ++m) drop[m] = true;
         }
     }
     return kept_tokens(std::move(tokens), drop);
