@@ -732,15 +732,15 @@ TEST(ControlAsk, AGainAskedForStabilityIsTheLimitOfTheLoop) {
 
 // Without a complete reading, the near one that reads every value and
 // names its result says what it lacks, before a stronger one that leaves a
-// value unread: a test point written is read by the gain at that point,
-// not by the breakaway gains. Where none reads every value, the front says.
+// value unread: a test point written is read by the gain at that point
+// (the "loop gain" it asks is that gain), not by the breakaway gains.
+// Where none reads every value, the front says.
 TEST(ControlAsk, AReadingOfEveryValueGoesBeforeOneLeavingAValue) {
     const Answered cases[] = {
         {"With open-loop poles at 0, -1 and -5 and no zeros, what loop gain is needed at the point s = -2 + 2j of "
          "the locus?",
-         "NEEDS_INPUT", "ctrl_locus_gain_at_point", "K",
-         R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-2.0,"s_im":2.0})"},
-        {"Open-loop poles at 0 and -4: what loop gain is needed for the locus point s = -2 + j2?", "NEEDS_INPUT",
+         "SOLVED", "ctrl_locus_gain_at_point", "K", R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-2.0,"s_im":2.0})"},
+        {"Open-loop poles at 0 and -4: what loop gain is needed for the locus point s = -2 + j2?", "SOLVED",
          "ctrl_locus_gain_at_point", "K", ""},
         {"Open-loop poles at 0, -2 and -4, no zeros: at which gain does the locus break away, 3 branches?",
          "NEEDS_INPUT", "ctrl_breakaway_points", "gains", ""},
@@ -4264,6 +4264,67 @@ TEST(ControlAsk, TheCriticalPointOfANyquistCountIsNoValue) {
     EXPECT_EQ(answer_value(ask(counts[1].question), "N"), "0");
     EXPECT_EQ(answer_value(ask(counts[2].question), "N"), "2");
     EXPECT_EQ(answer_value(ask(counts[3].question), "N"), "-1");
+}
+
+// A locus's test point named with a subscript or an underscore ("s₀",
+// "s_0") where the question speaks of the locus's conditions, the
+// criterion solved for the gain ("K = 1/|G(s₀)|"), and the "loop gain" the
+// locus or a stability range gives. K = |D(s0)|/|N(s0)|, computed apart.
+TEST(ControlAsk, ALocusTestPointWithASubscriptAndItsLoopGain) {
+    const Answered cases[] = {
+        {"G(s) = 1 / (s(s + 4)(s + 6)), test point s₀ = −1.2 + j2.1: gain K from the magnitude condition |K·G(s₀)| = 1",
+         "SOLVED", "ctrl_locus_gain_at_point", "K",
+         R"({"num":[1.0],"den":[1.0,10.0,24.0,0.0],"s_re":-1.2,"s_im":2.1})"},
+        {"G(s) = 1/(s(s + 4)(s + 6)). Gain from the magnitude criterion, K = 1/|G(s₀)|, at s₀ = −2 + j3?", "SOLVED",
+         "ctrl_locus_gain_at_point", "K", R"({"num":[1.0],"den":[1.0,10.0,24.0,0.0],"s_re":-2.0,"s_im":3.0})"},
+        {"L(s) = (s + 2)/(s(s + 5)), s_0 = -3 + 4j: K from |K L(s_0)| = 1?", "SOLVED", "ctrl_locus_gain_at_point", "K",
+         ""},
+        {"G(s) = 1/(s(s+3)). K = 1/|G(s1)| at s1 = -1.5 + 2j?", "SOLVED", "ctrl_locus_gain_at_point", "K", ""},
+        {"With open-loop poles at 0, -1 and -5 and no zeros, what loop gain is needed at the point s = -2 + 2j of the "
+         "locus?",
+         "SOLVED", "ctrl_locus_gain_at_point", "K", R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-2.0,"s_im":2.0})"},
+        {"Poles at 0, -2 and -6: loop gain at the test point -1 + 2j?", "SOLVED", "ctrl_locus_gain_at_point", "K", ""},
+        {"Largest loop gain for stability of 1/(s(s+2)(s+4))?", "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        // The value of a function at a named point is no locus gain, and a
+        // real point is no test point.
+        {"G(s) = 1/(s(s+3)), s₁ = -2: K = 1/|G(s₁)|?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    const char* gains[] = {"44.352402697", "65.0", "5.42326144547", "6.25", "22.803508502", "26.9258240357"};
+    for (std::size_t k = 0; k < std::size(gains); ++k)
+        EXPECT_EQ(answer_value(ask(cases[k].question), "K"), gains[k]) << cases[k].question;
+    EXPECT_EQ(answer_value(ask(cases[6].question), "K_max"), "48.0");
+    EXPECT_NE(text(ask("What is G(s₀) for G(s) = (s+1)/(s+3) and s₀ = -2 + j?"), "capability"),
+              "ctrl_locus_gain_at_point");
+}
+
+// Roots said one by one after their count ("two more poles, one at minus
+// two and one at minus four"), with an integrator beside them, make the
+// plant; what the writer ends up with is what the working gives, and where
+// a response ends up is its final value.
+TEST(ControlAsk, PolesSaidOneByOneAndWhatTheWriterEndsUpWith) {
+    const Answered cases[] = {
+        {"Open loop K·G(s) with an integrator and two more poles, one at minus two and one at minus four, no zeros. "
+         "Up to what gain K does the closed loop stay stable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,6.0,8.0,0.0]})"},
+        {"The plant has an integrator and two more poles, one at -2 and one at -4. Max gain K for stability?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,6.0,8.0,0.0]})"},
+        {"Three poles, one at 0, one at -1 and one at -5, no zeros: breakaway points of the root locus?", "SOLVED",
+         "ctrl_breakaway_points", "points", R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0]})"},
+        {"I want to close the loop around G(s) = 8/(s(s + 3)) with the sensor H(s) = 20/(s + 20) in the feedback "
+         "path, negative feedback. What closed-loop denominator do I end up with?",
+         "SOLVED", "ctrl_feedback_connection", "den", ""},
+        {"Series connection of 2/(s+1) and 3/(s+4): what numerator do we end up with?", "SOLVED",
+         "ctrl_series_connection", "num", ""},
+        {"Where does the step response of 5/(s+2) end up?", "SOLVED", "ctrl_dc_gain", "final_value", ""},
+        // A root with a unit is a corner frequency, no pole of this list.
+        {"A filter with two poles, one at -2 and one at 10 rad/s: DC gain?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "K_max"), "48.0");
+    EXPECT_EQ(answer_value(ask(cases[3].question), "den"), "[1.0,23.0,60.0,160.0]");
+    EXPECT_EQ(answer_value(ask(cases[4].question), "num"), "[6.0]");
+    EXPECT_EQ(answer_value(ask(cases[5].question), "final_value"), "2.5");
 }
 
 // Two neighbouring letters typed in each other's place ("stabel", "sytem",

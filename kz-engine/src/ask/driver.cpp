@@ -1914,6 +1914,12 @@ std::size_t closed_loop_determinant(std::span<const Token> tokens, std::size_t k
 // after the 1, or 0. Bars around the transfer function alone ("|G(jw)| =
 // 1") ask a crossover, not this.
 std::size_t magnitude_criterion(std::span<const Token> tokens, std::size_t k) {
+    // "K = 1/|G(s0)|": the same criterion solved for the gain.
+    if (tokens[k].text == "K" && k + 9 < tokens.size() && tokens[k + 1].text == "=" &&
+        tokens[k + 2].kind == TokenKind::number && tokens[k + 2].value == 1.0 && tokens[k + 3].text == "/" &&
+        tokens[k + 4].text == "|" && function_letter(tokens[k + 5]) && tokens[k + 6].text == "(" &&
+        tokens[k + 7].kind == TokenKind::word && tokens[k + 8].text == ")" && tokens[k + 9].text == "|")
+        return k + 10;
     if (tokens[k].text != "|" || k + 1 >= tokens.size()) return 0;
     // "KG" written as one word: the gain's letter and the function's.
     const std::string& gain = tokens[k + 1].text;
@@ -1933,9 +1939,15 @@ std::size_t magnitude_criterion(std::span<const Token> tokens, std::size_t k) {
 // "s0" is "s". A name given a real value ("s1 = -2", a pole), or more than
 // one named point, stays as written.
 std::vector<Token> named_test_point(std::vector<Token> tokens) {
+    // "s0", "s₀" (a subscript digit) or "s_0".
     const auto point_name = [](const Token& t) {
-        return t.kind == TokenKind::word && t.text.size() == 2 && t.text[0] == 's' &&
-               std::isdigit(static_cast<unsigned char>(t.text[1]));
+        if (t.kind != TokenKind::word || t.text.empty() || t.text[0] != 's') return false;
+        const std::string_view rest = std::string_view(t.text).substr(1);
+        const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+        if (rest.size() == 1) return digit(rest[0]);
+        if (rest.size() == 2) return rest[0] == '_' && digit(rest[1]);
+        return rest.size() == 3 && rest.substr(0, 2) == "\xE2\x82" && static_cast<unsigned char>(rest[2]) >= 0x80 &&
+               static_cast<unsigned char>(rest[2]) <= 0x89;
     };
     std::string name;
     for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
@@ -1950,6 +1962,21 @@ std::vector<Token> named_test_point(std::vector<Token> tokens) {
         name = tokens[k].text;
     }
     if (name.empty()) return tokens;
+    // A name written with a subscript or an underscore ("s₀", "s_0") is the
+    // locus's test point only where the question speaks of the locus's
+    // conditions ("test point", "magnitude criterion", "|K G(s₀)| = 1");
+    // elsewhere "G(s₀)" may ask the function's value there, which the
+    // point read as s would turn into the function itself.
+    if (name.size() > 2) {
+        bool locus = false;
+        for (std::size_t k = 0; k < tokens.size() && !locus; ++k) {
+            const std::string& w = tokens[k].lower;
+            locus = w == "criterion" || w == "condition" || w == "locus" ||
+                    (w == "test" && k + 1 < tokens.size() && tokens[k + 1].lower == "point") ||
+                    magnitude_criterion(tokens, k) != 0;
+        }
+        if (!locus) return tokens;
+    }
     for (Token& t : tokens)
         if (t.text == name) t.text = t.lower = "s";
     return tokens;
@@ -2460,9 +2487,13 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
             continue;
         }
         // "end up", "ends up", "ending up": the final value. Things that
-        // "end up in" a place ("poles that end up in the RHP") are no value.
+        // "end up in" a place ("poles that end up in the RHP") are no value,
+        // and what the writer ends up with ("what denominator do I end up
+        // with?") is what the working gives.
+        const bool writer_ends =
+            k > 0 && (tokens[k - 1].lower == "i" || tokens[k - 1].lower == "we" || tokens[k - 1].lower == "you");
         if ((t.lower == "end" || t.lower == "ends" || t.lower == "ending") && k + 1 < tokens.size() &&
-            tokens[k + 1].lower == "up" && (k + 2 >= tokens.size() || tokens[k + 2].lower != "in")) {
+            tokens[k + 1].lower == "up" && (k + 2 >= tokens.size() || tokens[k + 2].lower != "in") && !writer_ends) {
             append_words(out, "final value", t.space_before);
             ++k;
             continue;

@@ -1060,11 +1060,18 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
         if (T_[j].lower == "and" || T_[j].lower == "with") seen = 6;  // the count is of this group only
     }
     const std::size_t n = T_.size();
+    // "two poles, one at -2 and one at -4", "poles: one at 0, another at
+    // -3": each root said as "one" of them.
+    const auto each_one = [&](std::size_t j) {
+        return (T_[j].lower == "one" || T_[j].lower == "another" || T_[j].lower == "other") && j + 1 < n &&
+               T_[j + 1].lower == "at";
+    };
     const auto skip_fillers = [&](std::size_t j) {
-        while (j < n && (T_[j].lower == "at" || T_[j].lower == "located" || T_[j].lower == "placed" ||
-                         T_[j].lower == "s" || T_[j].text == "=" || T_[j].text == ":" || T_[j].lower == "the" ||
-                         T_[j].lower == "are" || T_[j].lower == "is" || T_[j].lower == "lie" || T_[j].lower == "lies" ||
-                         T_[j].lower == "sit" || T_[j].lower == "sits" || T_[j].lower == "situated"))
+        while (j < n && (each_one(j) || (T_[j].text == "," && j + 1 < n && each_one(j + 1)) || T_[j].lower == "at" ||
+                         T_[j].lower == "located" || T_[j].lower == "placed" || T_[j].lower == "s" ||
+                         T_[j].text == "=" || T_[j].text == ":" || T_[j].lower == "the" || T_[j].lower == "are" ||
+                         T_[j].lower == "is" || T_[j].lower == "lie" || T_[j].lower == "lies" || T_[j].lower == "sit" ||
+                         T_[j].lower == "sits" || T_[j].lower == "situated"))
             ++j;
         return j;
     };
