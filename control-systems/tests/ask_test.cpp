@@ -4327,6 +4327,40 @@ TEST(ControlAsk, PolesSaidOneByOneAndWhatTheWriterEndsUpWith) {
     EXPECT_EQ(answer_value(ask(cases[5].question), "final_value"), "2.5");
 }
 
+// The gain "at which the closed loop becomes marginally stable" is the one
+// for marginal stability, the upper end of the stable range; of an exam
+// question in parts, the parts that ask a sketch or words are left out
+// when another asks a result, unless they write the system. K_max from
+// Routh (11.5 · 28 = 322, 5 · 4 = 20), computed apart.
+TEST(ControlAsk, TheGainOfMarginalStabilityAndTheComputedPartOfAnExamQuestion) {
+    const Answered cases[] = {
+        {"G(s) = K/(s(s+3.5)(s+8)). Find the gain K at which the closed loop becomes marginally stable.", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,11.5,28.0,0.0]})"},
+        {"For 1/(s(s+1)(s+4)), what is the K for which the loop is marginally stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,5.0,4.0,0.0]})"},
+        {"Exam Q3. Unity negative feedback, forward path G(s) = K/(s(s+3.5)(s+8)). (a) Sketch the root locus for K > "
+         "0. (b) Find the gain K at which the closed loop becomes marginally stable. (c) Comment on the frequency of "
+         "oscillation at that gain.",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,11.5,28.0,0.0]})"},
+        {"Problem 2: G(s) = 10/(s(s+2)). a) Draw the Bode plot. b) Find the phase margin. c) Discuss the robustness.",
+         "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        {"Consider A = [0 1; -2 -3]. (i) Explain what the eigenvalues mean. (ii) Compute the eigenvalues of A.",
+         "SOLVED", "ctrl_ss_eigenvalues", "eigenvalues", ""},
+        // The part that writes the system stays; parts that only ask words
+        // ask nothing to compute.
+        {"(i) Sketch the root locus of G(s) = K/(s(s + 4)(s + 6)). (ii) Find the breakaway point on the real axis.",
+         "SOLVED", "ctrl_breakaway_points", "points", R"({"num":[1.0],"den":[1.0,10.0,24.0,0.0]})"},
+        {"G(s) = 5/(s+2). (a) Sketch the step response. (b) Describe its shape.", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "K_max"), "322.0");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "K_max"), "20.0");
+    EXPECT_EQ(answer_value(ask(cases[2].question), "K_max"), "322.0");
+    EXPECT_EQ(answer_value(ask(cases[3].question), "pm_deg"), "34.9348315211");
+    EXPECT_EQ(answer_value(ask(cases[4].question), "eigenvalues"), "[-2.0,-1.0]");
+    EXPECT_EQ(answer_value(ask(cases[5].question), "points"), "[-1.56949912596]");
+}
+
 // Two neighbouring letters typed in each other's place ("stabel", "sytem",
 // "overhsoot") are the vocabulary word the swap makes, in the search for
 // the capability and in its reading alike.

@@ -2215,6 +2215,30 @@ std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
     return m + 1 - k;
 }
 
+// "the gain K at which the closed loop becomes marginally stable", "the K
+// for which the loop is marginally stable": the gain asked for marginal
+// stability, said as "the gain K for marginal stability". The clause's
+// subject is at most four words; other clauses stay as written.
+std::vector<Token> read_marginal_stability_clause(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    for (std::size_t k = 0; k + 4 < n; ++k) {
+        if ((at(k) != "at" && at(k) != "for") || at(k + 1) != "which") continue;
+        std::size_t v = k + 2;
+        while (v < n && v <= k + 6 && tokens[v].kind == TokenKind::word && at(v) != "becomes" && at(v) != "become" &&
+               at(v) != "is" && at(v) != "goes" && at(v) != "turns" && at(v) != "gets")
+            ++v;
+        if (v >= n || tokens[v].kind != TokenKind::word || at(v + 1) != "marginally" || at(v + 2) != "stable") continue;
+        std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+        append_words(out, "for marginal stability", tokens[k].space_before);
+        out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(v + 3), tokens.end());
+        return out;
+    }
+    return tokens;
+}
+
 // "How many times does the Nyquist plot go around -1?", "... encircle the
 // point -1", "circle -1": the count of encirclements of -1, said as "how many
 // encirclements of -1 does the Nyquist plot make". The point written after
@@ -3496,6 +3520,68 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
 // A label that numbers the question in a notebook, an exam or a list ("run
 // 3:", "Problem 4.", "Q2)", "test #2 -", "3)") names no value: it is left
 // out. A value written so ("gain 3: ...") has no label word and stays.
+// An exam question in parts ("(a) Sketch the root locus ... (b) Find the
+// gain K at which ... (c) Comment on ..."): the parts that ask a drawing or
+// words ("sketch", "draw", "comment", "discuss", "explain", "describe")
+// are no result to compute, and are left out when another part asks one;
+// the marks of the parts kept go too. Parts are marked "(a)" or "a)" (or
+// "(i)") at the start of a sentence, in order from the first letter.
+std::vector<Token> without_described_parts(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    static constexpr std::array<std::string_view, 8> kLetters = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    static constexpr std::array<std::string_view, 6> kRoman = {"i", "ii", "iii", "iv", "v", "vi"};
+    // The length of the mark at k of the part numbered `order`, or 0.
+    const auto mark_at = [&](std::size_t k, std::size_t order, bool roman) -> std::size_t {
+        if (k > 0 && !is_sentence_end(tokens[k - 1]) && tokens[k - 1].text != ":") return 0;
+        const std::string_view want = roman ? kRoman[order] : kLetters[order];
+        if (k + 2 < n && tokens[k].text == "(" && tokens[k + 1].lower == want && tokens[k + 2].text == ")") return 3;
+        if (k + 1 < n && tokens[k].lower == want && tokens[k + 1].text == ")") return 2;
+        return 0;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> marks;  // position, length
+    bool roman = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (marks.empty()) {
+            if (std::size_t m = mark_at(k, 0, false)) {
+                marks.emplace_back(k, m);
+            } else if ((m = mark_at(k, 0, true))) {
+                roman = true;
+                marks.emplace_back(k, m);
+            }
+            continue;
+        }
+        if (marks.size() >= (roman ? kRoman.size() : kLetters.size())) break;
+        if (const std::size_t m = mark_at(k, marks.size(), roman)) marks.emplace_back(k, m);
+    }
+    if (marks.size() < 2) return tokens;
+    static constexpr std::array<std::string_view, 11> kDescribing = {"sketch",  "draw",     "comment",   "discuss",
+                                                                     "explain", "describe", "interpret", "justify",
+                                                                     "label",   "mark",     "outline"};
+    std::vector<bool> described(marks.size(), false);
+    std::size_t kept = 0;
+    for (std::size_t p = 0; p < marks.size(); ++p) {
+        const std::size_t first = marks[p].first + marks[p].second;
+        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].first : n;
+        described[p] = first < n && among(tokens[first].lower, kDescribing);
+        // A part that writes the system ("(i) Sketch the root locus of G(s)
+        // = K/(s(s + 4)(s + 6))") gives what the other parts ask about, and
+        // stays.
+        for (std::size_t k = first; described[p] && k < end; ++k)
+            if (tokens[k].text == "=" || tokens[k].text == "/" || tokens[k].text == "[" ||
+                tokens[k].kind == TokenKind::list)
+                described[p] = false;
+        kept += !described[p];
+    }
+    if (kept == 0 || kept == marks.size()) return tokens;
+    std::vector<bool> drop(n, false);
+    for (std::size_t p = 0; p < marks.size(); ++p) {
+        const std::size_t begin = marks[p].first;
+        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].first : n;
+        for (std::size_t k = begin; k < (described[p] ? end : begin + marks[p].second); ++k) drop[k] = true;
+    }
+    return kept_tokens(std::move(tokens), drop);
+}
+
 std::vector<Token> without_question_label(std::vector<Token> tokens) {
     static constexpr std::array<std::string_view, 17> kLabels = {
         "run",  "test", "trial", "case",       "question", "problem", "exercise", "ex",     "q",
@@ -4294,10 +4380,10 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_connection_words(read_shown_verdict_words(
-        read_overshoot_amount_words(read_settling_speed_words(read_settling_band_words(read_times_around_point(
+    const std::vector<Token> expanded = read_connection_words(read_shown_verdict_words(read_overshoot_amount_words(
+        read_settling_speed_words(read_settling_band_words(read_times_around_point(read_marginal_stability_clause(
             read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(read_function_notation(
-                read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))))))));
+                read_norm_notation(read_step_index_words(expand_abbreviations(index, given))))))))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
@@ -5264,7 +5350,8 @@ Value ask(const Model& model, std::string_view question) {
     // asked: the bound is never an input.
     const std::vector<Token> tokens = with_named_quantity_for_it(
         with_bound_check_as_value(read_arithmetic_values(read_pi_numbers(read_value_words(without_closing_remarks(
-            without_background_clauses(without_question_label(tokenize_question(question))), model))))));
+            without_background_clauses(without_described_parts(without_question_label(tokenize_question(question)))),
+            model))))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())
