@@ -4330,8 +4330,9 @@ TEST(ControlAsk, PolesSaidOneByOneAndWhatTheWriterEndsUpWith) {
 // The gain "at which the closed loop becomes marginally stable" is the one
 // for marginal stability, the upper end of the stable range; of an exam
 // question in parts, the parts that ask a sketch or words are left out
-// when another asks a result, unless they write the system. K_max from
-// Routh (11.5 · 28 = 322, 5 · 4 = 20), computed apart.
+// when another asks a result, unless they write the system, and the
+// numbers of a list of steps go. K_max from Routh (11.5 · 28 = 322, 5 · 4 =
+// 20) and the Kalman step, computed apart.
 TEST(ControlAsk, TheGainOfMarginalStabilityAndTheComputedPartOfAnExamQuestion) {
     const Answered cases[] = {
         {"G(s) = K/(s(s+3.5)(s+8)). Find the gain K at which the closed loop becomes marginally stable.", "SOLVED",
@@ -4351,8 +4352,19 @@ TEST(ControlAsk, TheGainOfMarginalStabilityAndTheComputedPartOfAnExamQuestion) {
         {"(i) Sketch the root locus of G(s) = K/(s(s + 4)(s + 6)). (ii) Find the breakaway point on the real axis.",
          "SOLVED", "ctrl_breakaway_points", "points", R"({"num":[1.0],"den":[1.0,10.0,24.0,0.0]})"},
         {"G(s) = 5/(s+2). (a) Sketch the step response. (b) Describe its shape.", "NEEDS_INPUT", "", "", ""},
+        // The numbers of a list of steps are no values.
+        {"1) Scalar Kalman filter, model x[k+1] = a x[k] + w, z = x + v.\n2) Data: current estimate x = 2, variance "
+         "P = 0.5, a = 0.9, process noise variance q = 0.1, measurement noise variance r = 0.4, new measurement z = "
+         "2.6.\n3) Find the updated (posterior) estimate after one predict-and-update step.",
+         "SOLVED", "ctrl_kalman_scalar_step", "x_post", R"({"x":2.0,"P":0.5,"a":0.9,"q":0.1,"r":0.4,"z":2.6})"},
+        {"1) The plant is G(s) = 10/(s(s+2)). 2) The loop has unity feedback. 3) What is the phase margin?", "SOLVED",
+         "ctrl_stability_margins", "pm_deg", ""},
+        {"1) zeta = 0.5, wn = 4 rad/s. 2) Sketch the step response. 3) Find the peak time.", "SOLVED", "ctrl_peak_time",
+         "Tp", R"({"zeta":0.5,"wn":4.0})"},
     };
     expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[7].question), "x_post"), "2.24640883978");
+    EXPECT_EQ(answer_value(ask(cases[9].question), "Tp"), "0.906899682117");
     EXPECT_EQ(answer_value(ask(cases[0].question), "K_max"), "322.0");
     EXPECT_EQ(answer_value(ask(cases[1].question), "K_max"), "20.0");
     EXPECT_EQ(answer_value(ask(cases[2].question), "K_max"), "322.0");

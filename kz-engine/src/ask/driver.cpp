@@ -3533,6 +3533,10 @@ std::vector<Token> without_described_parts(std::vector<Token> tokens) {
     // The length of the mark at k of the part numbered `order`, or 0.
     const auto mark_at = [&](std::size_t k, std::size_t order, bool roman) -> std::size_t {
         if (k > 0 && !is_sentence_end(tokens[k - 1]) && tokens[k - 1].text != ":") return 0;
+        // "1)", "2)": a numbered list of steps.
+        if (k + 1 < n && tokens[k].kind == TokenKind::number && tokens[k].text == std::to_string(order + 1) &&
+            tokens[k + 1].text == ")")
+            return 2;
         const std::string_view want = roman ? kRoman[order] : kLetters[order];
         if (k + 2 < n && tokens[k].text == "(" && tokens[k + 1].lower == want && tokens[k + 2].text == ")") return 3;
         if (k + 1 < n && tokens[k].lower == want && tokens[k + 1].text == ")") return 2;
@@ -3572,7 +3576,10 @@ std::vector<Token> without_described_parts(std::vector<Token> tokens) {
                 described[p] = false;
         kept += !described[p];
     }
-    if (kept == 0 || kept == marks.size()) return tokens;
+    // The numbers of a list of steps ("1) Model: ... 2) Data: ... 3) Find
+    // ...") are no values, whatever its steps ask.
+    const bool numbered = tokens[marks[0].first].kind == TokenKind::number;
+    if (kept == 0 || (kept == marks.size() && !numbered)) return tokens;
     std::vector<bool> drop(n, false);
     for (std::size_t p = 0; p < marks.size(); ++p) {
         const std::size_t begin = marks[p].first;
@@ -5350,7 +5357,7 @@ Value ask(const Model& model, std::string_view question) {
     // asked: the bound is never an input.
     const std::vector<Token> tokens = with_named_quantity_for_it(
         with_bound_check_as_value(read_arithmetic_values(read_pi_numbers(read_value_words(without_closing_remarks(
-            without_background_clauses(without_described_parts(without_question_label(tokenize_question(question)))),
+            without_background_clauses(without_question_label(without_described_parts(tokenize_question(question)))),
             model))))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
