@@ -4373,6 +4373,26 @@ TEST(ControlAsk, TheGainOfMarginalStabilityAndTheComputedPartOfAnExamQuestion) {
     EXPECT_EQ(answer_value(ask(cases[5].question), "points"), "[-1.56949912596]");
 }
 
+// A statement the writer takes back ("... sorry: G(s) = ...", "Correction:
+// ...", "Sorry, I meant ...") is left out, and the one said again is read;
+// a "sorry" that writes no value takes nothing back.
+TEST(ControlAsk, AStatementTakenBackIsNotRead) {
+    const Answered cases[] = {
+        {"A model with poles at minus two and minus five, no zeros, gain of three in zero-pole-gain form... sorry: "
+         "G(s) = (6s^2 + 18s + 12)/(2s^3 + 10s^2 + 28s + 40). What is the zero-pole-gain constant k?",
+         "SOLVED", "ctrl_poles_zeros", "gain", R"({"num":[6.0,18.0,12.0],"den":[2.0,10.0,28.0,40.0]})"},
+        {"The damping ratio is 0.3. Correction: the damping ratio is 0.5. What is the percent overshoot?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"zeta = 0.2 and wn = 3. Sorry, I meant zeta = 0.4 and wn = 3 rad/s. Peak time?", "SOLVED", "ctrl_peak_time",
+         "Tp", R"({"zeta":0.4,"wn":3.0})"},
+        {"G(s) = 5/(s+2). Sorry, I'm new to this: what is the DC gain?", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[5.0],"den":[1.0,2.0]})"},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "gain"), "3.0");
+    EXPECT_EQ(answer_value(ask(cases[2].question), "Tp"), "1.14258620141");
+}
+
 // Two neighbouring letters typed in each other's place ("stabel", "sytem",
 // "overhsoot") are the vocabulary word the swap makes, in the search for
 // the capability and in its reading alike.

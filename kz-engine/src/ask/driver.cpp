@@ -3589,6 +3589,48 @@ std::vector<Token> without_described_parts(std::vector<Token> tokens) {
     return kept_tokens(std::move(tokens), drop);
 }
 
+// A statement the writer takes back and says again ("A model with poles at
+// -2 and -5 ... sorry: G(s) = (6s^2 + 18s + 12)/(...)", "The gain is 4.
+// Correction: the gain is 5."): the sentence before a correction that opens
+// its own sentence ("Sorry:", "Sorry, I meant", "I meant:", "Correction:",
+// "Scratch that,") is left out with the marker, when the correction writes
+// a value of its own. A "sorry" that writes no value ("Sorry, I'm new to
+// this") corrects nothing.
+std::vector<Token> without_taken_back_statement(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto is = [&](std::size_t j, std::string_view w) { return j < n && tokens[j].lower == w; };
+    for (std::size_t k = 1; k < n; ++k) {
+        if (!is_sentence_end(tokens[k - 1])) continue;
+        std::size_t after = 0;
+        if ((is(k, "sorry") || is(k, "correction") || is(k, "oops")) && k + 1 < n && tokens[k + 1].text == ":")
+            after = k + 2;
+        else if (is(k, "sorry") && k + 3 < n && tokens[k + 1].text == "," && is(k + 2, "i") &&
+                 (is(k + 3, "meant") || is(k + 3, "mean")))
+            after = k + 4;
+        else if (is(k, "i") && is(k + 1, "meant") && k + 2 < n && tokens[k + 2].text == ":")
+            after = k + 3;
+        else if (is(k, "scratch") && is(k + 1, "that"))
+            after = k + 2;
+        if (after == 0) continue;
+        if (after < n && (tokens[after].text == ":" || tokens[after].text == ",")) ++after;
+        // The correction writes a value in its sentence.
+        bool value = false;
+        for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !value; ++j)
+            value = tokens[j].kind == TokenKind::number || tokens[j].kind == TokenKind::list;
+        if (!value) continue;
+        // The sentence taken back: from the end of the one before it (the
+        // dots of "..." end no sentence of their own).
+        std::size_t begin = k - 1;
+        while (begin > 0 && is_sentence_end(tokens[begin - 1])) --begin;
+        while (begin > 0 && !is_sentence_end(tokens[begin - 1])) --begin;
+        if (begin + 1 >= k) continue;
+        std::vector<bool> drop(n, false);
+        for (std::size_t j = begin; j < after; ++j) drop[j] = true;
+        return kept_tokens(std::move(tokens), drop);
+    }
+    return tokens;
+}
+
 std::vector<Token> without_question_label(std::vector<Token> tokens) {
     static constexpr std::array<std::string_view, 17> kLabels = {
         "run",  "test", "trial", "case",       "question", "problem", "exercise", "ex",     "q",
@@ -5355,10 +5397,11 @@ Value ask(const Model& model, std::string_view question) {
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
     // A check against a bound before the value asked is read as the value
     // asked: the bound is never an input.
-    const std::vector<Token> tokens = with_named_quantity_for_it(
-        with_bound_check_as_value(read_arithmetic_values(read_pi_numbers(read_value_words(without_closing_remarks(
-            without_background_clauses(without_question_label(without_described_parts(tokenize_question(question)))),
-            model))))));
+    const std::vector<Token> tokens =
+        with_named_quantity_for_it(with_bound_check_as_value(read_arithmetic_values(read_pi_numbers(read_value_words(
+            without_closing_remarks(without_background_clauses(without_question_label(without_described_parts(
+                                        without_taken_back_statement(tokenize_question(question))))),
+                                    model))))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())
