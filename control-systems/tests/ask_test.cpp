@@ -4339,6 +4339,11 @@ TEST(ControlAsk, TheGainOfMarginalStabilityAndTheComputedPartOfAnExamQuestion) {
          "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,11.5,28.0,0.0]})"},
         {"For 1/(s(s+1)(s+4)), what is the K for which the loop is marginally stable?", "SOLVED",
          "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,5.0,4.0,0.0]})"},
+        {"Open-loop transfer function with a pole at the origin and two more poles at -2 and -5, no zeros. What gain "
+         "K makes the closed loop marginally stable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,7.0,10.0,0.0]})"},
+        {"For 1/(s(s+2)(s+6)), find the gain that makes the loop marginally stable.", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,8.0,12.0,0.0]})"},
         {"Exam Q3. Unity negative feedback, forward path G(s) = K/(s(s+3.5)(s+8)). (a) Sketch the root locus for K > "
          "0. (b) Find the gain K at which the closed loop becomes marginally stable. (c) Comment on the frequency of "
          "oscillation at that gain.",
@@ -4363,14 +4368,17 @@ TEST(ControlAsk, TheGainOfMarginalStabilityAndTheComputedPartOfAnExamQuestion) {
          "Tp", R"({"zeta":0.5,"wn":4.0})"},
     };
     expect_answers(cases);
-    EXPECT_EQ(answer_value(ask(cases[7].question), "x_post"), "2.24640883978");
-    EXPECT_EQ(answer_value(ask(cases[9].question), "Tp"), "0.906899682117");
-    EXPECT_EQ(answer_value(ask(cases[0].question), "K_max"), "322.0");
-    EXPECT_EQ(answer_value(ask(cases[1].question), "K_max"), "20.0");
-    EXPECT_EQ(answer_value(ask(cases[2].question), "K_max"), "322.0");
-    EXPECT_EQ(answer_value(ask(cases[3].question), "pm_deg"), "34.9348315211");
-    EXPECT_EQ(answer_value(ask(cases[4].question), "eigenvalues"), "[-2.0,-1.0]");
-    EXPECT_EQ(answer_value(ask(cases[5].question), "points"), "[-1.56949912596]");
+    const std::pair<std::size_t, const char*> values[] = {{0, "K_max=322.0"},
+                                                          {1, "K_max=20.0"},
+                                                          {2, "K_max=70.0"},
+                                                          {3, "K_max=96.0"},
+                                                          {4, "K_max=322.0"},
+                                                          {5, "pm_deg=34.9348315211"},
+                                                          {6, "eigenvalues=[-2.0,-1.0]"},
+                                                          {7, "points=[-1.56949912596]"},
+                                                          {9, "x_post=2.24640883978"},
+                                                          {11, "Tp=0.906899682117"}};
+    for (const auto& [at, output] : values) expect_output(ask(cases[at].question), output, cases[at].question);
 }
 
 // A statement the writer takes back ("... sorry: G(s) = ...", "Correction:

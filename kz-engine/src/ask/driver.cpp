@@ -2216,15 +2216,31 @@ std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
 }
 
 // "the gain K at which the closed loop becomes marginally stable", "the K
-// for which the loop is marginally stable": the gain asked for marginal
-// stability, said as "the gain K for marginal stability". The clause's
-// subject is at most four words; other clauses stay as written.
+// for which the loop is marginally stable", "what gain makes the closed
+// loop marginally stable": the gain asked for marginal stability, said as
+// "the gain K for marginal stability". The clause's subject is at most four
+// words; other clauses stay as written.
 std::vector<Token> read_marginal_stability_clause(std::vector<Token> tokens) {
     const std::size_t n = tokens.size();
     const auto at = [&](std::size_t i) -> std::string_view {
         return i < n ? std::string_view(tokens[i].lower) : std::string_view();
     };
     for (std::size_t k = 0; k + 4 < n; ++k) {
+        // "what gain K makes the closed loop marginally stable": the verb
+        // after the gain asked.
+        const bool gain_before =
+            k >= 1 &&
+            (at(k - 1) == "k" || at(k - 1) == "gain" ||
+             ((at(k - 1) == "that" || at(k - 1) == "which") && k >= 2 && (at(k - 2) == "k" || at(k - 2) == "gain")));
+        if (gain_before && (at(k) == "makes" || at(k) == "make" || at(k) == "renders" || at(k) == "leaves")) {
+            std::size_t e = k + 1;
+            while (e < n && e <= k + 4 && tokens[e].kind == TokenKind::word && at(e) != "marginally") ++e;
+            if (at(e) != "marginally" || at(e + 1) != "stable" || e == k + 1) continue;
+            std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+            append_words(out, "for marginal stability", tokens[k].space_before);
+            out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(e + 2), tokens.end());
+            return out;
+        }
         if ((at(k) != "at" && at(k) != "for") || at(k + 1) != "which") continue;
         std::size_t v = k + 2;
         while (v < n && v <= k + 6 && tokens[v].kind == TokenKind::word && at(v) != "becomes" && at(v) != "become" &&
@@ -4550,7 +4566,9 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             w != "remain" && w != "remains" && w != "turn" && w != "turns" && w != "for")
             continue;
         std::size_t j = k + 1;
-        if (j < tokens.size() && (tokens[j].lower == "closed-loop" || tokens[j].lower == "marginally")) ++j;
+        if (j < tokens.size() &&
+            (tokens[j].lower == "closed-loop" || tokens[j].lower == "marginally" || tokens[j].lower == "marginal"))
+            ++j;
         if (j >= tokens.size()) continue;
         const std::string& v = tokens[j].lower;
         stability_said = stability_said || v == "stable" || v == "unstable" || v == "stability" || v == "instability";
