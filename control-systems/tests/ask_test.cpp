@@ -4033,7 +4033,8 @@ TEST(ControlAsk, AnAttemptOfTheWriterOrAnotherPersonIsAClaim) {
 
 TEST(ControlAsk, AClaimPutToTheCheckClaimsTheValuesAfterItsVerb) {
     // "Is it true that ...?", "Am I right that ...?" and another's claim a
-    // later sentence checks ("Someone claimed ... Is that so?"): the values
+    // later sentence checks ("Someone claimed ... Is that so?", "... told me
+    // that ... Is that true?"): the values
     // after the clause's verb are claimed, those of its subject and of a
     // condition after "for" are inputs; a claim of what a quantity is asks
     // that quantity, and the follow-up "If not, what is it?" with it. The
@@ -4055,9 +4056,13 @@ TEST(ControlAsk, AClaimPutToTheCheckClaimsTheValuesAfterItsVerb) {
          "ctrl_first_order_specs", "time_constant", R"({"K":4.0,"tau":2.0})"},
         {"My friend claimed that zeta = 0.3 gives a peak time of 1 s for wn = 4 rad/s. Is that so?", "SOLVED",
          "ctrl_peak_time", "Tp", R"({"zeta":0.3,"wn":4.0})"},
+        {"Someone told me that zeta = 0.7 gives 5 % overshoot. Is that true? What is the actual overshoot?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.7})"},
         // A system after the verb is what the claim is about; a claim no
         // sentence checks, or one with no value, is read as before.
         {"Someone claimed the plant is 10/(s(s+2)). What is the velocity error constant?", "SOLVED",
+         "ctrl_error_constants", "K_static", R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp"})"},
+        {"My supervisor told me that the plant is 10/(s(s+2)). What is the velocity error constant?", "SOLVED",
          "ctrl_error_constants", "K_static", R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp"})"},
         {"Is it true that the plant 5/(s+2) is stable?", "SOLVED", "", "stable", ""},
     };
@@ -4068,6 +4073,7 @@ TEST(ControlAsk, AClaimPutToTheCheckClaimsTheValuesAfterItsVerb) {
     EXPECT_EQ(answer_value(ask(claims[3].question), "dc_gain"), "2.5");
     EXPECT_EQ(answer_value(ask(claims[4].question), "time_constant"), "2.0");
     EXPECT_EQ(answer_value(ask(claims[5].question), "Tp"), "0.823320985479");
+    EXPECT_EQ(answer_value(ask(claims[6].question), "PO"), "4.59879102603");
 }
 
 TEST(ControlAsk, ARequiredBoundBesideTheGivenSystemIsNoInput) {

@@ -3917,11 +3917,16 @@ bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& 
         after_verb = true;
         return true;
     }
-    if ((w == "claimed" || w == "claims" || w == "reckons" || w == "insists" || w == "insisted") && k > 0 &&
-        !is(k - 1, "i") && !is(k - 1, "we")) {
+    if ((w == "claimed" || w == "claims" || w == "reckons" || w == "insists" || w == "insisted" || w == "told" ||
+         w == "tells") &&
+        k > 0 && !is(k - 1, "i") && !is(k - 1, "we")) {
         std::size_t end = k;
         while (end < tokens.size() && !is_sentence_end(tokens[end])) ++end;
-        const std::optional<std::size_t> verb = after_clause_verb(tokens, is(k + 1, "that") ? k + 2 : k + 1);
+        // "told me that", "tells us that".
+        std::size_t clause = k + 1;
+        if ((w == "told" || w == "tells") && (is(clause, "me") || is(clause, "us"))) ++clause;
+        if (is(clause, "that")) ++clause;
+        const std::optional<std::size_t> verb = after_clause_verb(tokens, clause);
         if (verb && end < tokens.size() && claim_checked_at(tokens, end + 1)) {
             after = *verb;
             after_verb = true;
