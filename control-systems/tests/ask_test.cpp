@@ -4058,6 +4058,10 @@ TEST(ControlAsk, AClaimPutToTheCheckClaimsTheValuesAfterItsVerb) {
          "ctrl_peak_time", "Tp", R"({"zeta":0.3,"wn":4.0})"},
         {"Someone told me that zeta = 0.7 gives 5 % overshoot. Is that true? What is the actual overshoot?", "SOLVED",
          "ctrl_percent_overshoot", "PO", R"({"zeta":0.7})"},
+        {"A colleague tells us that the DC gain of 5/(s+2) is 3. Is he right? What is it?", "SOLVED", "ctrl_dc_gain",
+         "dc_gain", R"({"num":[5.0],"den":[1.0,2.0]})"},
+        {"My friend claims the time constant of 4/(2s + 1) is 4 s. Is she right? If not, what is it?", "SOLVED",
+         "ctrl_first_order_specs", "time_constant", R"({"K":4.0,"tau":2.0})"},
         // A system after the verb is what the claim is about; a claim no
         // sentence checks, or one with no value, is read as before.
         {"Someone claimed the plant is 10/(s(s+2)). What is the velocity error constant?", "SOLVED",
@@ -4074,6 +4078,8 @@ TEST(ControlAsk, AClaimPutToTheCheckClaimsTheValuesAfterItsVerb) {
     EXPECT_EQ(answer_value(ask(claims[4].question), "time_constant"), "2.0");
     EXPECT_EQ(answer_value(ask(claims[5].question), "Tp"), "0.823320985479");
     EXPECT_EQ(answer_value(ask(claims[6].question), "PO"), "4.59879102603");
+    EXPECT_EQ(answer_value(ask(claims[7].question), "dc_gain"), "2.5");
+    EXPECT_EQ(answer_value(ask(claims[8].question), "time_constant"), "2.0");
 }
 
 TEST(ControlAsk, ARequiredBoundBesideTheGivenSystemIsNoInput) {

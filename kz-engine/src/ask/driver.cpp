@@ -4133,10 +4133,30 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         const bool claimed =
             std::any_of(drop.begin() + static_cast<std::ptrdiff_t>(after),
                         drop.begin() + static_cast<std::ptrdiff_t>(sentence_end), [](bool d) { return d; });
-        if (after_verb && copula && claimed && tokens[k].lower == "that" && k >= 3) {
-            tokens[k - 3].text = tokens[k - 3].lower = "what";
-            tokens[k - 2].text = tokens[k - 2].lower = "is";
-            drop[k - 1] = drop[k] = drop[verb] = true;
+        // Another's claim ("A colleague tells us that the DC gain of 5/(s+2)
+        // is 3. Is he right? What is it?") is asked the same way, its
+        // sentence's words up to the claimed clause and its check left out.
+        std::size_t start = k;
+        while (start > 0 && !is_sentence_end(tokens[start - 1])) --start;
+        std::size_t clause = k + 1;
+        if (tokens[k].lower != "that") {
+            if (clause < n && (tokens[clause].lower == "me" || tokens[clause].lower == "us")) ++clause;
+            if (clause < n && tokens[clause].lower == "that") ++clause;
+        }
+        const bool asks = after_verb && copula && claimed && clause > start + 1 && clause < verb &&
+                          (tokens[k].lower != "that" || k == start + 3);
+        if (asks) {
+            tokens[start].text = tokens[start].lower = "what";
+            tokens[start + 1].text = tokens[start + 1].lower = "is";
+            for (std::size_t m = start + 2; m < clause; ++m) drop[m] = true;
+            drop[verb] = true;
+            std::size_t next = sentence_end + 1;
+            // The check of another's claim ("Is he right?") asks no more.
+            if (tokens[k].lower != "that" && claim_checked_at(tokens, next)) {
+                while (next < n && !is_sentence_end(tokens[next])) drop[next++] = true;
+                if (next < n) drop[next] = true;
+                sentence_end = next;
+            }
             // The follow-up that asks the same quantity by a pronoun ("If
             // not, what is it?", "What is it really?") is then said.
             std::size_t end = sentence_end + 1;
