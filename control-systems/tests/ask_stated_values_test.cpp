@@ -692,6 +692,11 @@ TEST(ControlReading, ReferencesStepsOfAProcedureAndYearsAreNoValues) {
         {"Tests in 2019 gave a damping ratio of 0.58. What percent overshoot?", "ctrl_percent_overshoot",
          R"({"zeta":0.58})", "PO"},
         {"From eq. 4, zeta = 0.25. Percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.25})", "PO"},
+        {"Reviewer 2 asks about robustness in section 3. For our plant G(s) = 4/(s^2 + 0.8s + 4), what's the "
+         "H-infinity norm (peak gain)?",
+         "ctrl_hinf_norm", R"({"num":[4.0],"den":[1.0,0.8,4.0]})", "hinf"},
+        {"As referee 1 noted, what is the H-infinity norm of G(s) = 4/(s^2 + 0.8s + 4)?", "ctrl_hinf_norm",
+         R"({"num":[4.0],"den":[1.0,0.8,4.0]})", "hinf"},
         {"A step of 2 into a first-order plant with gain 3 and time constant 4 s: output at t = 2 s?",
          "ctrl_first_order_step", R"({"K":3.0,"tau":4.0,"t":2.0,"A":2.0})", "y"},
     };
@@ -701,6 +706,7 @@ TEST(ControlReading, ReferencesStepsOfAProcedureAndYearsAreNoValues) {
     // value the question does not place.
     const Value rig = ask("Rig 7 kg, damping ratio 0.45: percent overshoot?");
     expect_one_unused(rig, "7 kg");
+    expect_one_unused(ask("Reviewer 2 kg: H-infinity norm of G(s) = 4/(s^2 + 0.8s + 4)?"), "2 kg");
     EXPECT_EQ(text(ask("A damping ratio of 0.45 and 2024 of something else: percent overshoot?"), "outcome"),
               "NEEDS_INPUT");
 }

@@ -760,15 +760,15 @@ TEST(ControlAsk, AGainAskedForStabilityIsTheLimitOfTheLoop) {
 
 // Without a complete reading, the near one that reads every value and
 // names its result says what it lacks, before a stronger one that leaves a
-// value unread: a test point written is read by the gain at that point,
-// not by the breakaway gains. Where none reads every value, the front says.
+// value unread: a test point written is read by the gain at that point
+// (the "loop gain" it asks is that gain), not by the breakaway gains.
+// Where none reads every value, the front says.
 TEST(ControlAsk, AReadingOfEveryValueGoesBeforeOneLeavingAValue) {
     const Answered cases[] = {
         {"With open-loop poles at 0, -1 and -5 and no zeros, what loop gain is needed at the point s = -2 + 2j of "
          "the locus?",
-         "NEEDS_INPUT", "ctrl_locus_gain_at_point", "K",
-         R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-2.0,"s_im":2.0})"},
-        {"Open-loop poles at 0 and -4: what loop gain is needed for the locus point s = -2 + j2?", "NEEDS_INPUT",
+         "SOLVED", "ctrl_locus_gain_at_point", "K", R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-2.0,"s_im":2.0})"},
+        {"Open-loop poles at 0 and -4: what loop gain is needed for the locus point s = -2 + j2?", "SOLVED",
          "ctrl_locus_gain_at_point", "K", ""},
         {"Open-loop poles at 0, -2 and -4, no zeros: at which gain does the locus break away, 3 branches?",
          "NEEDS_INPUT", "ctrl_breakaway_points", "gains", ""},
@@ -4314,6 +4314,57 @@ TEST(ControlAsk, AnAttemptOfTheWriterOrAnotherPersonIsAClaim) {
     expect_answers(inputs);
 }
 
+TEST(ControlAsk, AClaimPutToTheCheckClaimsTheValuesAfterItsVerb) {
+    // "Is it true that ...?", "Am I right that ...?" and another's claim a
+    // later sentence checks ("Someone claimed ... Is that so?", "... told me
+    // that ... Is that true?"): the values
+    // after the clause's verb are claimed, those of its subject and of a
+    // condition after "for" are inputs; a claim of what a quantity is asks
+    // that quantity, and the follow-up "If not, what is it?" with it. The
+    // values were computed apart (PO from the pole's damping, the roots of
+    // the quartic, pi/(wn sqrt(1 - zeta^2))).
+    const Answered claims[] = {
+        {"Is it true that closed-loop poles at -2.4 ± j5.1 give roughly 10 % overshoot? What's the percent overshoot "
+         "really?",
+         "SOLVED", "ctrl_second_order_from_poles", "PO", R"({"sigma":2.4,"wd":5.1})"},
+        {"Someone in the lab claimed the characteristic polynomial s^4 + 4s^3 + 9s^2 + 10s + 8 has its slowest poles "
+         "at real part -1. Is that so? What is the largest real part of its roots?",
+         "SOLVED", "ctrl_pole_stability", "max_real_part", R"({"den":[1.0,4.0,9.0,10.0,8.0]})"},
+        {"Am I right that the parallel integral gain is Ki = 10 for a standard-form PID with Kp = 4, Ti = 2.5 s and "
+         "Td = 0.2 s? If not, what is it?",
+         "SOLVED", "ctrl_pid_standard_to_parallel", "Ki", R"({"Kp":4.0,"Ti":2.5,"Td":0.2})"},
+        {"Is it true that the DC gain of 5/(s+2) is 3? If not, what is it?", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[5.0],"den":[1.0,2.0]})"},
+        {"Am I right that the time constant of 4/(2s + 1) is 4 s? If not, what is it?", "SOLVED",
+         "ctrl_first_order_specs", "time_constant", R"({"K":4.0,"tau":2.0})"},
+        {"My friend claimed that zeta = 0.3 gives a peak time of 1 s for wn = 4 rad/s. Is that so?", "SOLVED",
+         "ctrl_peak_time", "Tp", R"({"zeta":0.3,"wn":4.0})"},
+        {"Someone told me that zeta = 0.7 gives 5 % overshoot. Is that true? What is the actual overshoot?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.7})"},
+        {"A colleague tells us that the DC gain of 5/(s+2) is 3. Is he right? What is it?", "SOLVED", "ctrl_dc_gain",
+         "dc_gain", R"({"num":[5.0],"den":[1.0,2.0]})"},
+        {"My friend claims the time constant of 4/(2s + 1) is 4 s. Is she right? If not, what is it?", "SOLVED",
+         "ctrl_first_order_specs", "time_constant", R"({"K":4.0,"tau":2.0})"},
+        // A system after the verb is what the claim is about; a claim no
+        // sentence checks, or one with no value, is read as before.
+        {"Someone claimed the plant is 10/(s(s+2)). What is the velocity error constant?", "SOLVED",
+         "ctrl_error_constants", "K_static", R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp"})"},
+        {"My supervisor told me that the plant is 10/(s(s+2)). What is the velocity error constant?", "SOLVED",
+         "ctrl_error_constants", "K_static", R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp"})"},
+        {"Is it true that the plant 5/(s+2) is stable?", "SOLVED", "", "stable", ""},
+    };
+    expect_answers(claims);
+    EXPECT_EQ(answer_value(ask(claims[0].question), "PO"), "22.8002988453");
+    EXPECT_EQ(answer_value(ask(claims[1].question), "max_real_part"), "-0.5");
+    EXPECT_EQ(answer_value(ask(claims[2].question), "Ki"), "1.6");
+    EXPECT_EQ(answer_value(ask(claims[3].question), "dc_gain"), "2.5");
+    EXPECT_EQ(answer_value(ask(claims[4].question), "time_constant"), "2.0");
+    EXPECT_EQ(answer_value(ask(claims[5].question), "Tp"), "0.823320985479");
+    EXPECT_EQ(answer_value(ask(claims[6].question), "PO"), "4.59879102603");
+    EXPECT_EQ(answer_value(ask(claims[7].question), "dc_gain"), "2.5");
+    EXPECT_EQ(answer_value(ask(claims[8].question), "time_constant"), "2.0");
+}
+
 TEST(ControlAsk, ARequiredBoundBesideTheGivenSystemIsNoInput) {
     // A bound that a sentence of its own requires of the result is left
     // out: the result of the written system is answered, never the bound.
@@ -4476,6 +4527,191 @@ TEST(ControlAsk, HowManyTimesThePlotGoesAroundMinusOneCountsItsEncirclements) {
                                "the Nyquist plot go around -1?"),
                            "N"),
               "-1");
+}
+
+// The point a Nyquist count is taken around ("the point -1", "the -1 point",
+// "the critical point -1") is named, no value; a unity-feedback loop written
+// whole runs at the loop gain 1. A gain letter with no value, a point
+// "-1/K" and a loop gain the question only writes as K leave the count
+// unanswered. The counts were computed from Z - P of 1 + K G.
+TEST(ControlAsk, TheCriticalPointOfANyquistCountIsNoValue) {
+    const Answered counts[] = {
+        {"Consider the unity-feedback loop with G(s) = 80/((s + 1)(s + 2)(s + 3)). Using the Nyquist criterion, how "
+         "many net clockwise encirclements of the point -1 are there?",
+         "SOLVED", "ctrl_nyquist", "N", R"({"num":[80.0],"den":[1.0,6.0,11.0,6.0],"K":1.0})"},
+        {"Nyquist plot of 20/((s+1)(s+2)(s+4)): count the encirclements of the -1 point.", "SOLVED", "ctrl_nyquist",
+         "N", R"({"num":[20.0],"den":[1.0,7.0,14.0,8.0]})"},
+        {"G(s) = 10/((s+1)^3): how many times does the Nyquist curve go around the critical point -1?", "SOLVED",
+         "ctrl_nyquist", "N", ""},
+        {"L(s) = 3(s + 1)/((s - 1)(s + 4)) with loop gain K = 2: net clockwise encirclements of the critical point -1 "
+         "by the Nyquist plot?",
+         "SOLVED", "ctrl_nyquist", "N", R"({"num":[3.0,3.0],"den":[1.0,3.0,-4.0],"K":2.0})"},
+        {"How large can K get before K/((s+1)^3) has encirclements of the point -1?", "NEEDS_INPUT", "ctrl_nyquist", "",
+         ""},
+        {"Nyquist: encirclements of the point -1/K for G(s) = 1/((s+1)(s+2)(s+3))", "NEEDS_INPUT", "ctrl_nyquist", "",
+         ""},
+        {"For the loop K G(s) with G(s) = 80/((s + 1)(s + 2)(s + 3)) and unity feedback, how many clockwise "
+         "encirclements of the point -1?",
+         "NEEDS_INPUT", "ctrl_nyquist", "", ""},
+    };
+    expect_answers(counts);
+    EXPECT_EQ(answer_value(ask(counts[0].question), "N"), "2");
+    EXPECT_EQ(answer_value(ask(counts[1].question), "N"), "0");
+    EXPECT_EQ(answer_value(ask(counts[2].question), "N"), "2");
+    EXPECT_EQ(answer_value(ask(counts[3].question), "N"), "-1");
+}
+
+// A locus's test point named with a subscript or an underscore ("s₀",
+// "s_0") where the question speaks of the locus's conditions, the
+// criterion solved for the gain ("K = 1/|G(s₀)|"), and the "loop gain" the
+// locus or a stability range gives. K = |D(s0)|/|N(s0)|, computed apart.
+TEST(ControlAsk, ALocusTestPointWithASubscriptAndItsLoopGain) {
+    const Answered cases[] = {
+        {"G(s) = 1 / (s(s + 4)(s + 6)), test point s₀ = −1.2 + j2.1: gain K from the magnitude condition |K·G(s₀)| = 1",
+         "SOLVED", "ctrl_locus_gain_at_point", "K",
+         R"({"num":[1.0],"den":[1.0,10.0,24.0,0.0],"s_re":-1.2,"s_im":2.1})"},
+        {"G(s) = 1/(s(s + 4)(s + 6)). Gain from the magnitude criterion, K = 1/|G(s₀)|, at s₀ = −2 + j3?", "SOLVED",
+         "ctrl_locus_gain_at_point", "K", R"({"num":[1.0],"den":[1.0,10.0,24.0,0.0],"s_re":-2.0,"s_im":3.0})"},
+        {"L(s) = (s + 2)/(s(s + 5)), s_0 = -3 + 4j: K from |K L(s_0)| = 1?", "SOLVED", "ctrl_locus_gain_at_point", "K",
+         ""},
+        {"G(s) = 1/(s(s+3)). K = 1/|G(s1)| at s1 = -1.5 + 2j?", "SOLVED", "ctrl_locus_gain_at_point", "K", ""},
+        {"With open-loop poles at 0, -1 and -5 and no zeros, what loop gain is needed at the point s = -2 + 2j of the "
+         "locus?",
+         "SOLVED", "ctrl_locus_gain_at_point", "K", R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-2.0,"s_im":2.0})"},
+        {"Poles at 0, -2 and -6: loop gain at the test point -1 + 2j?", "SOLVED", "ctrl_locus_gain_at_point", "K", ""},
+        {"Largest loop gain for stability of 1/(s(s+2)(s+4))?", "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        // The value of a function at a named point is no locus gain, and a
+        // real point is no test point.
+        {"G(s) = 1/(s(s+3)), s₁ = -2: K = 1/|G(s₁)|?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    const char* gains[] = {"44.352402697", "65.0", "5.42326144547", "6.25", "22.803508502", "26.9258240357"};
+    for (std::size_t k = 0; k < std::size(gains); ++k)
+        EXPECT_EQ(answer_value(ask(cases[k].question), "K"), gains[k]) << cases[k].question;
+    EXPECT_EQ(answer_value(ask(cases[6].question), "K_max"), "48.0");
+    EXPECT_NE(text(ask("What is G(s₀) for G(s) = (s+1)/(s+3) and s₀ = -2 + j?"), "capability"),
+              "ctrl_locus_gain_at_point");
+}
+
+// Roots said one by one after their count ("two more poles, one at minus
+// two and one at minus four"), with an integrator beside them, make the
+// plant; what the writer ends up with is what the working gives, and where
+// a response ends up is its final value.
+TEST(ControlAsk, PolesSaidOneByOneAndWhatTheWriterEndsUpWith) {
+    const Answered cases[] = {
+        {"Open loop K·G(s) with an integrator and two more poles, one at minus two and one at minus four, no zeros. "
+         "Up to what gain K does the closed loop stay stable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,6.0,8.0,0.0]})"},
+        {"The plant has an integrator and two more poles, one at -2 and one at -4. Max gain K for stability?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,6.0,8.0,0.0]})"},
+        {"Three poles, one at 0, one at -1 and one at -5, no zeros: breakaway points of the root locus?", "SOLVED",
+         "ctrl_breakaway_points", "points", R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0]})"},
+        {"I want to close the loop around G(s) = 8/(s(s + 3)) with the sensor H(s) = 20/(s + 20) in the feedback "
+         "path, negative feedback. What closed-loop denominator do I end up with?",
+         "SOLVED", "ctrl_feedback_connection", "den", ""},
+        {"Series connection of 2/(s+1) and 3/(s+4): what numerator do we end up with?", "SOLVED",
+         "ctrl_series_connection", "num", ""},
+        {"Where does the step response of 5/(s+2) end up?", "SOLVED", "ctrl_dc_gain", "final_value", ""},
+        // A root with a unit is a corner frequency, no pole of this list.
+        {"A filter with two poles, one at -2 and one at 10 rad/s: DC gain?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "K_max"), "48.0");
+    EXPECT_EQ(answer_value(ask(cases[3].question), "den"), "[1.0,23.0,60.0,160.0]");
+    EXPECT_EQ(answer_value(ask(cases[4].question), "num"), "[6.0]");
+    EXPECT_EQ(answer_value(ask(cases[5].question), "final_value"), "2.5");
+}
+
+// The gain "at which the closed loop becomes marginally stable" is the one
+// for marginal stability, the upper end of the stable range; of an exam
+// question in parts, the parts that ask a sketch or words are left out
+// when another asks a result, unless they write the system, and the
+// numbers of a list of steps go. K_max from Routh (11.5 · 28 = 322, 5 · 4 =
+// 20) and the Kalman step, computed apart.
+TEST(ControlAsk, TheGainOfMarginalStabilityAndTheComputedPartOfAnExamQuestion) {
+    const Answered cases[] = {
+        {"G(s) = K/(s(s+3.5)(s+8)). Find the gain K at which the closed loop becomes marginally stable.", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,11.5,28.0,0.0]})"},
+        {"For 1/(s(s+1)(s+4)), what is the K for which the loop is marginally stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,5.0,4.0,0.0]})"},
+        {"Open-loop transfer function with a pole at the origin and two more poles at -2 and -5, no zeros. What gain "
+         "K makes the closed loop marginally stable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,7.0,10.0,0.0]})"},
+        {"For 1/(s(s+2)(s+6)), find the gain that makes the loop marginally stable.", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,8.0,12.0,0.0]})"},
+        {"Exam Q3. Unity negative feedback, forward path G(s) = K/(s(s+3.5)(s+8)). (a) Sketch the root locus for K > "
+         "0. (b) Find the gain K at which the closed loop becomes marginally stable. (c) Comment on the frequency of "
+         "oscillation at that gain.",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,11.5,28.0,0.0]})"},
+        {"Problem 2: G(s) = 10/(s(s+2)). a) Draw the Bode plot. b) Find the phase margin. c) Discuss the robustness.",
+         "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        {"Consider A = [0 1; -2 -3]. (i) Explain what the eigenvalues mean. (ii) Compute the eigenvalues of A.",
+         "SOLVED", "ctrl_ss_eigenvalues", "eigenvalues", ""},
+        // The part that writes the system stays; parts that only ask words
+        // ask nothing to compute.
+        {"(i) Sketch the root locus of G(s) = K/(s(s + 4)(s + 6)). (ii) Find the breakaway point on the real axis.",
+         "SOLVED", "ctrl_breakaway_points", "points", R"({"num":[1.0],"den":[1.0,10.0,24.0,0.0]})"},
+        {"G(s) = 5/(s+2). (a) Sketch the step response. (b) Describe its shape.", "NEEDS_INPUT", "", "", ""},
+        // The numbers of a list of steps are no values.
+        {"1) Scalar Kalman filter, model x[k+1] = a x[k] + w, z = x + v.\n2) Data: current estimate x = 2, variance "
+         "P = 0.5, a = 0.9, process noise variance q = 0.1, measurement noise variance r = 0.4, new measurement z = "
+         "2.6.\n3) Find the updated (posterior) estimate after one predict-and-update step.",
+         "SOLVED", "ctrl_kalman_scalar_step", "x_post", R"({"x":2.0,"P":0.5,"a":0.9,"q":0.1,"r":0.4,"z":2.6})"},
+        {"1) The plant is G(s) = 10/(s(s+2)). 2) The loop has unity feedback. 3) What is the phase margin?", "SOLVED",
+         "ctrl_stability_margins", "pm_deg", ""},
+        {"1) zeta = 0.5, wn = 4 rad/s. 2) Sketch the step response. 3) Find the peak time.", "SOLVED", "ctrl_peak_time",
+         "Tp", R"({"zeta":0.5,"wn":4.0})"},
+    };
+    expect_answers(cases);
+    const std::pair<std::size_t, const char*> values[] = {{0, "K_max=322.0"},
+                                                          {1, "K_max=20.0"},
+                                                          {2, "K_max=70.0"},
+                                                          {3, "K_max=96.0"},
+                                                          {4, "K_max=322.0"},
+                                                          {5, "pm_deg=34.9348315211"},
+                                                          {6, "eigenvalues=[-2.0,-1.0]"},
+                                                          {7, "points=[-1.56949912596]"},
+                                                          {9, "x_post=2.24640883978"},
+                                                          {11, "Tp=0.906899682117"}};
+    for (const auto& [at, output] : values) expect_output(ask(cases[at].question), output, cases[at].question);
+}
+
+// A statement the writer takes back ("... sorry: G(s) = ...", "Correction:
+// ...", "Sorry, I meant ...") is left out, and the one said again is read;
+// a "sorry" that writes no value takes nothing back.
+TEST(ControlAsk, AStatementTakenBackIsNotRead) {
+    const Answered cases[] = {
+        {"A model with poles at minus two and minus five, no zeros, gain of three in zero-pole-gain form... sorry: "
+         "G(s) = (6s^2 + 18s + 12)/(2s^3 + 10s^2 + 28s + 40). What is the zero-pole-gain constant k?",
+         "SOLVED", "ctrl_poles_zeros", "gain", R"({"num":[6.0,18.0,12.0],"den":[2.0,10.0,28.0,40.0]})"},
+        {"The damping ratio is 0.3. Correction: the damping ratio is 0.5. What is the percent overshoot?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"zeta = 0.2 and wn = 3. Sorry, I meant zeta = 0.4 and wn = 3 rad/s. Peak time?", "SOLVED", "ctrl_peak_time",
+         "Tp", R"({"zeta":0.4,"wn":3.0})"},
+        {"G(s) = 5/(s+2). Sorry, I'm new to this: what is the DC gain?", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[5.0],"den":[1.0,2.0]})"},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "gain"), "3.0");
+    EXPECT_EQ(answer_value(ask(cases[2].question), "Tp"), "1.14258620141");
+}
+
+// Two neighbouring letters typed in each other's place ("stabel", "sytem",
+// "overhsoot") are the vocabulary word the swap makes, in the search for
+// the capability and in its reading alike.
+TEST(ControlAsk, TwoSwappedLettersAreATypingError) {
+    const Answered cases[] = {
+        {"is it stabel or not? caracteristic poly s^3+2s^2+4s+8", "SOLVED", "ctrl_pole_stability", "stability",
+         R"({"den":[1.0,2.0,4.0,8.0]})"},
+        {"is s^3 + 6s^2 + 11s + 6 stabel?", "SOLVED", "ctrl_pole_stability", "stability", ""},
+        {"Is the sytem with characteristic polynomial s^3 + s^2 + 2s + 8 stable?", "SOLVED", "ctrl_pole_stability",
+         "stability", ""},
+        {"percent overhsoot for zeta = 0.5?", "SOLVED", "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "stability"), R"("marginally stable")");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "stability"), R"("asymptotically stable")");
+    EXPECT_EQ(answer_value(ask(cases[2].question), "stability"), R"("unstable")");
 }
 
 // A characteristic polynomial written with its loop gain added last asks

@@ -726,8 +726,30 @@ const std::vector<WordForm>& typed_forms(const CapabilityIndex& index, const std
     return memo.emplace(word, word_forms(index.vocabulary, word, false)).first->second;
 }
 
+// Two neighbouring letters typed in each other's place ("stabel", "sytem",
+// "overhsoot"): the one vocabulary word a swap of them makes, for a word of
+// plain letters that the language does not know as written. Only asked of a
+// word no single edit makes a vocabulary word of.
+std::optional<std::string> swapped_letters_word(const CapabilityIndex& index, const std::string& word) {
+    if (!std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }) || is_english_word(word))
+        return std::nullopt;
+    std::optional<std::string> swapped;
+    for (std::size_t j = 0; j + 1 < word.size(); ++j) {
+        if (word[j] == word[j + 1]) continue;
+        std::string w = word;
+        std::swap(w[j], w[j + 1]);
+        if (!std::binary_search(index.vocabulary.begin(), index.vocabulary.end(), w)) continue;
+        if (swapped) return std::nullopt;
+        swapped = std::move(w);
+    }
+    return swapped;
+}
+
 std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std::string& word, TypedForms& memo) {
     std::vector<WordForm> forms = typed_forms(index, word, memo);
+    if (forms.empty() && char_count(word) >= 5)
+        if (std::optional<std::string> swapped = swapped_letters_word(index, word))
+            forms.push_back({*std::move(swapped), 0.65f});
     static constexpr std::array<std::string_view, 13> kSuffixes = {
         "ability", "ations", "ation", "ably", "able", "ised", "ized", "ing", "ise", "ize", "ed", "es", "e"};
     for (std::string_view suffix : kSuffixes) {
@@ -827,6 +849,13 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
         }
         if (verb) continue;
         const std::vector<WordForm>& forms = typed_forms(index, word, memo);
+        if (forms.empty()) {
+            if (std::optional<std::string> swapped = swapped_letters_word(index, word)) {
+                t.lower = *swapped;
+                t.text = std::move(*swapped);
+            }
+            continue;
+        }
         if (forms.empty() || forms[0].weight > 0.65f) continue;  // no typing error, or a prefix
         if (forms.size() > 1 && forms[1].weight == forms[0].weight) continue;
         // A word of the language is meant as written ("minimum" is no
@@ -2333,6 +2362,12 @@ std::size_t closed_loop_determinant(std::span<const Token> tokens, std::size_t k
 // after the 1, or 0. Bars around the transfer function alone ("|G(jw)| =
 // 1") ask a crossover, not this.
 std::size_t magnitude_criterion(std::span<const Token> tokens, std::size_t k) {
+    // "K = 1/|G(s0)|": the same criterion solved for the gain.
+    if (tokens[k].text == "K" && k + 9 < tokens.size() && tokens[k + 1].text == "=" &&
+        tokens[k + 2].kind == TokenKind::number && tokens[k + 2].value == 1.0 && tokens[k + 3].text == "/" &&
+        tokens[k + 4].text == "|" && function_letter(tokens[k + 5]) && tokens[k + 6].text == "(" &&
+        tokens[k + 7].kind == TokenKind::word && tokens[k + 8].text == ")" && tokens[k + 9].text == "|")
+        return k + 10;
     if (tokens[k].text != "|" || k + 1 >= tokens.size()) return 0;
     // "KG" written as one word: the gain's letter and the function's.
     const std::string& gain = tokens[k + 1].text;
@@ -2352,9 +2387,15 @@ std::size_t magnitude_criterion(std::span<const Token> tokens, std::size_t k) {
 // "s0" is "s". A name given a real value ("s1 = -2", a pole), or more than
 // one named point, stays as written.
 std::vector<Token> named_test_point(std::vector<Token> tokens) {
+    // "s0", "s₀" (a subscript digit) or "s_0".
     const auto point_name = [](const Token& t) {
-        return t.kind == TokenKind::word && t.text.size() == 2 && t.text[0] == 's' &&
-               std::isdigit(static_cast<unsigned char>(t.text[1]));
+        if (t.kind != TokenKind::word || t.text.empty() || t.text[0] != 's') return false;
+        const std::string_view rest = std::string_view(t.text).substr(1);
+        const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+        if (rest.size() == 1) return digit(rest[0]);
+        if (rest.size() == 2) return rest[0] == '_' && digit(rest[1]);
+        return rest.size() == 3 && rest.substr(0, 2) == "\xE2\x82" && static_cast<unsigned char>(rest[2]) >= 0x80 &&
+               static_cast<unsigned char>(rest[2]) <= 0x89;
     };
     std::string name;
     for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
@@ -2369,6 +2410,21 @@ std::vector<Token> named_test_point(std::vector<Token> tokens) {
         name = tokens[k].text;
     }
     if (name.empty()) return tokens;
+    // A name written with a subscript or an underscore ("s₀", "s_0") is the
+    // locus's test point only where the question speaks of the locus's
+    // conditions ("test point", "magnitude criterion", "|K G(s₀)| = 1");
+    // elsewhere "G(s₀)" may ask the function's value there, which the
+    // point read as s would turn into the function itself.
+    if (name.size() > 2) {
+        bool locus = false;
+        for (std::size_t k = 0; k < tokens.size() && !locus; ++k) {
+            const std::string& w = tokens[k].lower;
+            locus = w == "criterion" || w == "condition" || w == "locus" ||
+                    (w == "test" && k + 1 < tokens.size() && tokens[k + 1].lower == "point") ||
+                    magnitude_criterion(tokens, k) != 0;
+        }
+        if (!locus) return tokens;
+    }
     for (Token& t : tokens)
         if (t.text == name) t.text = t.lower = "s";
     return tokens;
@@ -2618,6 +2674,46 @@ std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
     return m + 1 - k;
 }
 
+// "the gain K at which the closed loop becomes marginally stable", "the K
+// for which the loop is marginally stable", "what gain makes the closed
+// loop marginally stable": the gain asked for marginal stability, said as
+// "the gain K for marginal stability". The clause's subject is at most four
+// words; other clauses stay as written.
+std::vector<Token> read_marginal_stability_clause(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    for (std::size_t k = 0; k + 4 < n; ++k) {
+        // "what gain K makes the closed loop marginally stable": the verb
+        // after the gain asked.
+        const bool gain_before =
+            k >= 1 &&
+            (at(k - 1) == "k" || at(k - 1) == "gain" ||
+             ((at(k - 1) == "that" || at(k - 1) == "which") && k >= 2 && (at(k - 2) == "k" || at(k - 2) == "gain")));
+        if (gain_before && (at(k) == "makes" || at(k) == "make" || at(k) == "renders" || at(k) == "leaves")) {
+            std::size_t e = k + 1;
+            while (e < n && e <= k + 4 && tokens[e].kind == TokenKind::word && at(e) != "marginally") ++e;
+            if (at(e) != "marginally" || at(e + 1) != "stable" || e == k + 1) continue;
+            std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+            append_words(out, "for marginal stability", tokens[k].space_before);
+            out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(e + 2), tokens.end());
+            return out;
+        }
+        if ((at(k) != "at" && at(k) != "for") || at(k + 1) != "which") continue;
+        std::size_t v = k + 2;
+        while (v < n && v <= k + 6 && tokens[v].kind == TokenKind::word && at(v) != "becomes" && at(v) != "become" &&
+               at(v) != "is" && at(v) != "goes" && at(v) != "turns" && at(v) != "gets")
+            ++v;
+        if (v >= n || tokens[v].kind != TokenKind::word || at(v + 1) != "marginally" || at(v + 2) != "stable") continue;
+        std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+        append_words(out, "for marginal stability", tokens[k].space_before);
+        out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(v + 3), tokens.end());
+        return out;
+    }
+    return tokens;
+}
+
 // "How many times does the Nyquist plot go around -1?", "... encircle the
 // point -1", "circle -1": the count of encirclements of -1, said as "how many
 // encirclements of -1 does the Nyquist plot make". The point written after
@@ -2637,6 +2733,7 @@ std::vector<Token> read_times_around_point(std::vector<Token> tokens) {
         else
             return 0;
         if (at(m) == "the" && at(m + 1) == "point") m += 2;
+        if (at(m) == "the" && at(m + 1) == "critical" && at(m + 2) == "point") m += 3;
         if (at(m) == "-" && at(m + 1) == "1") return m + 2 - i;
         if (m < n && tokens[m].kind == TokenKind::number && tokens[m].text == "-1") return m + 1 - i;
         return 0;
@@ -2889,9 +2986,13 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
             continue;
         }
         // "end up", "ends up", "ending up": the final value. Things that
-        // "end up in" a place ("poles that end up in the RHP") are no value.
+        // "end up in" a place ("poles that end up in the RHP") are no value,
+        // and what the writer ends up with ("what denominator do I end up
+        // with?") is what the working gives.
+        const bool writer_ends =
+            k > 0 && (tokens[k - 1].lower == "i" || tokens[k - 1].lower == "we" || tokens[k - 1].lower == "you");
         if ((t.lower == "end" || t.lower == "ends" || t.lower == "ending") && k + 1 < tokens.size() &&
-            tokens[k + 1].lower == "up" && (k + 2 >= tokens.size() || tokens[k + 2].lower != "in")) {
+            tokens[k + 1].lower == "up" && (k + 2 >= tokens.size() || tokens[k + 2].lower != "in") && !writer_ends) {
             append_words(out, "final value", t.space_before);
             ++k;
             continue;
@@ -3963,6 +4064,117 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
 // A label that numbers the question in a notebook, an exam or a list ("run
 // 3:", "Problem 4.", "Q2)", "test #2 -", "3)") names no value: it is left
 // out. A value written so ("gain 3: ...") has no label word and stays.
+// An exam question in parts ("(a) Sketch the root locus ... (b) Find the
+// gain K at which ... (c) Comment on ..."): the parts that ask a drawing or
+// words ("sketch", "draw", "comment", "discuss", "explain", "describe")
+// are no result to compute, and are left out when another part asks one;
+// the marks of the parts kept go too. Parts are marked "(a)" or "a)" (or
+// "(i)") at the start of a sentence, in order from the first letter.
+std::vector<Token> without_described_parts(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    static constexpr std::array<std::string_view, 8> kLetters = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    static constexpr std::array<std::string_view, 6> kRoman = {"i", "ii", "iii", "iv", "v", "vi"};
+    // The length of the mark at k of the part numbered `order`, or 0.
+    const auto mark_at = [&](std::size_t k, std::size_t order, bool roman) -> std::size_t {
+        if (k > 0 && !is_sentence_end(tokens[k - 1]) && tokens[k - 1].text != ":") return 0;
+        // "1)", "2)": a numbered list of steps.
+        if (k + 1 < n && tokens[k].kind == TokenKind::number && tokens[k].text == std::to_string(order + 1) &&
+            tokens[k + 1].text == ")")
+            return 2;
+        const std::string_view want = roman ? kRoman[order] : kLetters[order];
+        if (k + 2 < n && tokens[k].text == "(" && tokens[k + 1].lower == want && tokens[k + 2].text == ")") return 3;
+        if (k + 1 < n && tokens[k].lower == want && tokens[k + 1].text == ")") return 2;
+        return 0;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> marks;  // position, length
+    bool roman = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (marks.empty()) {
+            if (std::size_t m = mark_at(k, 0, false)) {
+                marks.emplace_back(k, m);
+            } else if ((m = mark_at(k, 0, true))) {
+                roman = true;
+                marks.emplace_back(k, m);
+            }
+            continue;
+        }
+        if (marks.size() >= (roman ? kRoman.size() : kLetters.size())) break;
+        if (const std::size_t m = mark_at(k, marks.size(), roman)) marks.emplace_back(k, m);
+    }
+    if (marks.size() < 2) return tokens;
+    static constexpr std::array<std::string_view, 11> kDescribing = {"sketch",  "draw",     "comment",   "discuss",
+                                                                     "explain", "describe", "interpret", "justify",
+                                                                     "label",   "mark",     "outline"};
+    std::vector<bool> described(marks.size(), false);
+    std::size_t kept = 0;
+    for (std::size_t p = 0; p < marks.size(); ++p) {
+        const std::size_t first = marks[p].first + marks[p].second;
+        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].first : n;
+        described[p] = first < n && among(tokens[first].lower, kDescribing);
+        // A part that writes the system ("(i) Sketch the root locus of G(s)
+        // = K/(s(s + 4)(s + 6))") gives what the other parts ask about, and
+        // stays.
+        for (std::size_t k = first; described[p] && k < end; ++k)
+            if (tokens[k].text == "=" || tokens[k].text == "/" || tokens[k].text == "[" ||
+                tokens[k].kind == TokenKind::list)
+                described[p] = false;
+        kept += !described[p];
+    }
+    // The numbers of a list of steps ("1) Model: ... 2) Data: ... 3) Find
+    // ...") are no values, whatever its steps ask.
+    const bool numbered = tokens[marks[0].first].kind == TokenKind::number;
+    if (kept == 0 || (kept == marks.size() && !numbered)) return tokens;
+    std::vector<bool> drop(n, false);
+    for (std::size_t p = 0; p < marks.size(); ++p) {
+        const std::size_t begin = marks[p].first;
+        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].first : n;
+        for (std::size_t k = begin; k < (described[p] ? end : begin + marks[p].second); ++k) drop[k] = true;
+    }
+    return kept_tokens(std::move(tokens), drop);
+}
+
+// A statement the writer takes back and says again ("A model with poles at
+// -2 and -5 ... sorry: G(s) = (6s^2 + 18s + 12)/(...)", "The gain is 4.
+// Correction: the gain is 5."): the sentence before a correction that opens
+// its own sentence ("Sorry:", "Sorry, I meant", "I meant:", "Correction:",
+// "Scratch that,") is left out with the marker, when the correction writes
+// a value of its own. A "sorry" that writes no value ("Sorry, I'm new to
+// this") corrects nothing.
+std::vector<Token> without_taken_back_statement(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto is = [&](std::size_t j, std::string_view w) { return j < n && tokens[j].lower == w; };
+    for (std::size_t k = 1; k < n; ++k) {
+        if (!is_sentence_end(tokens[k - 1])) continue;
+        std::size_t after = 0;
+        if ((is(k, "sorry") || is(k, "correction") || is(k, "oops")) && k + 1 < n && tokens[k + 1].text == ":")
+            after = k + 2;
+        else if (is(k, "sorry") && k + 3 < n && tokens[k + 1].text == "," && is(k + 2, "i") &&
+                 (is(k + 3, "meant") || is(k + 3, "mean")))
+            after = k + 4;
+        else if (is(k, "i") && is(k + 1, "meant") && k + 2 < n && tokens[k + 2].text == ":")
+            after = k + 3;
+        else if (is(k, "scratch") && is(k + 1, "that"))
+            after = k + 2;
+        if (after == 0) continue;
+        if (after < n && (tokens[after].text == ":" || tokens[after].text == ",")) ++after;
+        // The correction writes a value in its sentence.
+        bool value = false;
+        for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !value; ++j)
+            value = tokens[j].kind == TokenKind::number || tokens[j].kind == TokenKind::list;
+        if (!value) continue;
+        // The sentence taken back: from the end of the one before it (the
+        // dots of "..." end no sentence of their own).
+        std::size_t begin = k - 1;
+        while (begin > 0 && is_sentence_end(tokens[begin - 1])) --begin;
+        while (begin > 0 && !is_sentence_end(tokens[begin - 1])) --begin;
+        if (begin + 1 >= k) continue;
+        std::vector<bool> drop(n, false);
+        for (std::size_t j = begin; j < after; ++j) drop[j] = true;
+        return kept_tokens(std::move(tokens), drop);
+    }
+    return tokens;
+}
+
 std::vector<Token> without_question_label(std::vector<Token> tokens) {
     static constexpr std::array<std::string_view, 17> kLabels = {
         "run",  "test", "trial", "case",       "question", "problem", "exercise", "ex",     "q",
@@ -4340,10 +4552,69 @@ bool checks_claim_at(std::span<const Token> tokens, std::size_t begin) {
 // clause ("when the overshoot is 20 %", "for a step of 2" once a value was
 // claimed), with their units and the values joined to them by "and", "or"
 // or ",".
-bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& after) {
+// The position after the verb of the clause from `begin` ("closed-loop
+// poles at -2.4 ± j5.1 give", "the polynomial ... has", "the gain is"),
+// within its sentence, or nothing.
+std::optional<std::size_t> after_clause_verb(std::span<const Token> tokens, std::size_t begin) {
+    static constexpr auto kVerbs = std::to_array<std::string_view>(
+        {"is",     "are",   "was",   "were",     "gives",   "give",   "gave", "has", "have", "had",
+         "yields", "yield", "means", "produces", "produce", "equals", "lies", "lie", "sits", "sit"});
+    for (std::size_t j = begin; j < tokens.size() && !is_sentence_end(tokens[j]); ++j)
+        if (tokens[j].kind == TokenKind::word && among(tokens[j].lower, kVerbs)) return j + 1;
+    return std::nullopt;
+}
+
+// The sentence from `begin` asks whether the claim before it holds: a
+// check checks_claim_at reads, or "Is he right?", "Is that so?", "Was she
+// wrong?".
+bool claim_checked_at(std::span<const Token> tokens, std::size_t begin) {
+    if (checks_claim_at(tokens, begin)) return true;
+    const auto is = [&](std::size_t j, std::initializer_list<std::string_view> words) {
+        return j < tokens.size() && std::find(words.begin(), words.end(), tokens[j].lower) != words.end();
+    };
+    return is(begin, {"is", "are", "was", "were"}) && is(begin + 1, {"he", "she", "they", "that", "this", "it"}) &&
+           is(begin + 2, {"right", "correct", "true", "so", "wrong"}) && begin + 3 < tokens.size() &&
+           tokens[begin + 3].text == "?";
+}
+
+bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& after, bool& after_verb) {
     const auto is = [&](std::size_t j, std::string_view w) { return j < tokens.size() && tokens[j].lower == w; };
     const std::string& w = tokens[k].lower;
     after = k + 1;
+    after_verb = false;
+    // A claim put as the question's own check ("Is it true that poles at
+    // -2 ± 4j give 20 % overshoot?", "Am I right that Ki = 10 for ...?"),
+    // or another's claim a later sentence checks ("Someone claimed the
+    // polynomial has its slowest poles at -1. Is that so?"): the clause's
+    // subject is what the claim is about, and the values after its verb are
+    // claimed.
+    if (w == "that" && k >= 1 &&
+        (is(k - 1, "true") || is(k - 1, "right") || is(k - 1, "correct") || is(k - 1, "sure")) && k >= 3 &&
+        (is(k - 3, "is") || is(k - 3, "am") || is(k - 3, "are"))) {
+        std::size_t end = k;
+        while (end < tokens.size() && !is_sentence_end(tokens[end])) ++end;
+        const std::optional<std::size_t> verb = after_clause_verb(tokens, k + 1);
+        if (!verb || end >= tokens.size() || tokens[end].text != "?") return false;
+        after = *verb;
+        after_verb = true;
+        return true;
+    }
+    if ((w == "claimed" || w == "claims" || w == "reckons" || w == "insists" || w == "insisted" || w == "told" ||
+         w == "tells") &&
+        k > 0 && !is(k - 1, "i") && !is(k - 1, "we")) {
+        std::size_t end = k;
+        while (end < tokens.size() && !is_sentence_end(tokens[end])) ++end;
+        // "told me that", "tells us that".
+        std::size_t clause = k + 1;
+        if ((w == "told" || w == "tells") && (is(clause, "me") || is(clause, "us"))) ++clause;
+        if (is(clause, "that")) ++clause;
+        const std::optional<std::size_t> verb = after_clause_verb(tokens, clause);
+        if (verb && end < tokens.size() && claim_checked_at(tokens, end + 1)) {
+            after = *verb;
+            after_verb = true;
+            return true;
+        }
+    }
     if ((w == "hoping" || w == "hoped" || w == "hope") && is(k + 1, "for")) return after = k + 2, true;
     if (w == "expecting") return true;
     if (w == "expected" && k > 0 && is(k - 1, "i")) return true;
@@ -4441,7 +4712,8 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
     std::vector<bool> drop(n, false);
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t after = 0;
-        if (tokens[k].kind != TokenKind::word || !claim_marker_at(tokens, k, after)) continue;
+        bool after_verb = false;
+        if (tokens[k].kind != TokenKind::word || !claim_marker_at(tokens, k, after, after_verb)) continue;
         // An equality the claim writes ("got K = [2.1 1.4]", "found max
         // real part = -0.5", "my answer is K = 4", "q1 = -Kp - Kd/T = -6.8")
         // is claimed whole: the name written between the marker, a copula
@@ -4467,7 +4739,14 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         // the claim's object (its end then starts no claim of its own).
         bool last_claimed = false;
         bool skipped = false;
-        for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !among(tokens[j].lower, kConditions);) {
+        // After the verb of a checked clause, every value up to a condition
+        // ("for a standard-form PID with ...") is claimed ("give roughly 10 %
+        // overshoot", "has its slowest poles at real part -1"), but a system
+        // ("the plant is 5/(s+2)") is what the claim is about.
+        const auto stops = [&](std::size_t j) {
+            return among(tokens[j].lower, kConditions) || (after_verb && tokens[j].lower == "for");
+        };
+        for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !stops(j);) {
             if (tokens[j].text == "=") {
                 const std::size_t end = value_end(j + 1);
                 // "found K = 2.5 gives a margin of 45 deg": an equality that
@@ -4494,7 +4773,8 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
                 named = ++j;
                 continue;
             }
-            const bool opens = j == after || among(tokens[j - 1].lower, kCopulas) || tokens[j - 1].text == "=";
+            const bool opens =
+                after_verb || j == after || among(tokens[j - 1].lower, kCopulas) || tokens[j - 1].text == "=";
             if (!opens || !starts_value(j)) {
                 ++j;
                 continue;
@@ -4504,8 +4784,9 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
             // and a system after "the ... of" is what the result is of ("the
             // DC gain of 5/(s+2)"); "a denominator of s^2 + 6s + 12" claims it.
             const bool object =
-                tokens[j - 1].lower == "of" && j != after &&
-                ((names_system(j, value_end(j)) && !indefinite_before(j - 1)) || condition_since(named, j - 1));
+                (after_verb && names_system(j, value_end(j))) ||
+                (tokens[j - 1].lower == "of" && j != after &&
+                 ((names_system(j, value_end(j)) && !indefinite_before(j - 1)) || condition_since(named, j - 1)));
             if (object || (tokens[j - 1].lower == "as" && !(checked && names_system(j, value_end(j))))) {
                 named = j = value_end(j);
                 last_claimed = false, skipped = true;
@@ -4522,6 +4803,56 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
             }
             named = j;
             last_claimed = true, skipped = false;
+        }
+        // "Is it true that the DC gain of 5/(s+2) is 3? If not, what is
+        // it?": a checked claim of what a quantity is asks that quantity,
+        // read as "what is the DC gain of 5/(s+2)?" once its value is left
+        // out. A claim of what a system gives or has ("poles at ... give 10
+        // % overshoot") keeps its words.
+        const std::size_t verb = after - 1;
+        const bool copula = tokens[verb].lower == "is" || tokens[verb].lower == "are" || tokens[verb].lower == "was" ||
+                            tokens[verb].lower == "were";
+        const bool claimed =
+            std::any_of(drop.begin() + static_cast<std::ptrdiff_t>(after),
+                        drop.begin() + static_cast<std::ptrdiff_t>(sentence_end), [](bool d) { return d; });
+        // Another's claim ("A colleague tells us that the DC gain of 5/(s+2)
+        // is 3. Is he right? What is it?") is asked the same way, its
+        // sentence's words up to the claimed clause and its check left out.
+        std::size_t start = k;
+        while (start > 0 && !is_sentence_end(tokens[start - 1])) --start;
+        std::size_t clause = k + 1;
+        if (tokens[k].lower != "that") {
+            if (clause < n && (tokens[clause].lower == "me" || tokens[clause].lower == "us")) ++clause;
+            if (clause < n && tokens[clause].lower == "that") ++clause;
+        }
+        const bool asks = after_verb && copula && claimed && clause > start + 1 && clause < verb &&
+                          (tokens[k].lower != "that" || k == start + 3);
+        if (asks) {
+            tokens[start].text = tokens[start].lower = "what";
+            tokens[start + 1].text = tokens[start + 1].lower = "is";
+            for (std::size_t m = start + 2; m < clause; ++m) drop[m] = true;
+            drop[verb] = true;
+            std::size_t next = sentence_end + 1;
+            // The check of another's claim ("Is he right?") asks no more.
+            if (tokens[k].lower != "that" && claim_checked_at(tokens, next)) {
+                while (next < n && !is_sentence_end(tokens[next])) drop[next++] = true;
+                if (next < n) drop[next] = true;
+                sentence_end = next;
+            }
+            // The follow-up that asks the same quantity by a pronoun ("If
+            // not, what is it?", "What is it really?") is then said.
+            std::size_t end = sentence_end + 1;
+            std::string follow_up;
+            while (end < n && !is_sentence_end(tokens[end])) {
+                if (tokens[end].kind == TokenKind::word)
+                    follow_up += (follow_up.empty() ? "" : " ") + tokens[end].lower;
+                ++end;
+            }
+            static constexpr std::array<std::string_view, 6> kFollowUps = {"if not what is it", "what is it really",
+                                                                           "what is it then",   "then what is it",
+                                                                           "what is it",        "what is it actually"};
+            if (end < n && tokens[end].text == "?" && among(follow_up, kFollowUps))
+                for (std::size_t m = sentence_end + 1; m <= end; ++m) drop[m] = true;
         }
     }
     return kept_tokens(std::move(tokens), drop);
@@ -4821,10 +5152,10 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_connection_words(read_shown_verdict_words(
-        read_overshoot_amount_words(read_settling_speed_words(read_settling_band_words(read_times_around_point(
+    const std::vector<Token> expanded = read_connection_words(read_shown_verdict_words(read_overshoot_amount_words(
+        read_settling_speed_words(read_settling_band_words(read_times_around_point(read_marginal_stability_clause(
             read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(read_function_notation(
-                read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))))))));
+                read_norm_notation(read_step_index_words(expand_abbreviations(index, given))))))))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
@@ -4942,7 +5273,9 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             w != "remain" && w != "remains" && w != "turn" && w != "turns" && w != "for")
             continue;
         std::size_t j = k + 1;
-        if (j < tokens.size() && (tokens[j].lower == "closed-loop" || tokens[j].lower == "marginally")) ++j;
+        if (j < tokens.size() &&
+            (tokens[j].lower == "closed-loop" || tokens[j].lower == "marginally" || tokens[j].lower == "marginal"))
+            ++j;
         if (j >= tokens.size()) continue;
         const std::string& v = tokens[j].lower;
         stability_said = stability_said || v == "stable" || v == "unstable" || v == "stability" || v == "instability";
@@ -5825,7 +6158,9 @@ Value ask(const Model& model, std::string_view question) {
     // asked: the bound is never an input.
     const std::vector<Token> tokens = with_named_quantity_for_it(with_bound_check_as_value(
         read_list_symbols(read_arithmetic_values(read_pi_numbers(read_value_words(without_closing_remarks(
-            without_background_clauses(without_question_label(tokenize_question(question))), model)))))));
+            without_background_clauses(without_question_label(without_described_parts(
+                without_taken_back_statement(tokenize_question(question))))),
+            model)))))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())

@@ -137,9 +137,9 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
     // number right after such a noun, with no unit, is no value. "a step of
     // 2" and "a 2 V step" stay the step's size.
     static constexpr auto kReferences = std::to_array<std::string_view>(
-        {"figure",  "fig",     "table", "chapter", "section", "page",       "equation", "eq",  "eqn",
-         "slide",   "rig",     "sheet", "plot",    "problem", "exercise",   "question", "rev", "revision",
-         "version", "example", "lab",   "test",    "trial",   "experiment", "case"});
+        {"figure",  "fig",     "table", "chapter", "section", "page",       "equation", "eq",       "eqn",
+         "slide",   "rig",     "sheet", "plot",    "problem", "exercise",   "question", "rev",      "revision",
+         "version", "example", "lab",   "test",    "trial",   "experiment", "case",     "reviewer", "referee"});
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
         const bool reference = among(tokens[k].lower, kReferences);
         const bool step = tokens[k].lower == "step" && k + 2 < tokens.size() &&
@@ -350,6 +350,44 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         while (j < tokens.size() && j <= k + 5 && tokens[j].kind == TokenKind::word && among(tokens[j].lower, kBetween))
             ++j;
         if (j < tokens.size() && tokens[j].kind == TokenKind::number && (j > k + 1 || operating)) used[j] = true;
+    }
+    // The critical point a Nyquist count is taken around ("encirclements of
+    // the point -1", "encircles the critical point -1", "how often the plot
+    // goes around the -1 point") is named, no value of the loop: a -1 right
+    // after "point" or right before it, in a question that counts
+    // encirclements. "-1/K", "-1 + j0" and "s = -1" stay as written, and so
+    // does a -1 of a question that only names the Nyquist plot (a gain or a
+    // margin may be asked at -1).
+    const bool encircling =
+        std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower.starts_with("encircl"); });
+    // The count of tokens of a -1 from `at` (one number, or a minus and its
+    // 1) that no operator carries on, or 0.
+    const auto minus_one = [&](std::size_t at) -> std::size_t {
+        std::size_t end = at;
+        if (end < tokens.size() && tokens[end].kind == TokenKind::number && tokens[end].text == "-1") {
+            end += 1;
+        } else if (end + 1 < tokens.size() && tokens[end].text == "-" && tokens[end + 1].kind == TokenKind::number &&
+                   tokens[end + 1].text == "1") {
+            end += 2;
+        } else {
+            return 0;
+        }
+        if (end < tokens.size() && (tokens[end].text == "/" || tokens[end].text == "+" || tokens[end].text == "-" ||
+                                    tokens[end].text == "*" || tokens[end].text == "^"))
+            return 0;
+        return end - at;
+    };
+    for (std::size_t k = 0; encircling && k < tokens.size(); ++k) {
+        if (tokens[k].lower != "point") continue;
+        if (const std::size_t m = minus_one(k + 1); m > 0) {
+            for (std::size_t j = k + 1; j <= k + m; ++j) used[j] = true;
+            continue;
+        }
+        for (std::size_t m = 1; m <= 2 && m <= k; ++m)
+            if (minus_one(k - m) == m && (k - m == 0 || tokens[k - m - 1].text != "=")) {
+                for (std::size_t j = k - m; j < k; ++j) used[j] = true;
+                break;
+            }
     }
     // The step of a sample index is no value: "x(k+1)", "y(k-1)".
     for (std::size_t k = 0; k + 5 < tokens.size(); ++k)

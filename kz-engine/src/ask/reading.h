@@ -446,6 +446,7 @@ private:
 
     // ---- A gain of 1 written in words: "unity DC gain", "a unity-gain lag" ----
 
+    void unity_feedback_loop_gain();
     void unity_gain();
     void unit_step();
     std::optional<std::pair<std::size_t, double>> factor_before(std::size_t at) const;

@@ -2228,6 +2228,12 @@ void CapabilityReader::asked_phrase_fit() {
                                         return a.lower == "how" && b.lower == "far";
                                     }) != T_.end())
             continue;
+        // "what loop gain is needed at s = -2 + 2j", "the largest loop gain
+        // for stability": the loop's gain is the gain K a locus or a
+        // stability range gives.
+        if (w == "loop" && h + 1 < noun_end && normalize_word(phrase.head[h + 1]) == "gain" && out &&
+            (out->symbol == "K" || out->symbol.starts_with("K_")))
+            continue;
         // The reset time is the integral time in the words of the process
         // trade.
         if (w == "reset" && known.contains(std::string_view("integral"))) continue;

@@ -1115,11 +1115,18 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
         if (T_[j].lower == "and" || T_[j].lower == "with") seen = 6;  // the count is of this group only
     }
     const std::size_t n = T_.size();
+    // "two poles, one at -2 and one at -4", "poles: one at 0, another at
+    // -3": each root said as "one" of them.
+    const auto each_one = [&](std::size_t j) {
+        return (T_[j].lower == "one" || T_[j].lower == "another" || T_[j].lower == "other") && j + 1 < n &&
+               T_[j + 1].lower == "at";
+    };
     const auto skip_fillers = [&](std::size_t j) {
-        while (j < n && (T_[j].lower == "at" || T_[j].lower == "located" || T_[j].lower == "placed" ||
-                         T_[j].lower == "s" || T_[j].text == "=" || T_[j].text == ":" || T_[j].lower == "the" ||
-                         T_[j].lower == "are" || T_[j].lower == "is" || T_[j].lower == "lie" || T_[j].lower == "lies" ||
-                         T_[j].lower == "sit" || T_[j].lower == "sits" || T_[j].lower == "situated"))
+        while (j < n && (each_one(j) || (T_[j].text == "," && j + 1 < n && each_one(j + 1)) || T_[j].lower == "at" ||
+                         T_[j].lower == "located" || T_[j].lower == "placed" || T_[j].lower == "s" ||
+                         T_[j].text == "=" || T_[j].text == ":" || T_[j].lower == "the" || T_[j].lower == "are" ||
+                         T_[j].lower == "is" || T_[j].lower == "lie" || T_[j].lower == "lies" || T_[j].lower == "sit" ||
+                         T_[j].lower == "sits" || T_[j].lower == "situated"))
             ++j;
         return j;
     };
@@ -1897,15 +1904,18 @@ void CapabilityReader::feedback_path_gain() {
 // A loop written with its gain letter ("1 + K/(s^3 + 2s^2 + 8) = 0", "s^3 +
 // 2s^2 + Ks + 8") on a capability that takes that gain as an input, where
 // the question gives the gain no value: the input's default is no value
-// of the question, so the loop is not run for it.
+// of the question, so the loop is not run for it. So is a transfer
+// function written with its gain letter ("K/((s+1)^3)") where that gain is
+// an optional input: "How large can K get before K/((s+1)^3) encircles
+// -1?" asks about K, and no count at the default gain answers it.
 void CapabilityReader::loop_gain_valued() {
     for (const WrittenExpression& e : values_.expressions) {
-        if (!e.loop) continue;
         const std::string gain = gain_of(e);
         if (gain.empty() || locus_gain()) continue;
         const auto input = std::find_if(proc_.inputs.begin(), proc_.inputs.end(),
                                         [&](const InputSpec& in) { return symbol_key(in.symbol) == symbol_key(gain); });
         if (input == proc_.inputs.end() || placed_.contains(std::string_view(input->symbol))) continue;
+        if (!e.loop && input->required) continue;
         doubt("the gain " + gain + " of the loop has no value in the question");
         return;
     }

@@ -3154,6 +3154,34 @@ bool CapabilityReader::order_pair(std::size_t at) {
 
 // The one free number input whose meaning names a gain takes 1; "unity
 // gain crossover" and "unity-gain frequency" name a frequency instead.
+// "The unity-feedback loop with open-loop transfer function G(s) =
+// 80/((s+1)(s+2)(s+3))": the loop is G itself closed through 1, so a loop
+// gain that defaults to 1 is the 1 the question says, when no gain letter
+// is written anywhere ("K G(s)" leaves that gain to be given).
+void CapabilityReader::unity_feedback_loop_gain() {
+    const std::size_t n = T_.size();
+    bool said = false;
+    for (std::size_t k = 0; k < n && !said; ++k) {
+        const std::string_view w = T_[k].lower;
+        std::size_t next = k + 1;
+        if (w == "unity" && next < n && (T_[next].lower == "negative" || T_[next].lower == "-")) ++next;
+        said = w == "unity-feedback" || (w == "unity" && next < n && T_[next].lower == "feedback");
+    }
+    if (!said) return;
+    for (std::size_t k = 0; k < n; ++k)
+        if (T_[k].lower == "k") return;
+    for (const WrittenExpression& e : values_.expressions)
+        if (!gain_of(e).empty()) return;
+    for (const InputSpec& in : proc_.inputs) {
+        if (in.required || !is_number_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+        const std::string meaning = lower_case(in.meaning);
+        if (meaning.starts_with("loop gain") && meaning.find("default 1)") != std::string::npos) {
+            place(in.symbol, InputValue::number(1.0));
+            return;
+        }
+    }
+}
+
 void CapabilityReader::unity_gain() {
     bool said = false;
     for (std::size_t k = 0; k < T_.size() && !said; ++k) {
@@ -3174,6 +3202,7 @@ void CapabilityReader::unity_gain() {
             if (w == "crossover" || w == "frequency" || w == "bandwidth" || w == "margin") said = false;
         }
     }
+    if (!said) unity_feedback_loop_gain();
     if (!said) return;
     const InputSpec* gain = nullptr;
     for (const InputSpec& in : proc_.inputs) {
