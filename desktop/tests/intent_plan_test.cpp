@@ -186,6 +186,10 @@ const Sentence kSentences[] = {
     {"slip_mended", "ctrl_tustin", "shwo the figures", {"tab figures"}},
     // The one name holding the words outside its parentheses opens.
     {"open_routh", nullptr, "open the Routh page", {"open control_systems/ctrl_routh_hurwitz"}},
+    // Symbols pasted from typeset text: a subscript, a minus sign, LaTeX.
+    {"pasted_subscript", "ctrl_second_order_step", "\u03C9\u2099 = 3", {"set wn 3"}},
+    {"pasted_minus", "ctrl_fopdt_step", "K = \u22123", {"set K -3"}},
+    {"latex_greek", "ctrl_fopdt_step", "\\tau = 2", {"set tau 2"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, PlannedSentence, ::testing::ValuesIn(kSentences),

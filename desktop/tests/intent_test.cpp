@@ -111,6 +111,20 @@ TEST(CommandWords, MarksSizesAndUnitsTypedAgainstNumbers) {
         {"\u201Cquoted\u201D", "\"quoted\""},
         {"open\u2014then", "open|then"},
         {"x1 5ms", "x1|5|ms"},
+        // Symbols pasted from typeset text: signs, subscripts and LaTeX.
+        {"K = \u22123", "K|=|-3"},
+        {"a=\u20101", "a|=|-1"},
+        {"set K to \u20133", "set|K|to|-3"},
+        {"2\u20135", "2|5"},
+        {"\u03C9\u2099 = 3", "\u03C9n|=|3"},
+        {"K\u209A T\u1D62 K\u1D64 t\u2082\u2088", "Kp|Ti|Ku|t28"},
+        {"\\tau = 2", "\u03C4|=|2"},
+        {"\\omega_{n}=3", "\u03C9_n|=|3"},
+        {"\\phi_{max} \\varphi", "\u03C6_max|\u03C6"},
+        {"$\\zeta = 0.4$", "\u03B6|=|0.4"},
+        {"\\foo = 3", "\\foo|=|3"},
+        {"$5", "$5"},
+        {"x_{a b}", "x_{a|b}"},
     };
     for (const Case& c : cases) EXPECT_EQ(raws(words_of(c.sentence)), c.raw) << c.sentence;
 
@@ -6560,6 +6574,44 @@ TEST(InputMatching, SymbolsTypedInGreekLetters) {
         {"ctrl_bode_point", "ω = 5", {"set w 5"}},
     });
     expect_no_setting({{"ctrl_bode_point", "ζ = 0.3"}, {"ctrl_lead_design", "φ = 30"}});
+}
+
+// Symbols pasted from typeset text or typed in LaTeX set the inputs they
+// name: the minus sign and a dash against a number are signs, subscripts
+// are plain letters ("ωₙ", "Kₚ", "Tᵢ"), "\\tau" and "\\omega_{n}" are the
+// Greek letters; a Greek letter or LaTeX name of no input sets nothing.
+TEST(InputMatching, SymbolsPastedFromTypesetText) {
+    expect_page_plans({
+        {"ctrl_percent_overshoot", "$\\zeta = 0.4$", {"set zeta 0.4"}},
+        {"ctrl_second_order_step", "\u03C9\u2099 = 3", {"set wn 3"}},
+        {"ctrl_second_order_step", "\\omega_{n} = 3 rad/s", {"set wn 3"}},
+        {"ctrl_second_order_step", "\u03B6 = 0.2, \u03C9\u2099 = 5", {"set zeta 0.2", "set wn 5"}},
+        {"ctrl_second_order_step", "double \u03C9\u2099", {"set wn 4"}},
+        {"ctrl_fopdt_step", "\\tau = 2", {"set tau 2"}},
+        {"ctrl_fopdt_step", "\\theta=1.5 s", {"set theta 1.5"}},
+        {"ctrl_fopdt_step", "K = \u22123", {"set K -3"}},
+        {"ctrl_fopdt_step", "set K to \u20133", {"set K -3"}},
+        {"ctrl_s_to_z_pole", "set the real part to \u22122", {"set s_re -2"}},
+        {"ctrl_scalar_lqr", "a = \u20101", {"set a -1"}},
+        {"ctrl_lqr", "set A to [0 1; \u22122 \u22123]", {"set A 0 1; -2 -3"}},
+        {"ctrl_pid_standard_to_parallel", "set K\u209A to 4", {"set Kp 4"}},
+        {"ctrl_pid_standard_to_parallel", "T\u1D62 = 3", {"set Ti 3"}},
+        {"ctrl_discrete_pid", "K\u209A = 2, K\u1D62 = 0.5, K_{d} = 0.1", {"set Kp 2", "set Ki 0.5", "set Kd 0.1"}},
+        {"ctrl_zn_ultimate", "P\u1D64 = 2 s", {"set Pu 2"}},
+        {"ctrl_lead_design", "\u03C6\u2098\u2090\u2093 = 45\u00B0", {"set phi_max_deg 45"}},
+        {"ctrl_lead_design", "\\phi_{max} = 40", {"set phi_max_deg 40"}},
+        {"ctrl_lead_design", "\u03D5_max = 45", {"set phi_max_deg 45"}},
+        {"ctrl_lag_design", "\\beta = 10", {"set beta 10"}},
+        {"ctrl_bode_point", "\\omega = 5", {"set w 5"}},
+        {"ctrl_bode_point", "set den to s^2 \u2212 3s + 2", {"set den 1, -3, 2"}},
+    });
+    expect_no_setting({{"ctrl_bode_point", "\\zeta = 0.3"},
+                       {"ctrl_second_order_step", "\\omega_d = 2"},
+                       {"ctrl_lead_design", "\\phi = 30"},
+                       {"ctrl_lag_design", "K_{p} = 3"},
+                       {"ctrl_percent_overshoot", "\\gamma = 2"},
+                       {"ctrl_fopdt_step", "\\foo = 3"},
+                       {"ctrl_fopdt_step", "set K to 2\u20135"}});
 }
 
 // A symbol typed with its omega spelt out ("omega_n", "omega") or with an

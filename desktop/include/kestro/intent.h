@@ -102,7 +102,9 @@ std::optional<std::size_t> find_phrase(WordSpan words, std::string_view phrase);
 std::string joined_lower(WordSpan words);
 
 // The marks step: the trimmed sentence with its marks spaced, its thousands
-// commas dropped, its dashes and curly quotes made plain.
+// commas dropped, its dashes and curly quotes made plain, and symbols pasted
+// from typeset text typed plainly (the minus sign "−" is "-", "ωₙ" is "ωn",
+// "\tau" is "τ", "\omega_{n}" is "ω_n").
 std::string space_marks(std::string_view trimmed);
 // The words of a spaced sentence: sizes split at their x, numbers split from
 // the units typed against them, apostrophes and final full stops trimmed.

@@ -316,8 +316,9 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
     const bool page_symbol_u = page_symbol("u");
     const bool state_weight = page_holds("state") && page_holds("weight") && !page_symbol("x");
     // "ζ", "ωn", "θ": a symbol typed with Greek letters is the input whose
-    // symbol spells them out ("zeta", "wn", "theta"; omega is written w).
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kGreek = {{{"ζ", "zeta"},
+    // symbol spells them out ("zeta", "wn", "theta"; omega is written w;
+    // the letters' other forms ϕ and ϑ are phi and theta).
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kGreek = {{{"ζ", "zeta"},
                                                                                               {"θ", "theta"},
                                                                                               {"τ", "tau"},
                                                                                               {"ω", "w"},
@@ -330,7 +331,9 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
                                                                                               {"λ", "lambda"},
                                                                                               {"μ", "mu"},
                                                                                               {"ρ", "rho"},
-                                                                                              {"χ", "chi"}}};
+                                                                                              {"χ", "chi"},
+                                                                                              {"ϕ", "phi"},
+                                                                                              {"ϑ", "theta"}}};
     for (CommandWord& word : renamed) {
         std::string spelt = word.lower;
         bool greek = false;
