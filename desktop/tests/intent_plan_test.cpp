@@ -190,6 +190,15 @@ const Sentence kSentences[] = {
     {"pasted_subscript", "ctrl_second_order_step", "\u03C9\u2099 = 3", {"set wn 3"}},
     {"pasted_minus", "ctrl_fopdt_step", "K = \u22123", {"set K -3"}},
     {"latex_greek", "ctrl_fopdt_step", "\\tau = 2", {"set tau 2"}},
+    // Options said by their meaning; a controller the choice lacks is refused with the options.
+    {"option_by_terms", "ctrl_zn_ultimate", "proportional-integral please", {"set controller PI"}},
+    {"option_by_shape", "ctrl_error_constants", "use a constant-velocity input", {"set input ramp"}},
+    {"option_lacking",
+     "ctrl_cohen_coon",
+     "switch to PD",
+     {},
+     {},
+     "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, PlannedSentence, ::testing::ValuesIn(kSentences),

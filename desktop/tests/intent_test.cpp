@@ -5431,12 +5431,56 @@ TEST(ChoiceClauses, TheOptionSaidAlone) {
          {"set den 1, 3, 2, 0", "set input ramp"}},
         {"ctrl_zn_ultimate", "with a PI controller, what is Kp?", {"set controller PI"}},
         // Must not fire.
-        {"ctrl_cohen_coon", "PD controller please", {}, "Not understood"},
-        {"ctrl_zn_reaction", "try PD", {}, "Not understood"},
+        {"ctrl_cohen_coon", "PD controller please", {}, "\"PD\" is not a choice of controller"},
+        {"ctrl_zn_reaction", "try PD", {}, "\"PD\" is not a choice of controller"},
         {"ctrl_zn_ultimate", "PI tuning rules please", {}, "Not understood"},
         {"ctrl_error_constants", "switch to the cubic one", {}, "no capability matches"},
         {"ctrl_feedback_connection", "is the feedback positive?", {"ask is the feedback positive?"}},
     });
+}
+
+// An option said by its meaning chooses it as its name does: a controller
+// by its terms ("proportional-integral", "a three-term controller", "P
+// only"), a test input by what it holds constant or its shape, the feedback
+// sign by "regenerative"; a settling band by "criterion" after a verb of
+// choosing. A controller the choice lacks ("proportional-derivative", a lone
+// "PD") is refused with the options; the same words where no choice offers
+// them ("the proportional gain", "the velocity form") choose nothing.
+TEST(ChoiceClauses, OptionsSaidByTheirMeaning) {
+    expect_fire_cases({
+        {"ctrl_zn_ultimate", "proportional-integral please", {"set controller PI"}},
+        {"ctrl_zn_reaction", "switch to proportional plus integral", {"set controller PI"}},
+        {"ctrl_cohen_coon", "use proportional-integral-derivative control", {"set controller PID"}},
+        {"ctrl_zn_ultimate", "a three-term controller", {"set controller PID"}},
+        {"ctrl_zn_ultimate", "use pure proportional control", {"set controller P"}},
+        {"ctrl_zn_ultimate", "proportional control only", {"set controller P"}},
+        {"ctrl_cohen_coon", "switch to P-only control", {"set controller P"}},
+        {"ctrl_zn_ultimate", "P only please", {"set controller P"}},
+        {"ctrl_zn_ultimate", "full PID", {"set controller PID"}},
+        {"ctrl_zn_ultimate", "I'd rather have PI control", {"set controller PI"}},
+        {"ctrl_error_constants", "use a constant-velocity input", {"set input ramp"}},
+        {"ctrl_error_constants", "a constant acceleration input", {"set input parabola"}},
+        {"ctrl_error_constants", "use a parabolic input", {"set input parabola"}},
+        {"ctrl_error_constants", "use a position input", {"set input step"}},
+        {"ctrl_error_constants", "switch to a unit ramp", {"set input ramp"}},
+        {"ctrl_feedback_connection", "make it regenerative feedback", {"set sign positive"}},
+        {"ctrl_settling_time", "switch to the 5% criterion", {"set band 0.05"}},
+        {"ctrl_true_settling_time", "go with a 2 percent band", {"set band 0.02"}},
+        // Must not choose.
+        {"ctrl_cohen_coon",
+         "proportional-derivative please",
+         {},
+         "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
+        {"ctrl_zn_ultimate", "switch to PD", {}, "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
+        {"ctrl_zn_ultimate", "go with plain PD control", {}, "\"PD\" is not a choice of controller"},
+        {"ctrl_zn_ultimate", "add derivative action", {}, "Not understood"},
+        {"ctrl_discrete_pid", "set the proportional gain to 3", {"set Kp 3"}},
+        {"ctrl_discrete_pid", "open the velocity form", {"open control_systems/ctrl_discrete_pid"}},
+        {"ctrl_lqr", "use a PD controller", {}, "no capability matches"},
+        {"ctrl_error_constants", "use an impulse input", {}, "\"impulse\" is not a choice of input"},
+        {"ctrl_error_constants", "set A to 2, then use a unit ramp", {}, "\"unit ramp\" says more than a choice"},
+    });
+    expect_page_plans({{"ctrl_zn_ultimate", "what is the proportional gain?", {}, "The proportional gain is 6."}});
 }
 
 // An ordinal before the words of a whole-number input sets it, within the

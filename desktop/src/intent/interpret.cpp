@@ -1961,11 +1961,12 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
     ScreenView view = screen_view_from_report(report);
     if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
-    auto rowed = with_matrix_rows(
-        arrows_between_names(assignment_marks(evaluated_arithmetic(with_identity_as_i(
-            without_transpose_marks(strip_politeness(with_slips_mended(command_words(space_marks(trimmed)), view))),
-            view)))),
-        view);
+    auto rowed =
+        with_matrix_rows(arrows_between_names(assignment_marks(evaluated_arithmetic(with_identity_as_i(
+                             without_transpose_marks(with_options_named(
+                                 strip_politeness(with_slips_mended(command_words(space_marks(trimmed)), view)), view)),
+                             view)))),
+                         view);
     if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));
     // After the rows, whose reader takes "A's rows" as it is.
     const std::vector<CommandWord> words =
