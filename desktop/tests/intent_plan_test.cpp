@@ -199,6 +199,13 @@ const Sentence kSentences[] = {
      {},
      {},
      "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
+    // Pages named by their method, with settings after "with" or by a verb of choosing.
+    {"method_with_list",
+     nullptr,
+     "take me to Ackermann's formula with alpha 1, 6, 9",
+     {"open control_systems/ctrl_ackermann", "set alpha 1, 6, 9"}},
+    {"method_accented", nullptr, "the Pad\u00e9 approximation", {"open control_systems/ctrl_pade"}},
+    {"method_chosen", "ctrl_tustin", "go with forward Euler", {"open control_systems/ctrl_forward_euler"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, PlannedSentence, ::testing::ValuesIn(kSentences),

@@ -132,6 +132,10 @@ TEST(CommandWords, MarksSizesAndUnitsTypedAgainstNumbers) {
     ASSERT_EQ(khz.size(), 2u);
     EXPECT_EQ(khz[1].lower, "khz");
     EXPECT_EQ(words_of("R1's")[0].lower, "r1's");
+    // Accents of Latin letters go from the lower-case form, not from the raw one.
+    EXPECT_EQ(words_of("Pad\u00e9")[0].lower, "pade");
+    EXPECT_EQ(words_of("Pad\u00e9")[0].raw, "Pad\u00e9");
+    EXPECT_EQ(words_of("20\u00B5F")[1].lower, "\u00B5f");
     EXPECT_EQ(words_of("'R1'")[0].lower, "r1");
     // Both omegas lower to the small omega.
     EXPECT_EQ(words_of("4.7k\u03A9")[1].lower, "k\u03C9");
@@ -3242,6 +3246,51 @@ TEST(OpenClauses, ANameBeforeSettingsOfItsInputs) {
              {"", "lyapunov equation, set Q to 2"},
              {"", "gain, Kp 2"},
              {"ctrl_zn_ultimate", "bode point, then compute"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << key << ": " << sentence << ": " << line;
+    }
+}
+
+// A page named by its method or test opens, with or without the settings
+// after "with" when a verb moves to it; a name spelt with its accent
+// ("Padé") is the name; a verb of choosing ("go with", "pick") opens the
+// page it names or shows the pages a name fits. A name of several pages
+// shows them, a name of none is refused, and a verb of choosing before a
+// value names no page.
+TEST(OpenClauses, PagesNamedByTheirMethod) {
+    expect_page_plans({
+        {"", "go to the Jury test", {"open control_systems/ctrl_jury_test"}},
+        {"ctrl_lqr", "open Ackermann", {"open control_systems/ctrl_ackermann"}},
+        {"", "Smith's two-point method please", {"open control_systems/ctrl_fopdt_smith"}},
+        {"", "Schur-Cohn test please", {"open control_systems/ctrl_jury_test"}},
+        {"", "the Pad\u00e9 approximation", {"open control_systems/ctrl_pade"}},
+        {"", "the Pad\u00e9 approximation with n = 3", {"open control_systems/ctrl_pade", "set n 3"}},
+        {"",
+         "take me to Ackermann's formula with alpha 1, 6, 9",
+         {"open control_systems/ctrl_ackermann", "set alpha 1, 6, 9"}},
+        {"",
+         "go to the Jury test with coefficients 1, -1.2, 0.35",
+         {"open control_systems/ctrl_jury_test", "set coefficients 1, -1.2, 0.35"}},
+        {"",
+         "take me to Cohen-Coon with K 2 and theta 1 s",
+         {"open control_systems/ctrl_cohen_coon", "set K 2", "set theta 1"}},
+        {"ctrl_tustin", "go with forward Euler", {"open control_systems/ctrl_forward_euler"}},
+        {"ctrl_tustin", "pick zero-order hold", {"search zero-order hold"}},
+        {"ctrl_tustin", "use the zero-order hold instead", {"search zero-order hold"}},
+        // Must not open a page guessed.
+        {"", "take me to Ziegler-Nichols", {"search Ziegler-Nichols"}},
+        {"", "open the Kharitonov test", {}, {}, "no capability matches \"Kharitonov test\" (try search)"},
+        {"ctrl_resonant_peak", "go with a damping ratio of 0.6", {"set zeta 0.6"}},
+        {"ctrl_zn_ultimate", "choose the PID one", {"set controller PID"}},
+        {"ctrl_lqr", "select the second figure", {"figure 2"}},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_lqr", "pick a damping ratio of 0.6"},
+             {"", "go with the Kharitonov test"},
+             {"", "start from estimate 1 with variance 0.5"},
          }) {
         const CommandPlan got = interpret_command(sentence, computed_report(key));
         if (got.refused()) continue;

@@ -1529,10 +1529,12 @@ void drop_figure_enlarged_next(std::vector<Action>& actions, const Action& next)
 // they are after a comma. Only where the words before open one capability.
 void cut_settings_after_a_name(std::vector<Clause>& clauses, std::vector<bool>& after_and, const ScreenView& view) {
     // Whether an assignment starts at `i`: a name of letters, or a function
-    // of s or z ("G(s)"), then "="; in a clause that says "open", also a
-    // name and its value ("open ... with Ku 8", "with a Ku of 8").
+    // of s or z ("G(s)"), then "="; in a clause that says "open" or a move
+    // to a page, also a name and its value ("open ... with Ku 8", "take me
+    // to Ackermann's formula with alpha 1, 6, 9", "with a Ku of 8").
+    static constexpr std::array<std::string_view, 6> kOpening = {"open", "go", "take", "navigate", "jump", "head"};
     const auto assignment_at = [](const Clause& clause, std::size_t i) {
-        const bool opening = !clause.empty() && clause[0].lower == "open";
+        const bool opening = !clause.empty() && intent_detail::is_one_of(kOpening, clause[0].lower);
         if (opening && i < clause.size() && (clause[i].lower == "a" || clause[i].lower == "an")) ++i;
         if (opening && i + 1 < clause.size() && !intent_detail::is_input_stop_word(clause[i].lower)) {
             std::size_t value = i + 1;

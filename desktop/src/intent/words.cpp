@@ -141,8 +141,41 @@ bool is_unit_character(std::int32_t c) {
     return c == 0x00B0 || c == 0x00B5 || c == 0x03A9 || u_isUAlphabetic(c);
 }
 
+// A lower-case text with its Latin letters' accents dropped, as the names
+// of pages are spelt: "padé" is "pade", "schür" is "schur".
+std::string without_accents(std::string lower) {
+    if (std::all_of(lower.begin(), lower.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return lower;
+    std::string out;
+    out.reserve(lower.size());
+    for (const std::int32_t c : code_points(lower)) {
+        char plain = 0;
+        if (c >= 0xE0 && c <= 0xE5)
+            plain = 'a';
+        else if (c == 0xE7)
+            plain = 'c';
+        else if (c >= 0xE8 && c <= 0xEB)
+            plain = 'e';
+        else if (c >= 0xEC && c <= 0xEF)
+            plain = 'i';
+        else if (c == 0xF1)
+            plain = 'n';
+        else if ((c >= 0xF2 && c <= 0xF6) || c == 0xF8)
+            plain = 'o';
+        else if (c >= 0xF9 && c <= 0xFC)
+            plain = 'u';
+        else if (c == 0xFD || c == 0xFF)
+            plain = 'y';
+        if (plain != 0)
+            out += plain;
+        else
+            kz::append_utf8(out, c);
+    }
+    return out;
+}
+
 void push_word(std::vector<CommandWord>& out, std::string raw) {
-    out.push_back(CommandWord{kz::lower_text(raw), std::move(raw)});
+    out.push_back(CommandWord{without_accents(kz::lower_text(raw)), std::move(raw)});
 }
 
 // One piece of the spaced sentence as its words (none, one, two or three).
