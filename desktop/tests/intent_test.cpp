@@ -3280,16 +3280,27 @@ TEST(OpenClauses, PagesNamedByTheirMethod) {
         {"ctrl_tustin", "go with forward Euler", {"open control_systems/ctrl_forward_euler"}},
         {"ctrl_tustin", "pick zero-order hold", {"search zero-order hold"}},
         {"ctrl_tustin", "use the zero-order hold instead", {"search zero-order hold"}},
+        {"ctrl_tustin", "try backward Euler", {"open control_systems/ctrl_backward_euler"}},
+        {"ctrl_tustin", "forward Euler instead", {"open control_systems/ctrl_forward_euler"}},
+        {"ctrl_lqr", "the SIMC rules", {"open control_systems/ctrl_simc_pi"}},
+        {"", "the log decrement method", {"open control_systems/ctrl_log_decrement"}},
+        {"", "go to the bilinear transformation", {"open control_systems/ctrl_tustin"}},
+        {"ctrl_c2d_zoh", "use the bilinear transform instead", {"open control_systems/ctrl_tustin"}},
+        {"", "open the Jury criterion", {"open control_systems/ctrl_jury_test"}},
         // Must not open a page guessed.
         {"", "take me to Ziegler-Nichols", {"search Ziegler-Nichols"}},
         {"", "open the Kharitonov test", {}, {}, "no capability matches \"Kharitonov test\" (try search)"},
         {"ctrl_resonant_peak", "go with a damping ratio of 0.6", {"set zeta 0.6"}},
         {"ctrl_zn_ultimate", "choose the PID one", {"set controller PID"}},
         {"ctrl_lqr", "select the second figure", {"figure 2"}},
+        {"ctrl_second_order_step", "try a damping ratio of 0.5", {"set zeta 0.5"}},
+        {"ctrl_c2d_zoh", "try a 10 ms sampling period", {"set T 0.01"}},
     });
     for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
              {"ctrl_lqr", "pick a damping ratio of 0.6"},
              {"", "go with the Kharitonov test"},
+             {"ctrl_lqr", "try the Kharitonov test"},
+             {"", "the method"},
              {"", "start from estimate 1 with variance 0.5"},
          }) {
         const CommandPlan got = interpret_command(sentence, computed_report(key));

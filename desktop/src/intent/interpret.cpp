@@ -503,10 +503,11 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     // "i need the routh table thing": a wish before the name and a vague
     // word after it are no words of a title.
     static constexpr std::array<std::string_view, 3> kWishes = {"i need", "i want", "give me"};
-    // "the dc motor model", "routh hurwitz table": a word for a page or
-    // its form after the name is no word of a title either.
-    static constexpr std::array<std::string_view, 7> kVague = {"thing", "stuff", "calculator", "page",
-                                                               "model", "table", "tool"};
+    // "the dc motor model", "routh hurwitz table", "the SIMC rules",
+    // "forward Euler instead": a word for a page, its form or its way
+    // after the name, or "instead", is no word of a title either.
+    static constexpr std::array<std::string_view, 10> kVague = {"thing", "stuff", "calculator", "page",  "model",
+                                                                "table", "tool",  "method",     "rules", "instead"};
     for (std::string_view wish : kWishes)
         if (const auto at = find_phrase(clause, wish); at && *at == 0 && clause.size() > 2) {
             clause.erase(clause.begin(), clause.begin() + 2);

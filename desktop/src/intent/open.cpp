@@ -21,15 +21,15 @@ namespace {
 
 constexpr std::string_view kControlModel = "control_systems";
 
-constexpr std::array<std::string_view, 27> kOpeningPhrases = {
+constexpr std::array<std::string_view, 28> kOpeningPhrases = {
     "open up", "open", "go to", "take me to", "show me", "show", "bring up", "load", "launch", "navigate to",
     "switch to", "i want", "jump to", "start", "use", "pull up", "display", "i need",
     // "switch over to the Kalman-Bucy filter", "head over to the Nyquist
     // criterion": moves to a page.
     "switch over to", "go over to", "head to", "head over to", "bring me to",
-    // "go with forward Euler", "pick zero-order hold": a method chosen by
-    // the name of its page.
-    "go with", "pick", "choose", "select"};
+    // "go with forward Euler", "pick zero-order hold", "try backward
+    // Euler": a method chosen by the name of its page.
+    "go with", "pick", "choose", "select", "try"};
 constexpr std::array<std::string_view, 5> kLeadingNameWords = {"a", "an", "up", "my", "the"};
 constexpr std::array<std::string_view, 14> kNameFillers = {"capability", "calculator", "page",   "one",    "model",
                                                            "tool",       "app",        "screen", "please", "section",
@@ -85,12 +85,17 @@ constexpr std::array<std::string_view, 8> kFormWords = {"table", "array", "metho
 // Words users say for words of a capability's name: "the settling time by
 // the rule of thumb" is the one "(rule and envelope)", "a transport delay"
 // the "time delay" of the Pade approximation.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNameParaphrases = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kNameParaphrases = {{
     {"rule of thumb", "rule"},
     {"rule-of-thumb", "rule"},
     {"thumb rule", "rule"},
     {"transport delay", "time delay"},
     {"matrix exponential", "state transition matrix"},
+    // A method named by what it does to s: the bilinear transform is the
+    // bilinear discretization; a stability test is also called a criterion.
+    {"bilinear transformation", "bilinear"},
+    {"bilinear transform", "bilinear"},
+    {"jury criterion", "jury test"},
 }};
 constexpr std::array<std::string_view, 4> kOrdinalSuffixes = {"st", "nd", "rd", "th"};
 constexpr std::array<std::string_view, 10> kNamingWords = {"#",      "no",     "hit",    "match",   "number",
@@ -452,7 +457,7 @@ ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_s
     // A verb of choosing opens only a page it names, or shows the pages a
     // name without a value fits: "go with a damping ratio of 0.6" is a
     // setting, left to the readers of settings.
-    static constexpr std::array<std::string_view, 3> kChoosing = {"pick", "choose", "select"};
+    static constexpr std::array<std::string_view, 4> kChoosing = {"pick", "choose", "select", "try"};
     if (is_one_of(kChoosing, clause[0].lower) || (clause[0].lower == "go" && clause[1].lower == "with")) {
         const Action* only = opened.is_result() && opened.actions.size() == 1 ? &opened.actions[0] : nullptr;
         const act::Open* page = only ? only->get_if<act::Open>() : nullptr;
