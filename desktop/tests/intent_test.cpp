@@ -125,6 +125,10 @@ TEST(CommandWords, MarksSizesAndUnitsTypedAgainstNumbers) {
         {"\\foo = 3", "\\foo|=|3"},
         {"$5", "$5"},
         {"x_{a b}", "x_{a|b}"},
+        {"\u201C\u03B6\u201D = 0.4", "\u03B6|=|0.4"},
+        {"\"R1\" = 5", "R1|=|5"},
+        {"\"a b\" = 5", "\"|a|b|\"|=|5"},
+        {"set \"R1\" to 5", "set|\"|R1|\"|to|5"},
     };
     for (const Case& c : cases) EXPECT_EQ(raws(words_of(c.sentence)), c.raw) << c.sentence;
 
@@ -6708,6 +6712,7 @@ TEST(InputMatching, SymbolsPastedFromTypesetText) {
         {"ctrl_lag_design", "\\beta = 10", {"set beta 10"}},
         {"ctrl_bode_point", "\\omega = 5", {"set w 5"}},
         {"ctrl_bode_point", "set den to s^2 \u2212 3s + 2", {"set den 1, -3, 2"}},
+        {"ctrl_second_order_step", "\u201C\u03B6\u201D = 0.3", {"set zeta 0.3"}},
     });
     expect_no_setting({{"ctrl_bode_point", "\\zeta = 0.3"},
                        {"ctrl_second_order_step", "\\omega_d = 2"},

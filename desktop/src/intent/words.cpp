@@ -385,12 +385,26 @@ std::int32_t latex_greek(std::string_view name) {
 
 bool is_ascii_letter(std::int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+bool is_double_quote(std::int32_t c) { return c == '"' || c == 0x201C || c == 0x201D; }
+
+// The position of the quote that closes a name of one word opened at
+// `open`, when "=" follows it; else 0.
+std::size_t quoted_name_end(const std::vector<std::int32_t>& points, std::size_t open) {
+    std::size_t close = open + 1;
+    while (close < points.size() && !is_double_quote(points[close]) && !is_white_space(points[close])) ++close;
+    if (close == open + 1 || close >= points.size() || !is_double_quote(points[close])) return 0;
+    std::size_t next = close + 1;
+    while (next < points.size() && is_white_space(points[next])) ++next;
+    return next < points.size() && points[next] == '=' ? close : 0;
+}
+
 // Symbols as they come pasted from typeset text, made the plain characters
 // typed for them: the minus sign and the other hyphens and dashes of a sign
 // ("K = −3", "‐2") are "-"; subscripts are the letters or digits they
 // hold ("ωₙ" is "ωn", "Kₚ" is "Kp"); LaTeX's Greek letters are the letters
 // ("\tau" is τ), a braced subscript is bare ("\omega_{n}" is "ω_n") and the
-// dollars around mathematics go ("$\zeta = 0.4$"). An en dash is a sign only
+// dollars around mathematics go ("$\zeta = 0.4$"), and so do the quotes
+// around a name of one word before its "=" ("“ζ” = 0.4"). An en dash is a sign only
 // when it stands against a number after no number ("set K to –3"); between
 // numbers ("2–5") it stays the dash the marks make a blank.
 std::vector<std::int32_t> pasted_symbols_plain(std::vector<std::int32_t> points) {
@@ -409,6 +423,12 @@ std::vector<std::int32_t> pasted_symbols_plain(std::vector<std::int32_t> points)
             out.push_back(after_number ? c : '-');
         } else if (const std::int32_t plain = subscript_plain(c)) {
             out.push_back(plain);
+        } else if (is_double_quote(c) && quoted_name_end(points, i) != 0) {
+            // "“ζ” = 0.4": quotes around a name before its "=" go.
+            const std::size_t close = quoted_name_end(points, i);
+            out.insert(out.end(), points.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                       points.begin() + static_cast<std::ptrdiff_t>(close));
+            i = close;
         } else if (c == 0xFF1D) {
             out.push_back('=');
         } else if (c == '$' && dollars >= 2 && dollars % 2 == 0) {
