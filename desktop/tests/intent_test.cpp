@@ -3291,6 +3291,9 @@ TEST(OpenClauses, PagesNamedByTheirMethod) {
         {"", "go to the bilinear transformation", {"open control_systems/ctrl_tustin"}},
         {"ctrl_c2d_zoh", "use the bilinear transform instead", {"open control_systems/ctrl_tustin"}},
         {"", "open the Jury criterion", {"open control_systems/ctrl_jury_test"}},
+        {"", "open Smith's method", {"open control_systems/ctrl_fopdt_smith"}},
+        {"ctrl_lqr", "Smith's method please", {"open control_systems/ctrl_fopdt_smith"}},
+        {"", "open Lyapunov's equation", {"search Lyapunov's equation"}},
         // Must not open a page guessed.
         {"", "take me to Ziegler-Nichols", {"search Ziegler-Nichols"}},
         {"", "open the Kharitonov test", {}, {}, "no capability matches \"Kharitonov test\" (try search)"},

@@ -804,7 +804,10 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
         std::size_t start = 0;
         while (start <= w.lower.size()) {
             const std::size_t end = std::min(w.lower.find('-', start), w.lower.size());
-            std::string stem = word_stem(std::string_view(w.lower).substr(start, end - start));
+            // "Smith's method": a name's possessive is the name's own word.
+            std::string_view piece = std::string_view(w.lower).substr(start, end - start);
+            if (piece.size() > 3 && piece.ends_with("'s")) piece.remove_suffix(2);
+            std::string stem = word_stem(piece);
             if (!stem.empty()) stems.push_back(std::move(stem));
             start = end + 1;
         }
