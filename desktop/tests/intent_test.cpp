@@ -5533,6 +5533,8 @@ TEST(ChoiceClauses, OptionsSaidByTheirMeaning) {
         {"ctrl_feedback_connection", "make it regenerative feedback", {"set sign positive"}},
         {"ctrl_settling_time", "switch to the 5% criterion", {"set band 0.05"}},
         {"ctrl_true_settling_time", "go with a 2 percent band", {"set band 0.02"}},
+        {"ctrl_settling_time", "the 5% criterion please", {"set band 0.05"}},
+        {"ctrl_true_settling_time", "the 2 % band", {"set band 0.02"}},
         // Must not choose.
         {"ctrl_cohen_coon",
          "proportional-derivative please",

@@ -925,7 +925,11 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
             rerun = wish.rerun;
         }
     }
-    if (start < clause.size() && is_a_or_an(clause[start].lower)) ++start;
+    // "the 5 % criterion", "the 2 % band please": "the" before a value
+    // named by its level is an article as "a" is.
+    if (start < clause.size() && (is_a_or_an(clause[start].lower) ||
+                                  (clause[start].lower == "the" && parse_number_words(WordSpan(clause), start + 1))))
+        ++start;
     if (start == 0 || start >= clause.size()) return ClauseOutcome::not_mine();
     Clause rest(clause.begin() + static_cast<std::ptrdiff_t>(start), clause.end());
     ClauseOutcome outcome = planned_by_a_step(rest, c);
