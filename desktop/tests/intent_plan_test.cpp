@@ -227,6 +227,26 @@ const Sentence kSentences[] = {
     {"slip_mended", "ctrl_tustin", "shwo the figures", {"tab figures"}},
     // The one name holding the words outside its parentheses opens.
     {"open_routh", nullptr, "open the Routh page", {"open control_systems/ctrl_routh_hurwitz"}},
+    // Symbols pasted from typeset text: a subscript, a minus sign, LaTeX.
+    {"pasted_subscript", "ctrl_second_order_step", "\u03C9\u2099 = 3", {"set wn 3"}},
+    {"pasted_minus", "ctrl_fopdt_step", "K = \u22123", {"set K -3"}},
+    {"latex_greek", "ctrl_fopdt_step", "\\tau = 2", {"set tau 2"}},
+    // Options said by their meaning; a controller the choice lacks is refused with the options.
+    {"option_by_terms", "ctrl_zn_ultimate", "proportional-integral please", {"set controller PI"}},
+    {"option_by_shape", "ctrl_error_constants", "use a constant-velocity input", {"set input ramp"}},
+    {"option_lacking",
+     "ctrl_cohen_coon",
+     "switch to PD",
+     {},
+     {},
+     "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
+    // Pages named by their method, with settings after "with" or by a verb of choosing.
+    {"method_with_list",
+     nullptr,
+     "take me to Ackermann's formula with alpha 1, 6, 9",
+     {"open control_systems/ctrl_ackermann", "set alpha 1, 6, 9"}},
+    {"method_accented", nullptr, "the Pad\u00e9 approximation", {"open control_systems/ctrl_pade"}},
+    {"method_chosen", "ctrl_tustin", "go with forward Euler", {"open control_systems/ctrl_forward_euler"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, PlannedSentence, ::testing::ValuesIn(kSentences),

@@ -111,6 +111,24 @@ TEST(CommandWords, MarksSizesAndUnitsTypedAgainstNumbers) {
         {"\u201Cquoted\u201D", "\"quoted\""},
         {"open\u2014then", "open|then"},
         {"x1 5ms", "x1|5|ms"},
+        // Symbols pasted from typeset text: signs, subscripts and LaTeX.
+        {"K = \u22123", "K|=|-3"},
+        {"a=\u20101", "a|=|-1"},
+        {"set K to \u20133", "set|K|to|-3"},
+        {"2\u20135", "2|5"},
+        {"\u03C9\u2099 = 3", "\u03C9n|=|3"},
+        {"K\u209A T\u1D62 K\u1D64 t\u2082\u2088", "Kp|Ti|Ku|t28"},
+        {"\\tau = 2", "\u03C4|=|2"},
+        {"\\omega_{n}=3", "\u03C9_n|=|3"},
+        {"\\phi_{max} \\varphi", "\u03C6_max|\u03C6"},
+        {"$\\zeta = 0.4$", "\u03B6|=|0.4"},
+        {"\\foo = 3", "\\foo|=|3"},
+        {"$5", "$5"},
+        {"x_{a b}", "x_{a|b}"},
+        {"\u201C\u03B6\u201D = 0.4", "\u03B6|=|0.4"},
+        {"\"R1\" = 5", "R1|=|5"},
+        {"\"a b\" = 5", "\"|a|b|\"|=|5"},
+        {"set \"R1\" to 5", "set|\"|R1|\"|to|5"},
     };
     for (const Case& c : cases) EXPECT_EQ(raws(words_of(c.sentence)), c.raw) << c.sentence;
 
@@ -118,6 +136,10 @@ TEST(CommandWords, MarksSizesAndUnitsTypedAgainstNumbers) {
     ASSERT_EQ(khz.size(), 2u);
     EXPECT_EQ(khz[1].lower, "khz");
     EXPECT_EQ(words_of("R1's")[0].lower, "r1's");
+    // Accents of Latin letters go from the lower-case form, not from the raw one.
+    EXPECT_EQ(words_of("Pad\u00e9")[0].lower, "pade");
+    EXPECT_EQ(words_of("Pad\u00e9")[0].raw, "Pad\u00e9");
+    EXPECT_EQ(words_of("20\u00B5F")[1].lower, "\u00B5f");
     EXPECT_EQ(words_of("'R1'")[0].lower, "r1");
     // Both omegas lower to the small omega.
     EXPECT_EQ(words_of("4.7k\u03A9")[1].lower, "k\u03C9");
@@ -3429,6 +3451,65 @@ TEST(OpenClauses, ANameBeforeSettingsOfItsInputs) {
     }
 }
 
+// A page named by its method or test opens, with or without the settings
+// after "with" when a verb moves to it; a name spelt with its accent
+// ("Padé") is the name; a verb of choosing ("go with", "pick") opens the
+// page it names or shows the pages a name fits. A name of several pages
+// shows them, a name of none is refused, and a verb of choosing before a
+// value names no page.
+TEST(OpenClauses, PagesNamedByTheirMethod) {
+    expect_page_plans({
+        {"", "go to the Jury test", {"open control_systems/ctrl_jury_test"}},
+        {"ctrl_lqr", "open Ackermann", {"open control_systems/ctrl_ackermann"}},
+        {"", "Smith's two-point method please", {"open control_systems/ctrl_fopdt_smith"}},
+        {"", "Schur-Cohn test please", {"open control_systems/ctrl_jury_test"}},
+        {"", "the Pad\u00e9 approximation", {"open control_systems/ctrl_pade"}},
+        {"", "the Pad\u00e9 approximation with n = 3", {"open control_systems/ctrl_pade", "set n 3"}},
+        {"",
+         "take me to Ackermann's formula with alpha 1, 6, 9",
+         {"open control_systems/ctrl_ackermann", "set alpha 1, 6, 9"}},
+        {"",
+         "go to the Jury test with coefficients 1, -1.2, 0.35",
+         {"open control_systems/ctrl_jury_test", "set coefficients 1, -1.2, 0.35"}},
+        {"",
+         "take me to Cohen-Coon with K 2 and theta 1 s",
+         {"open control_systems/ctrl_cohen_coon", "set K 2", "set theta 1"}},
+        {"ctrl_tustin", "go with forward Euler", {"open control_systems/ctrl_forward_euler"}},
+        {"ctrl_tustin", "pick zero-order hold", {"search zero-order hold"}},
+        {"ctrl_tustin", "use the zero-order hold instead", {"search zero-order hold"}},
+        {"ctrl_tustin", "try backward Euler", {"open control_systems/ctrl_backward_euler"}},
+        {"ctrl_tustin", "forward Euler instead", {"open control_systems/ctrl_forward_euler"}},
+        {"ctrl_lqr", "the SIMC rules", {"open control_systems/ctrl_simc_pi"}},
+        {"", "the log decrement method", {"open control_systems/ctrl_log_decrement"}},
+        {"", "go to the bilinear transformation", {"open control_systems/ctrl_tustin"}},
+        {"ctrl_c2d_zoh", "use the bilinear transform instead", {"open control_systems/ctrl_tustin"}},
+        {"", "open the Jury criterion", {"open control_systems/ctrl_jury_test"}},
+        {"", "open Smith's method", {"open control_systems/ctrl_fopdt_smith"}},
+        {"ctrl_lqr", "Smith's method please", {"open control_systems/ctrl_fopdt_smith"}},
+        {"", "open Lyapunov's equation", {"search Lyapunov's equation"}},
+        // Must not open a page guessed.
+        {"", "take me to Ziegler-Nichols", {"search Ziegler-Nichols"}},
+        {"", "open the Kharitonov test", {}, {}, "no capability matches \"Kharitonov test\" (try search)"},
+        {"ctrl_resonant_peak", "go with a damping ratio of 0.6", {"set zeta 0.6"}},
+        {"ctrl_zn_ultimate", "choose the PID one", {"set controller PID"}},
+        {"ctrl_lqr", "select the second figure", {"figure 2"}},
+        {"ctrl_second_order_step", "try a damping ratio of 0.5", {"set zeta 0.5"}},
+        {"ctrl_c2d_zoh", "try a 10 ms sampling period", {"set T 0.01"}},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_lqr", "pick a damping ratio of 0.6"},
+             {"", "go with the Kharitonov test"},
+             {"ctrl_lqr", "try the Kharitonov test"},
+             {"", "the method"},
+             {"", "start from estimate 1 with variance 0.5"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << key << ": " << sentence << ": " << line;
+    }
+}
+
 // Words of the present ("at the moment", "as it stands", "at present")
 // ask for the value on screen and name nothing; a word of them alone
 // ("moment") stays a word of the question.
@@ -5610,12 +5691,58 @@ TEST(ChoiceClauses, TheOptionSaidAlone) {
          {"set den 1, 3, 2, 0", "set input ramp"}},
         {"ctrl_zn_ultimate", "with a PI controller, what is Kp?", {"set controller PI"}},
         // Must not fire.
-        {"ctrl_cohen_coon", "PD controller please", {}, "Not understood"},
-        {"ctrl_zn_reaction", "try PD", {}, "Not understood"},
+        {"ctrl_cohen_coon", "PD controller please", {}, "\"PD\" is not a choice of controller"},
+        {"ctrl_zn_reaction", "try PD", {}, "\"PD\" is not a choice of controller"},
         {"ctrl_zn_ultimate", "PI tuning rules please", {}, "Not understood"},
         {"ctrl_error_constants", "switch to the cubic one", {}, "no capability matches"},
         {"ctrl_feedback_connection", "is the feedback positive?", {"ask is the feedback positive?"}},
     });
+}
+
+// An option said by its meaning chooses it as its name does: a controller
+// by its terms ("proportional-integral", "a three-term controller", "P
+// only"), a test input by what it holds constant or its shape, the feedback
+// sign by "regenerative"; a settling band by "criterion" after a verb of
+// choosing. A controller the choice lacks ("proportional-derivative", a lone
+// "PD") is refused with the options; the same words where no choice offers
+// them ("the proportional gain", "the velocity form") choose nothing.
+TEST(ChoiceClauses, OptionsSaidByTheirMeaning) {
+    expect_fire_cases({
+        {"ctrl_zn_ultimate", "proportional-integral please", {"set controller PI"}},
+        {"ctrl_zn_reaction", "switch to proportional plus integral", {"set controller PI"}},
+        {"ctrl_cohen_coon", "use proportional-integral-derivative control", {"set controller PID"}},
+        {"ctrl_zn_ultimate", "a three-term controller", {"set controller PID"}},
+        {"ctrl_zn_ultimate", "use pure proportional control", {"set controller P"}},
+        {"ctrl_zn_ultimate", "proportional control only", {"set controller P"}},
+        {"ctrl_cohen_coon", "switch to P-only control", {"set controller P"}},
+        {"ctrl_zn_ultimate", "P only please", {"set controller P"}},
+        {"ctrl_zn_ultimate", "full PID", {"set controller PID"}},
+        {"ctrl_zn_ultimate", "I'd rather have PI control", {"set controller PI"}},
+        {"ctrl_error_constants", "use a constant-velocity input", {"set input ramp"}},
+        {"ctrl_error_constants", "a constant acceleration input", {"set input parabola"}},
+        {"ctrl_error_constants", "use a parabolic input", {"set input parabola"}},
+        {"ctrl_error_constants", "use a position input", {"set input step"}},
+        {"ctrl_error_constants", "switch to a unit ramp", {"set input ramp"}},
+        {"ctrl_feedback_connection", "make it regenerative feedback", {"set sign positive"}},
+        {"ctrl_settling_time", "switch to the 5% criterion", {"set band 0.05"}},
+        {"ctrl_true_settling_time", "go with a 2 percent band", {"set band 0.02"}},
+        {"ctrl_settling_time", "the 5% criterion please", {"set band 0.05"}},
+        {"ctrl_true_settling_time", "the 2 % band", {"set band 0.02"}},
+        // Must not choose.
+        {"ctrl_cohen_coon",
+         "proportional-derivative please",
+         {},
+         "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
+        {"ctrl_zn_ultimate", "switch to PD", {}, "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
+        {"ctrl_zn_ultimate", "go with plain PD control", {}, "\"PD\" is not a choice of controller"},
+        {"ctrl_zn_ultimate", "add derivative action", {}, "Not understood"},
+        {"ctrl_discrete_pid", "set the proportional gain to 3", {"set Kp 3"}},
+        {"ctrl_discrete_pid", "open the velocity form", {"open control_systems/ctrl_discrete_pid"}},
+        {"ctrl_lqr", "use a PD controller", {}, "no capability matches"},
+        {"ctrl_error_constants", "use an impulse input", {}, "\"impulse\" is not a choice of input"},
+        {"ctrl_error_constants", "set A to 2, then use a unit ramp", {}, "\"unit ramp\" says more than a choice"},
+    });
+    expect_page_plans({{"ctrl_zn_ultimate", "what is the proportional gain?", {}, "The proportional gain is 6."}});
 }
 
 // An ordinal before the words of a whole-number input sets it, within the
@@ -6753,6 +6880,45 @@ TEST(InputMatching, SymbolsTypedInGreekLetters) {
         {"ctrl_bode_point", "ω = 5", {"set w 5"}},
     });
     expect_no_setting({{"ctrl_bode_point", "ζ = 0.3"}, {"ctrl_lead_design", "φ = 30"}});
+}
+
+// Symbols pasted from typeset text or typed in LaTeX set the inputs they
+// name: the minus sign and a dash against a number are signs, subscripts
+// are plain letters ("ωₙ", "Kₚ", "Tᵢ"), "\\tau" and "\\omega_{n}" are the
+// Greek letters; a Greek letter or LaTeX name of no input sets nothing.
+TEST(InputMatching, SymbolsPastedFromTypesetText) {
+    expect_page_plans({
+        {"ctrl_percent_overshoot", "$\\zeta = 0.4$", {"set zeta 0.4"}},
+        {"ctrl_second_order_step", "\u03C9\u2099 = 3", {"set wn 3"}},
+        {"ctrl_second_order_step", "\\omega_{n} = 3 rad/s", {"set wn 3"}},
+        {"ctrl_second_order_step", "\u03B6 = 0.2, \u03C9\u2099 = 5", {"set zeta 0.2", "set wn 5"}},
+        {"ctrl_second_order_step", "double \u03C9\u2099", {"set wn 4"}},
+        {"ctrl_fopdt_step", "\\tau = 2", {"set tau 2"}},
+        {"ctrl_fopdt_step", "\\theta=1.5 s", {"set theta 1.5"}},
+        {"ctrl_fopdt_step", "K = \u22123", {"set K -3"}},
+        {"ctrl_fopdt_step", "set K to \u20133", {"set K -3"}},
+        {"ctrl_s_to_z_pole", "set the real part to \u22122", {"set s_re -2"}},
+        {"ctrl_scalar_lqr", "a = \u20101", {"set a -1"}},
+        {"ctrl_lqr", "set A to [0 1; \u22122 \u22123]", {"set A 0 1; -2 -3"}},
+        {"ctrl_pid_standard_to_parallel", "set K\u209A to 4", {"set Kp 4"}},
+        {"ctrl_pid_standard_to_parallel", "T\u1D62 = 3", {"set Ti 3"}},
+        {"ctrl_discrete_pid", "K\u209A = 2, K\u1D62 = 0.5, K_{d} = 0.1", {"set Kp 2", "set Ki 0.5", "set Kd 0.1"}},
+        {"ctrl_zn_ultimate", "P\u1D64 = 2 s", {"set Pu 2"}},
+        {"ctrl_lead_design", "\u03C6\u2098\u2090\u2093 = 45\u00B0", {"set phi_max_deg 45"}},
+        {"ctrl_lead_design", "\\phi_{max} = 40", {"set phi_max_deg 40"}},
+        {"ctrl_lead_design", "\u03D5_max = 45", {"set phi_max_deg 45"}},
+        {"ctrl_lag_design", "\\beta = 10", {"set beta 10"}},
+        {"ctrl_bode_point", "\\omega = 5", {"set w 5"}},
+        {"ctrl_bode_point", "set den to s^2 \u2212 3s + 2", {"set den 1, -3, 2"}},
+        {"ctrl_second_order_step", "\u201C\u03B6\u201D = 0.3", {"set zeta 0.3"}},
+    });
+    expect_no_setting({{"ctrl_bode_point", "\\zeta = 0.3"},
+                       {"ctrl_second_order_step", "\\omega_d = 2"},
+                       {"ctrl_lead_design", "\\phi = 30"},
+                       {"ctrl_lag_design", "K_{p} = 3"},
+                       {"ctrl_percent_overshoot", "\\gamma = 2"},
+                       {"ctrl_fopdt_step", "\\foo = 3"},
+                       {"ctrl_fopdt_step", "set K to 2\u20135"}});
 }
 
 // A symbol typed with its omega spelt out ("omega_n", "omega") or with an

@@ -102,7 +102,9 @@ std::optional<std::size_t> find_phrase(WordSpan words, std::string_view phrase);
 std::string joined_lower(WordSpan words);
 
 // The marks step: the trimmed sentence with its marks spaced, its thousands
-// commas dropped, its dashes and curly quotes made plain.
+// commas dropped, its dashes and curly quotes made plain, and symbols pasted
+// from typeset text typed plainly (the minus sign "−" is "-", "ωₙ" is "ωn",
+// "\tau" is "τ", "\omega_{n}" is "ω_n").
 std::string space_marks(std::string_view trimmed);
 // The words of a spaced sentence: sizes split at their x, numbers split from
 // the units typed against them, apostrophes and final full stops trimmed.
@@ -112,6 +114,16 @@ std::vector<CommandWord> command_words(std::string_view spaced);
 // one word of the commands or of the page's names is the only one it is a
 // slip of; symbols and words with inner capitals stay as typed.
 std::vector<CommandWord> with_slips_mended(std::vector<CommandWord> words, const ScreenView& view);
+// The words with the options of choices said by their meaning put as the
+// options' names: a controller by its terms ("proportional-integral",
+// "proportional plus derivative", "a three-term controller", "proportional
+// control") as its letters, a test input by what it holds constant ("a
+// constant-velocity input" is the ramp, "a parabolic input" the parabola),
+// feedback as regenerative or degenerative by its sign; "only" beside an
+// option ("P only", "P-only") goes. The names of the terms always stand
+// for their letters; the other words only on a page whose choice offers,
+// or, for controllers, is named by, such options.
+std::vector<CommandWord> with_options_named(std::vector<CommandWord> words, const ScreenView& view);
 // The clauses of a word list: cut at ",", ";", "and", "then" and "after
 // that", each cleaned of politeness again, empty clauses dropped; a comma or
 // semicolon inside brackets or between numbers stays in its clause, and so
@@ -323,6 +335,11 @@ ClauseOutcome match_lone_choice(const ScreenView& view, WordSpan clause);
 // (its symbol or the first word of its meaning), is refused with the
 // options; else not this step.
 ClauseOutcome refuse_unknown_choice(const ScreenView& view, WordSpan clause);
+// "PD", "a PD one", "plain PD control": words after a verb of choosing that
+// are one controller named by its terms' letters, which the page's choice
+// of controllers does not offer, besides small words and words of the
+// choice's meaning, are refused with the options; else not this step.
+ClauseOutcome refuse_unknown_controller(const ScreenView& view, WordSpan words);
 
 // ---- Set, change, compute, reset and solve-for clauses -----------------------------------------
 

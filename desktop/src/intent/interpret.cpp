@@ -506,10 +506,11 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     // "i need the routh table thing": a wish before the name and a vague
     // word after it are no words of a title.
     static constexpr std::array<std::string_view, 3> kWishes = {"i need", "i want", "give me"};
-    // "the dc motor model", "routh hurwitz table": a word for a page or
-    // its form after the name is no word of a title either.
-    static constexpr std::array<std::string_view, 7> kVague = {"thing", "stuff", "calculator", "page",
-                                                               "model", "table", "tool"};
+    // "the dc motor model", "routh hurwitz table", "the SIMC rules",
+    // "forward Euler instead": a word for a page, its form or its way
+    // after the name, or "instead", is no word of a title either.
+    static constexpr std::array<std::string_view, 10> kVague = {"thing", "stuff", "calculator", "page",  "model",
+                                                                "table", "tool",  "method",     "rules", "instead"};
     for (std::string_view wish : kWishes)
         if (const auto at = find_phrase(clause, wish); at && *at == 0 && clause.size() > 2) {
             clause.erase(clause.begin(), clause.begin() + 2);
@@ -927,7 +928,11 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
             rerun = wish.rerun;
         }
     }
-    if (start < clause.size() && is_a_or_an(clause[start].lower)) ++start;
+    // "the 5 % criterion", "the 2 % band please": "the" before a value
+    // named by its level is an article as "a" is.
+    if (start < clause.size() && (is_a_or_an(clause[start].lower) ||
+                                  (clause[start].lower == "the" && parse_number_words(WordSpan(clause), start + 1))))
+        ++start;
     if (start == 0 || start >= clause.size()) return ClauseOutcome::not_mine();
     Clause rest(clause.begin() + static_cast<std::ptrdiff_t>(start), clause.end());
     ClauseOutcome outcome = planned_by_a_step(rest, c);
@@ -1532,10 +1537,12 @@ void drop_figure_enlarged_next(std::vector<Action>& actions, const Action& next)
 // they are after a comma. Only where the words before open one capability.
 void cut_settings_after_a_name(std::vector<Clause>& clauses, std::vector<bool>& after_and, const ScreenView& view) {
     // Whether an assignment starts at `i`: a name of letters, or a function
-    // of s or z ("G(s)"), then "="; in a clause that says "open", also a
-    // name and its value ("open ... with Ku 8", "with a Ku of 8").
+    // of s or z ("G(s)"), then "="; in a clause that says "open" or a move
+    // to a page, also a name and its value ("open ... with Ku 8", "take me
+    // to Ackermann's formula with alpha 1, 6, 9", "with a Ku of 8").
+    static constexpr std::array<std::string_view, 6> kOpening = {"open", "go", "take", "navigate", "jump", "head"};
     const auto assignment_at = [](const Clause& clause, std::size_t i) {
-        const bool opening = !clause.empty() && clause[0].lower == "open";
+        const bool opening = !clause.empty() && intent_detail::is_one_of(kOpening, clause[0].lower);
         if (opening && i < clause.size() && (clause[i].lower == "a" || clause[i].lower == "an")) ++i;
         if (opening && i + 1 < clause.size() && !intent_detail::is_input_stop_word(clause[i].lower)) {
             std::size_t value = i + 1;
@@ -1984,8 +1991,10 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     ScreenView view = screen_view_from_report(report);
     if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
     auto rowed = with_matrix_rows(arrows_between_names(assignment_marks(evaluated_arithmetic(with_identity_as_i(
-                                      without_transpose_marks(strip_politeness(without_context_lead(
-                                          with_slips_mended(command_words(space_marks(trimmed)), view), view))),
+                                      without_transpose_marks(with_options_named(
+                                          strip_politeness(without_context_lead(
+                                              with_slips_mended(command_words(space_marks(trimmed)), view), view)),
+                                          view)),
                                       view)))),
                                   view);
     if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));

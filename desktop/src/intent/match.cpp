@@ -31,15 +31,17 @@ bool contains(const std::vector<std::string>& list, std::string_view word) {
 
 // Words a name may say for one another when nothing fits them as said.
 bool synonyms(std::string_view a, std::string_view b) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kSynonyms = {{{"time", "period"},
-                                                                                                {"interval", "period"},
-                                                                                                {"delay", "dead"},
-                                                                                                {"order", "degree"},
-                                                                                                {"angle", "phase"},
-                                                                                                {"gain", "magnit"},
-                                                                                                {"amplit", "size"},
-                                                                                                {"contro", "input"},
-                                                                                                {"prior", "previo"}}};
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kSynonyms = {{{"time", "period"},
+                                                                                                 {"interval", "period"},
+                                                                                                 {"delay", "dead"},
+                                                                                                 {"order", "degree"},
+                                                                                                 {"angle", "phase"},
+                                                                                                 {"gain", "magnit"},
+                                                                                                 {"amplit", "size"},
+                                                                                                 {"contro", "input"},
+                                                                                                 {"prior", "previo"},
+                                                                                                 {"criter", "band"},
+                                                                                                 {"tolera", "band"}}};
     return std::any_of(kSynonyms.begin(), kSynonyms.end(), [&](const auto& pair) {
         return (pair.first == a && pair.second == b) || (pair.first == b && pair.second == a);
     });
@@ -316,8 +318,9 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
     const bool page_symbol_u = page_symbol("u");
     const bool state_weight = page_holds("state") && page_holds("weight") && !page_symbol("x");
     // "ζ", "ωn", "θ": a symbol typed with Greek letters is the input whose
-    // symbol spells them out ("zeta", "wn", "theta"; omega is written w).
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kGreek = {{{"ζ", "zeta"},
+    // symbol spells them out ("zeta", "wn", "theta"; omega is written w;
+    // the letters' other forms ϕ and ϑ are phi and theta).
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kGreek = {{{"ζ", "zeta"},
                                                                                               {"θ", "theta"},
                                                                                               {"τ", "tau"},
                                                                                               {"ω", "w"},
@@ -330,7 +333,9 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
                                                                                               {"λ", "lambda"},
                                                                                               {"μ", "mu"},
                                                                                               {"ρ", "rho"},
-                                                                                              {"χ", "chi"}}};
+                                                                                              {"χ", "chi"},
+                                                                                              {"ϕ", "phi"},
+                                                                                              {"ϑ", "theta"}}};
     for (CommandWord& word : renamed) {
         std::string spelt = word.lower;
         bool greek = false;
@@ -501,6 +506,13 @@ std::optional<std::string> choice_value_of_input(const ScreenInput& input, WordS
 
 namespace {
 
+bool names_controllers(const ScreenInput& input);
+
+// Words that only qualify an option ("plain P control", "pure
+// proportional", "full PID").
+constexpr std::array<std::string_view, 7> kOptionModifiers = {"plain", "pure",  "simple", "straight",
+                                                              "full",  "basic", "only"};
+
 // Whether every word of a clause besides its option is a small word or a
 // word of the choice input's meaning or symbol: "PI controller", "a ramp
 // input", "the PID one", "positive feedback" say the option and nothing
@@ -520,7 +532,7 @@ bool says_only_the_choice(const ScreenInput& input, const std::string& value, Wo
             continue;
         }
         const CommandWord& w = words[i];
-        if (is_input_stop_word(w.lower) || w.lower == "instead") continue;
+        if (is_input_stop_word(w.lower) || w.lower == "instead" || is_one_of(kOptionModifiers, w.lower)) continue;
         for (const std::string& stem : text_stems(w.lower))
             if (!(contains(meaning, stem) || contains(option, stem) || contains(symbol, stem))) return false;
     }
@@ -577,6 +589,30 @@ ClauseOutcome refuse_unknown_choice(const ScreenView& view, WordSpan clause) {
     return ClauseOutcome::not_mine();
 }
 
+ClauseOutcome refuse_unknown_controller(const ScreenView& view, WordSpan words) {
+    const auto input = std::find_if(view.inputs.begin(), view.inputs.end(), names_controllers);
+    if (input == view.inputs.end()) return ClauseOutcome::not_mine();
+    const std::vector<std::string> meaning = meaning_words(input->meaning);
+    const CommandWord* letters = nullptr;
+    for (const CommandWord& w : words) {
+        if (is_input_stop_word(w.lower) || w.lower == "instead" || is_one_of(kOptionModifiers, w.lower)) continue;
+        const bool terms = w.raw.size() >= 2 && w.raw.size() <= 4 && w.raw[0] == 'P' &&
+                           w.raw.find_first_not_of("PID") == std::string::npos;
+        if (terms && !letters) {
+            letters = &w;
+            continue;
+        }
+        const std::vector<std::string> stems = text_stems(w.lower);
+        if (!letters || stems.empty() ||
+            !std::all_of(stems.begin(), stems.end(), [&](const std::string& stem) { return contains(meaning, stem); }))
+            return ClauseOutcome::not_mine();
+    }
+    if (!letters || std::find(input->choices.begin(), input->choices.end(), letters->raw) != input->choices.end())
+        return ClauseOutcome::not_mine();
+    return ClauseOutcome::fail("\"" + letters->raw + "\" is not a choice of " + input->symbol + ": it is one of " +
+                               kz::join_text(input->choices, ", "));
+}
+
 ClauseOutcome match_choice_value(bool verb, const ScreenView& view, WordSpan clause, std::size_t start) {
     if (!verb || view.inputs.empty()) return ClauseOutcome::not_mine();
     const WordSpan rest = start < clause.size() ? clause.subspan(start) : WordSpan{};
@@ -599,7 +635,7 @@ ClauseOutcome match_choice_value(bool verb, const ScreenView& view, WordSpan cla
     const std::vector<std::string> option = text_stems(value);
     const std::vector<std::string> symbol = text_stems(found->symbol);
     for (const CommandWord& w : rest) {
-        if (is_input_stop_word(w.lower) || w.lower == "instead") continue;
+        if (is_input_stop_word(w.lower) || w.lower == "instead" || is_one_of(kOptionModifiers, w.lower)) continue;
         for (const std::string& stem : text_stems(w.lower))
             if (!(contains(meaning, stem) || contains(option, stem) || contains(symbol, stem)))
                 return ClauseOutcome::fail("\"" + phrase_text(rest) + "\" says more than a choice of " + found->symbol +
@@ -607,6 +643,145 @@ ClauseOutcome match_choice_value(bool verb, const ScreenView& view, WordSpan cla
                                            "\" to choose it");
     }
     return ClauseOutcome::one(new_set_action(found->symbol, std::move(value), std::nullopt));
+}
+
+namespace {
+
+// Whether a choice's options are controllers named by their terms' letters
+// ("P", "PI", "PID").
+bool names_controllers(const ScreenInput& input) {
+    return input.type == "choice" && !input.choices.empty() &&
+           std::all_of(input.choices.begin(), input.choices.end(), [](const std::string& c) {
+               return !c.empty() && c[0] == 'P' && c.find_first_not_of("PID") == std::string::npos;
+           });
+}
+
+bool offers_option(const ScreenView& view, std::string_view option) {
+    return std::any_of(view.inputs.begin(), view.inputs.end(), [&](const ScreenInput& in) {
+        return in.type == "choice" && std::find(in.choices.begin(), in.choices.end(), option) != in.choices.end();
+    });
+}
+
+// A word's pieces between its hyphens, lower case: "proportional-integral"
+// is "proportional", "integral".
+std::vector<std::string> hyphen_pieces(std::string_view lower) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t at = lower.find('-'); at != std::string_view::npos; at = lower.find('-', from)) {
+        if (at > from) out.emplace_back(lower.substr(from, at - from));
+        from = at + 1;
+    }
+    if (from < lower.size()) out.emplace_back(lower.substr(from));
+    return out;
+}
+
+}  // namespace
+
+std::vector<CommandWord> with_options_named(std::vector<CommandWord> words, const ScreenView& view) {
+    enum class Kind { Controller, Input, Feedback };
+    struct Said {
+        std::string_view pieces;  // the meaning's words, "-" between them
+        std::string_view option;
+        Kind kind;
+        bool anywhere;  // the terms' own names: read on any page
+    };
+    static constexpr std::array<Said, 17> kSaid = {{
+        {"proportional-plus-integral-plus-derivative", "PID", Kind::Controller, true},
+        {"proportional-integral-derivative", "PID", Kind::Controller, true},
+        {"proportional-plus-integral", "PI", Kind::Controller, true},
+        {"proportional-integral", "PI", Kind::Controller, true},
+        {"proportional-plus-derivative", "PD", Kind::Controller, true},
+        {"proportional-derivative", "PD", Kind::Controller, true},
+        {"three-term", "PID", Kind::Controller, false},
+        {"proportional", "P", Kind::Controller, false},
+        {"constant-acceleration", "parabola", Kind::Input, false},
+        {"acceleration", "parabola", Kind::Input, false},
+        {"parabolic", "parabola", Kind::Input, false},
+        {"quadratic", "parabola", Kind::Input, false},
+        {"constant-velocity", "ramp", Kind::Input, false},
+        {"velocity", "ramp", Kind::Input, false},
+        {"position", "step", Kind::Input, false},
+        {"regenerative", "positive", Kind::Feedback, false},
+        {"degenerative", "negative", Kind::Feedback, false},
+    }};
+    // The words a meaning said without its terms' names must come before:
+    // "proportional control", "a velocity input", "regenerative feedback";
+    // "the proportional gain" or "the velocity form" name no option.
+    static constexpr std::array<std::string_view, 9> kControllerNouns = {
+        "control", "controller", "controllers", "action", "mode", "type", "only", "one", "alone"};
+    static constexpr std::array<std::string_view, 8> kInputNouns = {"input",   "inputs", "signal",     "reference",
+                                                                    "command", "test",   "excitation", "one"};
+    const bool controllers = std::any_of(view.inputs.begin(), view.inputs.end(), names_controllers);
+    const auto allowed = [&](const Said& said) {
+        if (said.anywhere) return true;
+        return said.kind == Kind::Controller ? controllers : offers_option(view, said.option);
+    };
+    const auto fits_after = [&](const Said& said, std::size_t next) {
+        if (said.anywhere) return true;
+        if (next >= words.size()) return said.kind == Kind::Controller;
+        const std::string& w = words[next].lower;
+        if (said.kind == Kind::Controller)
+            return is_one_of(kControllerNouns, w) || w == "," || w == ";" || w == "and" || w == "then";
+        if (said.kind == Kind::Input) return is_one_of(kInputNouns, w);
+        return w == "feedback";
+    };
+    if (view.inputs.empty() && !std::any_of(words.begin(), words.end(),
+                                            [](const CommandWord& w) { return w.lower.starts_with("proportional"); }))
+        return words;
+    std::vector<CommandWord> out;
+    out.reserve(words.size());
+    for (std::size_t i = 0; i < words.size();) {
+        bool replaced = false;
+        const std::string_view first = std::string_view(words[i].lower).substr(0, words[i].lower.find('-'));
+        for (const Said& said : kSaid) {
+            if (said.pieces.substr(0, said.pieces.find('-')) != first || !allowed(said)) continue;
+            const std::vector<std::string> want = hyphen_pieces(said.pieces);
+            // The pieces of the words from i on, whole words only.
+            std::vector<std::string> got;
+            std::size_t j = i;
+            while (j < words.size() && got.size() < want.size()) {
+                for (std::string& piece : hyphen_pieces(words[j].lower)) got.push_back(std::move(piece));
+                ++j;
+            }
+            if (got != want || !fits_after(said, j)) continue;
+            out.push_back(CommandWord{kz::lower_text(said.option), std::string(said.option)});
+            i = j;
+            replaced = true;
+            break;
+        }
+        if (!replaced) out.push_back(words[i++]);
+    }
+    // "a unit ramp": the option of a test input, when the page's input size
+    // is 1 already (or left empty with 1 its default) and no number of the
+    // command may set it; of another size, the words say more than the
+    // option.
+    const bool unit_size =
+        std::none_of(out.begin(), out.end(), [](const CommandWord& w) { return is_plain_number(w.lower); }) &&
+        std::all_of(view.inputs.begin(), view.inputs.end(), [](const ScreenInput& in) {
+            return in.type == "choice" || !contains(meaning_words(in.meaning), word_stem("size")) || in.value == "1" ||
+                   (in.value.empty() && in.meaning.find("(default 1)") != std::string::npos);
+        });
+    for (std::size_t i = 0; i + 1 < out.size(); ++i)
+        if (out[i].lower == "unit" && unit_size && offers_option(view, out[i + 1].lower) &&
+            std::any_of(kSaid.begin(), kSaid.end(),
+                        [&](const Said& said) { return said.kind == Kind::Input && said.option == out[i + 1].lower; }))
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+    // "P-only": the option alone, as "P only" is.
+    const auto is_option = [&](const CommandWord& w) {
+        return std::any_of(view.inputs.begin(), view.inputs.end(), [&](const ScreenInput& in) {
+            return in.type == "choice" && std::any_of(in.choices.begin(), in.choices.end(), [&](const std::string& c) {
+                       return kz::lower_text(c) == w.lower;
+                   });
+        });
+    };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::vector<std::string> pieces = hyphen_pieces(out[i].lower);
+        if (pieces.size() == 2 && pieces[1] == "only") {
+            const CommandWord option{pieces[0], out[i].raw.substr(0, out[i].raw.find('-'))};
+            if (is_option(option)) out[i] = option;
+        }
+    }
+    return out;
 }
 
 }  // namespace kestro

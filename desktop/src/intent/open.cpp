@@ -21,16 +21,19 @@ namespace {
 
 constexpr std::string_view kControlModel = "control_systems";
 
-constexpr std::array<std::string_view, 23> kOpeningPhrases = {
+constexpr std::array<std::string_view, 28> kOpeningPhrases = {
     "open up", "open", "go to", "take me to", "show me", "show", "bring up", "load", "launch", "navigate to",
     "switch to", "i want", "jump to", "start", "use", "pull up", "display", "i need",
     // "switch over to the Kalman-Bucy filter", "head over to the Nyquist
     // criterion": moves to a page.
-    "switch over to", "go over to", "head to", "head over to", "bring me to"};
+    "switch over to", "go over to", "head to", "head over to", "bring me to",
+    // "go with forward Euler", "pick zero-order hold", "try backward
+    // Euler": a method chosen by the name of its page.
+    "go with", "pick", "choose", "select", "try"};
 constexpr std::array<std::string_view, 5> kLeadingNameWords = {"a", "an", "up", "my", "the"};
-constexpr std::array<std::string_view, 13> kNameFillers = {"capability", "calculator", "page",   "one",    "model",
+constexpr std::array<std::string_view, 14> kNameFillers = {"capability", "calculator", "page",   "one",    "model",
                                                            "tool",       "app",        "screen", "please", "section",
-                                                           "topic",      "thing",      "stuff"};
+                                                           "topic",      "thing",      "stuff",  "instead"};
 constexpr std::array<std::string_view, 6> kOpenFigureWords = {"zoom",    "bigger",   "larger",
                                                               "smaller", "enlarged", "fullscreen"};
 
@@ -82,12 +85,17 @@ constexpr std::array<std::string_view, 8> kFormWords = {"table", "array", "metho
 // Words users say for words of a capability's name: "the settling time by
 // the rule of thumb" is the one "(rule and envelope)", "a transport delay"
 // the "time delay" of the Pade approximation.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNameParaphrases = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kNameParaphrases = {{
     {"rule of thumb", "rule"},
     {"rule-of-thumb", "rule"},
     {"thumb rule", "rule"},
     {"transport delay", "time delay"},
     {"matrix exponential", "state transition matrix"},
+    // A method named by what it does to s: the bilinear transform is the
+    // bilinear discretization; a stability test is also called a criterion.
+    {"bilinear transformation", "bilinear"},
+    {"bilinear transform", "bilinear"},
+    {"jury criterion", "jury test"},
 }};
 constexpr std::array<std::string_view, 4> kOrdinalSuffixes = {"st", "nd", "rd", "th"};
 constexpr std::array<std::string_view, 10> kNamingWords = {"#",      "no",     "hit",    "match",   "number",
@@ -445,7 +453,21 @@ ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_s
                         bool more_clauses) {
     const auto skip = longest_leading_phrase(clause, kOpeningPhrases);
     if (!skip) return ClauseOutcome::not_mine();
-    return open_named(clause, *skip, later_symbols, search, more_clauses);
+    ClauseOutcome opened = open_named(clause, *skip, later_symbols, search, more_clauses);
+    // A verb of choosing opens only a page it names, or shows the pages a
+    // name without a value fits: "go with a damping ratio of 0.6" is a
+    // setting, left to the readers of settings.
+    static constexpr std::array<std::string_view, 4> kChoosing = {"pick", "choose", "select", "try"};
+    if (is_one_of(kChoosing, clause[0].lower) || (clause[0].lower == "go" && clause[1].lower == "with")) {
+        const Action* only = opened.is_result() && opened.actions.size() == 1 ? &opened.actions[0] : nullptr;
+        const act::Open* page = only ? only->get_if<act::Open>() : nullptr;
+        const bool named = page && page->capability;
+        const bool searched = only && only->get_if<act::Search>() &&
+                              std::none_of(clause.begin(), clause.end(),
+                                           [](const CommandWord& w) { return parse_number_words(WordSpan(&w, 1), 0); });
+        if (!named && !searched) return ClauseOutcome::not_mine();
+    }
+    return opened;
 }
 
 ClauseOutcome read_open_holding(WordSpan clause, const std::vector<std::string>& symbols, bool more_clauses) {
@@ -782,7 +804,10 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
         std::size_t start = 0;
         while (start <= w.lower.size()) {
             const std::size_t end = std::min(w.lower.find('-', start), w.lower.size());
-            std::string stem = word_stem(std::string_view(w.lower).substr(start, end - start));
+            // "Smith's method": a name's possessive is the name's own word.
+            std::string_view piece = std::string_view(w.lower).substr(start, end - start);
+            if (piece.size() > 3 && piece.ends_with("'s")) piece.remove_suffix(2);
+            std::string stem = word_stem(piece);
             if (!stem.empty()) stems.push_back(std::move(stem));
             start = end + 1;
         }

@@ -152,13 +152,15 @@ ClauseOutcome read_spoken_polynomial(WordSpan clause, const ScreenView& view) {
 
 ClauseOutcome read_choice_by_option(WordSpan clause, const ScreenView& view) {
     // Words that only say a choice is wanted, before its option.
-    static constexpr std::array<std::string_view, 14> kLeads = {
-        "switch to", "switch over to", "change to", "change it to", "make it",     "try it with", "try",
-        "i'd like",  "i would like",   "give me",   "let's have",   "let us have", "go for",      "i want"};
+    static constexpr std::array<std::string_view, 18> kLeads = {
+        "switch to",       "switch over to",      "change to", "change it to", "make it",     "try it with", "try",
+        "i'd like",        "i would like",        "give me",   "let's have",   "let us have", "go for",      "i want",
+        "i'd rather have", "i would rather have", "i prefer",  "i'd prefer"};
     if (clause.empty() || view.inputs.empty()) return ClauseOutcome::not_mine();
     const std::size_t skip = longest_leading_phrase(clause, kLeads).value_or(0);
     if (skip >= clause.size()) return ClauseOutcome::not_mine();
-    return match_lone_choice(view, clause.subspan(skip));
+    if (ClauseOutcome lone = match_lone_choice(view, clause.subspan(skip)); !lone.is_not_mine()) return lone;
+    return refuse_unknown_controller(view, clause.subspan(skip));
 }
 
 namespace {
@@ -580,7 +582,23 @@ ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view) {
         found = &input;
         value = std::move(*chosen);
     }
-    if (!found) return ClauseOutcome::not_mine();
+    if (!found) {
+        // "switch to the 5 % band", "pick a 2 % criterion": a value and then
+        // the name of the input it is for, after a verb of choosing, set it
+        // as they do after "use".
+        std::size_t at = 1;
+        if (at < clause.size() && (clause[at].lower == "with" || clause[at].lower == "for" ||
+                                   (clause[at].lower == "to" && clause[0].lower != "go")))
+            ++at;
+        while (at < clause.size() && (is_a_or_an(clause[at].lower) || clause[at].lower == "the")) ++at;
+        if (clause[0].lower != "use" && at > 1 && at < clause.size())
+            if (const auto number = parse_number_words(clause, at); number && at + number->words < clause.size()) {
+                Clause use = {word_of("use")};
+                use.insert(use.end(), clause.begin() + static_cast<std::ptrdiff_t>(at), clause.end());
+                if (ClauseOutcome set = read_set(use, view); set.is_result()) return set;
+            }
+        return refuse_unknown_controller(view, clause.subspan(1));
+    }
     // Every other word is a small word or a word of the input's meaning
     // ("control" of "controller type"), so "use PI tuning rules" is none.
     const Clause option = words_of_text(value);

@@ -141,8 +141,41 @@ bool is_unit_character(std::int32_t c) {
     return c == 0x00B0 || c == 0x00B5 || c == 0x03A9 || u_isUAlphabetic(c);
 }
 
+// A lower-case text with its Latin letters' accents dropped, as the names
+// of pages are spelt: "padé" is "pade", "schür" is "schur".
+std::string without_accents(std::string lower) {
+    if (std::all_of(lower.begin(), lower.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return lower;
+    std::string out;
+    out.reserve(lower.size());
+    for (const std::int32_t c : code_points(lower)) {
+        char plain = 0;
+        if (c >= 0xE0 && c <= 0xE5)
+            plain = 'a';
+        else if (c == 0xE7)
+            plain = 'c';
+        else if (c >= 0xE8 && c <= 0xEB)
+            plain = 'e';
+        else if (c >= 0xEC && c <= 0xEF)
+            plain = 'i';
+        else if (c == 0xF1)
+            plain = 'n';
+        else if ((c >= 0xF2 && c <= 0xF6) || c == 0xF8)
+            plain = 'o';
+        else if (c >= 0xF9 && c <= 0xFC)
+            plain = 'u';
+        else if (c == 0xFD || c == 0xFF)
+            plain = 'y';
+        if (plain != 0)
+            out += plain;
+        else
+            kz::append_utf8(out, c);
+    }
+    return out;
+}
+
 void push_word(std::vector<CommandWord>& out, std::string raw) {
-    out.push_back(CommandWord{kz::lower_text(raw), std::move(raw)});
+    out.push_back(CommandWord{without_accents(kz::lower_text(raw)), std::move(raw)});
 }
 
 // One piece of the spaced sentence as its words (none, one, two or three).
@@ -302,8 +335,138 @@ std::string joined_lower(WordSpan words) {
     return out;
 }
 
+namespace {
+
+// The plain letter or digit a subscript character stands for ("ₙ" is n, "ᵢ"
+// is i, "₂" is 2), or 0.
+std::int32_t subscript_plain(std::int32_t c) {
+    if (c >= 0x2080 && c <= 0x2089) return '0' + (c - 0x2080);
+    static constexpr std::array<std::pair<std::int32_t, char>, 19> kLetters = {{{0x2090, 'a'},
+                                                                                {0x2091, 'e'},
+                                                                                {0x2092, 'o'},
+                                                                                {0x2093, 'x'},
+                                                                                {0x2095, 'h'},
+                                                                                {0x2096, 'k'},
+                                                                                {0x2097, 'l'},
+                                                                                {0x2098, 'm'},
+                                                                                {0x2099, 'n'},
+                                                                                {0x209A, 'p'},
+                                                                                {0x209B, 's'},
+                                                                                {0x209C, 't'},
+                                                                                {0x1D62, 'i'},
+                                                                                {0x1D63, 'r'},
+                                                                                {0x1D64, 'u'},
+                                                                                {0x1D65, 'v'},
+                                                                                {0x2C7C, 'j'},
+                                                                                {0x2094, 'e'},
+                                                                                {0x1D68, 'r'}}};
+    for (const auto& [form, plain] : kLetters)
+        if (c == form) return plain;
+    return 0;
+}
+
+// The Greek letter a LaTeX command names ("\zeta" is ζ, "\omega" is ω,
+// "\varphi" is φ), or 0.
+std::int32_t latex_greek(std::string_view name) {
+    static constexpr std::array<std::pair<std::string_view, std::int32_t>, 36> kNames = {{
+        {"alpha", 0x03B1},      {"beta", 0x03B2},  {"gamma", 0x03B3},  {"delta", 0x03B4}, {"epsilon", 0x03B5},
+        {"varepsilon", 0x03B5}, {"zeta", 0x03B6},  {"eta", 0x03B7},    {"theta", 0x03B8}, {"vartheta", 0x03B8},
+        {"iota", 0x03B9},       {"kappa", 0x03BA}, {"lambda", 0x03BB}, {"mu", 0x03BC},    {"nu", 0x03BD},
+        {"xi", 0x03BE},         {"pi", 0x03C0},    {"rho", 0x03C1},    {"sigma", 0x03C3}, {"tau", 0x03C4},
+        {"upsilon", 0x03C5},    {"phi", 0x03C6},   {"varphi", 0x03C6}, {"chi", 0x03C7},   {"psi", 0x03C8},
+        {"omega", 0x03C9},      {"Gamma", 0x0393}, {"Delta", 0x0394},  {"Theta", 0x0398}, {"Lambda", 0x039B},
+        {"Xi", 0x039E},         {"Pi", 0x03A0},    {"Sigma", 0x03A3},  {"Phi", 0x03A6},   {"Psi", 0x03A8},
+        {"Omega", 0x03A9},
+    }};
+    for (const auto& [spelt, letter] : kNames)
+        if (name == spelt) return letter;
+    return 0;
+}
+
+bool is_ascii_letter(std::int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool is_double_quote(std::int32_t c) { return c == '"' || c == 0x201C || c == 0x201D; }
+
+// The position of the quote that closes a name of one word opened at
+// `open`, when "=" follows it; else 0.
+std::size_t quoted_name_end(const std::vector<std::int32_t>& points, std::size_t open) {
+    std::size_t close = open + 1;
+    while (close < points.size() && !is_double_quote(points[close]) && !is_white_space(points[close])) ++close;
+    if (close == open + 1 || close >= points.size() || !is_double_quote(points[close])) return 0;
+    std::size_t next = close + 1;
+    while (next < points.size() && is_white_space(points[next])) ++next;
+    return next < points.size() && points[next] == '=' ? close : 0;
+}
+
+// Symbols as they come pasted from typeset text, made the plain characters
+// typed for them: the minus sign and the other hyphens and dashes of a sign
+// ("K = −3", "‐2") are "-"; subscripts are the letters or digits they
+// hold ("ωₙ" is "ωn", "Kₚ" is "Kp"); LaTeX's Greek letters are the letters
+// ("\tau" is τ), a braced subscript is bare ("\omega_{n}" is "ω_n") and the
+// dollars around mathematics go ("$\zeta = 0.4$"), and so do the quotes
+// around a name of one word before its "=" ("“ζ” = 0.4"). An en dash is a sign only
+// when it stands against a number after no number ("set K to –3"); between
+// numbers ("2–5") it stays the dash the marks make a blank.
+std::vector<std::int32_t> pasted_symbols_plain(std::vector<std::int32_t> points) {
+    const auto dollars = std::count(points.begin(), points.end(), '$');
+    std::vector<std::int32_t> out;
+    out.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::int32_t c = points[i];
+        const bool digit_next = i + 1 < points.size() && points[i + 1] >= '0' && points[i + 1] <= '9';
+        if (c == 0x2212 || c == 0x2010 || c == 0x2011 || c == 0x2012 || c == 0xFE63 || c == 0xFF0D) {
+            out.push_back('-');
+        } else if (c == 0x2013 && digit_next) {
+            auto before = out.rbegin();
+            while (before != out.rend() && is_white_space(*before)) ++before;
+            const bool after_number = before != out.rend() && ((*before >= '0' && *before <= '9') || *before == '.');
+            out.push_back(after_number ? c : '-');
+        } else if (const std::int32_t plain = subscript_plain(c)) {
+            out.push_back(plain);
+        } else if (is_double_quote(c) && quoted_name_end(points, i) != 0) {
+            // "“ζ” = 0.4": quotes around a name before its "=" go.
+            const std::size_t close = quoted_name_end(points, i);
+            out.insert(out.end(), points.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                       points.begin() + static_cast<std::ptrdiff_t>(close));
+            i = close;
+        } else if (c == 0xFF1D) {
+            out.push_back('=');
+        } else if (c == '$' && dollars >= 2 && dollars % 2 == 0) {
+            out.push_back(' ');
+        } else if (c == '\\' && i + 1 < points.size() && is_ascii_letter(points[i + 1])) {
+            std::size_t end = i + 1;
+            std::string name;
+            while (end < points.size() && is_ascii_letter(points[end])) name += static_cast<char>(points[end++]);
+            const std::int32_t letter = latex_greek(name);
+            if (letter == 0) {
+                out.push_back(c);
+                continue;
+            }
+            out.push_back(letter);
+            i = end - 1;
+        } else if (c == '_' && i + 1 < points.size() && points[i + 1] == '{') {
+            // "_{max}": the braces of a subscript of letters and digits go.
+            std::size_t close = i + 2;
+            while (close < points.size() &&
+                   (is_ascii_letter(points[close]) || (points[close] >= '0' && points[close] <= '9')))
+                ++close;
+            out.push_back(c);
+            if (close < points.size() && points[close] == '}' && close > i + 2) {
+                out.insert(out.end(), points.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                           points.begin() + static_cast<std::ptrdiff_t>(close));
+                i = close;
+            }
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string space_marks(std::string_view trimmed) {
-    const auto points = code_points(trimmed);
+    const auto points = pasted_symbols_plain(code_points(trimmed));
     auto is_digit_at = [&](std::size_t i) { return i < points.size() && points[i] >= '0' && points[i] <= '9'; };
     std::string out;
     out.reserve(trimmed.size() + 16);
