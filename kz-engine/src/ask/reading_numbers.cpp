@@ -2724,12 +2724,14 @@ void CapabilityReader::moments_in_time() {
         const bool time = unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1};
         const std::size_t end = p + (unit ? unit->count : 0);
         // "at t = 2 s", "at t = 2", "at 2 s", and a sample said by its
-        // index ("steps to 5 at k = 0")
+        // index ("steps to 5 at k = 0") or by its noun ("a step applied at
+        // sample 0", "at instant 0")
         const bool named_t = p >= 2 && T_[p - 1].text == "=" &&
                              (T_[p - 2].lower == "t" || T_[p - 2].lower == "k" || T_[p - 2].lower == "n");
-        const std::size_t at = named_t ? p - 2 : p;
+        const bool sample_noun = !named_t && p >= 1 && (T_[p - 1].lower == "sample" || T_[p - 1].lower == "instant");
+        const std::size_t at = named_t ? p - 2 : sample_noun ? p - 1 : p;
         bool step_time = false;
-        if ((time || named_t) && at >= 2 && T_[at - 1].lower == "at") {
+        if ((time || named_t || sample_noun) && at >= 2 && T_[at - 1].lower == "at") {
             // The words right before "at", within the clause: a response
             // named there asks it at that time ("the step response at 2 s").
             // The step's size may stand between ("steps to 5 at k = 0", "a
