@@ -778,7 +778,12 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
     std::vector<Token> out(tokens.begin(), tokens.end());
     for (std::size_t k = 0; k < out.size(); ++k) {
         Token& t = out[k];
-        if (t.kind != TokenKind::word || char_count(t.lower) < 5 || t.lower.find('-') != std::string::npos) continue;
+        if (t.kind != TokenKind::word || char_count(t.lower) < 4 || t.lower.find('-') != std::string::npos) continue;
+        // A word of four letters is read only for a typing error, and only as
+        // typed in lower case ("eror"): one with a capital is a name ("July"
+        // is no "jury").
+        const bool short_word = char_count(t.lower) == 4;
+        if (short_word && t.text != t.lower) continue;
         // A word before a counted noun counts it ("a double integrator").
         if (counted_noun_at(out, k + 1)) continue;
         // A word that combines or scales quantities ("the square of the
@@ -796,7 +801,7 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
         // of "prewarping").
         if (word.ends_with("ed") && !index.idf.contains(std::string_view(gerund)))
             gerund = word.substr(0, word.size() - 2) + "ing";
-        if (index.idf.contains(std::string_view(gerund))) {
+        if (!short_word && index.idf.contains(std::string_view(gerund))) {
             t.lower = gerund;
             t.text = std::move(gerund);
             continue;
