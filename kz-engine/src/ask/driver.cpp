@@ -4124,6 +4124,20 @@ bool same_request(const Value& a, const Value& b) {
     return ka && kb && ia && ib && json::write(*ka) == json::write(*kb) && json::write(*ia) == json::write(*ib);
 }
 
+// The same capability, with an input both place given another value in
+// `a` than in `b`.
+bool moved_onto_input(const Value& a, const Value& b) {
+    const Value* ka = a.find("capability");
+    const Value* kb = b.find("capability");
+    const Value* ia = a.find("inputs");
+    const Value* ib = b.find("inputs");
+    if (!ka || !kb || !ia || !ib || !ia->is_object() || !ib->is_object() || json::write(*ka) != json::write(*kb))
+        return false;
+    for (const auto& [name, value] : ia->members())
+        if (const Value* other = ib->find(name); other && json::write(value) != json::write(*other)) return true;
+    return false;
+}
+
 // Whether the procedure takes a number (a number or integer input) of
 // this symbol.
 bool takes_number_input(const ProcedureSpec& p, std::string_view symbol) {
@@ -5135,7 +5149,12 @@ Value ask(const Model& model, std::string_view question) {
         Value freed = answer_tokens(model, *index, claim_free);
         if (solved(freed)) {
             Value written = answer_tokens(model, *index, tokens);
-            if (!solved(written) || same_request(freed, written)) return freed;
+            if (same_request(freed, written)) return freed;
+            // "It must settle within 2 % in 1.5 s with at most 10 %
+            // overshoot": where the question as written puts the bound on an
+            // input and the reading without it puts another value there,
+            // leaving the bound out moved a value onto the bound's input.
+            if (!solved(written) && !moved_onto_input(freed, written)) return freed;
             return written;
         }
     }
