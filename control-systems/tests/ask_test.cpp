@@ -5628,3 +5628,93 @@ TEST(ControlAsk, AResultWrittenWithItsFormulaLeads) {
     };
     expect_outcomes(cases);
 }
+
+// A result asked in other words than its meaning's leads the card: the
+// damped frequency by the word of its symbol's subscript (omega_d), how
+// steep a curve starts as its initial slope, a range of levels spelled out
+// or written after the result as the variant it names, and the joined blocks'
+// transfer function as the sum or product the results write. The results
+// beside them by name stay apart: the natural frequency, the initial value,
+// the 10-90 % rise time.
+TEST(ControlAsk, AResultSaidInOtherWordsLeads) {
+    const AnswerCase cases[] = {
+        {"Overshoot 25 percent, settling time 2 seconds: the damped frequency?", "ctrl_specs_to_poles", "wd",
+         "4.53236014183"},
+        {"For 16 % overshoot and a settling time of 1 s, what is the damped frequency?", "ctrl_specs_to_poles", "wd",
+         "6.85719618088"},
+        {"With a maximum overshoot of 0.1 and a 2 % settling time of 3 s, find the damped natural frequency of the "
+         "desired poles.",
+         "ctrl_specs_to_poles", "wd", "1.81916847179"},
+        {"OS 20 %, Ts 0.8 s: damped frequency of the desired poles?", "ctrl_specs_to_poles", "wd", "9.75990632916"},
+        {"For 15 % overshoot and a 1.2 s settling time, what natural frequency do the desired closed-loop poles have?",
+         "ctrl_specs_to_poles", "wn", "6.44831553164"},
+        {"zeta = 0.4, wn = 5: what is the damped frequency?", "ctrl_peak_time", "wd", "4.58257569496"},
+        {"Y(s) = (2s + 5)/(s^2 + 4s + 3): how steep is y(t) at t = 0+?", "ctrl_initial_value_theorem", "dy0", "-3.0"},
+        {"For Y(s) = (s + 2)/(s^2 + 3s + 2), what is the steepness of y(t) just after t = 0?",
+         "ctrl_initial_value_theorem", "dy0", "-1.0"},
+        {"Y(s) = (5s + 2)/(s^2 + 6s + 8). How steeply does y(t) begin right after t = 0?", "ctrl_initial_value_theorem",
+         "dy0", "-28.0"},
+        {"Y(s) = (4s + 1)/(s^2 + s + 1): initial value y(0+)?", "ctrl_initial_value_theorem", "y0", "4.0"},
+        {"Damping ratio zero point four, natural frequency three rad/s: what is the zero to one hundred percent rise "
+         "time?",
+         "ctrl_rise_time_second", "Tr_0_100", "0.720960330615"},
+        {"zeta 0.45, wn 6: rise time zero to 100%?", "ctrl_rise_time_second", "Tr_0_100", "0.380271839105"},
+        {"zeta 0.45, wn 6: rise time 0-100%?", "ctrl_rise_time_second", "Tr_0_100", "0.380271839105"},
+        {"zeta 0.45, wn 6: rise time (10 % to 90 %)?", "ctrl_rise_time_second", "Tr_10_90", "0.257659678269"},
+        {"zeta 0.45, wn 6: rise time ten to ninety percent?", "ctrl_rise_time_second", "Tr_10_90", "0.257659678269"},
+        {"zeta 0.45, wn 6: what is the rise time?", "ctrl_rise_time_second", "Tr_10_90", "0.257659678269"},
+        {"G1 = 3/(s+2) and G2 = 1/(s+4) in parallel: denominator of the combined transfer function?",
+         "ctrl_parallel_connection", "den", "[1.0,6.0,8.0]"},
+        {"Two blocks, 4/(s+2) and 1/(s+6), are summed. Combined numerator?", "ctrl_parallel_connection", "num",
+         "[5.0,26.0]"},
+        {"G1 = 2/(s+1) in series with G2 = 5/(s+3): the combined numerator?", "ctrl_series_connection", "num",
+         "[10.0]"},
+        {"Combining 3/(s+1) and 2/(s+2) in series, what denominator results?", "ctrl_series_connection", "den",
+         "[1.0,3.0,2.0]"},
+    };
+    expect_answers(cases);
+    // "Combined" of no blocks asks no result; "undamped" is no "damped".
+    const OutcomeCase others[] = {
+        {"zeta = 0.5, wn = 4: what is the combined peak time?", "NEEDS_INPUT", "", ""},
+        {"m = 2 kg, c = 4 N s/m, k = 50 N/m: what is the undamped natural frequency?", "SOLVED", "wn", "5.0"},
+    };
+    expect_outcomes(others);
+}
+
+// A step applied at a sample ("at sample 0", "at instant 0") says when the
+// input starts, not the sample asked; a step that starts later is a delay
+// no input takes. A typing error of four letters reads as its word
+// ("eror"), a capital word that short as a name.
+TEST(ControlAsk, AStepAppliedAtASampleIsNoSampleAsked) {
+    const OutcomeCase cases[] = {
+        {"Discrete plant 0.5/(z - 0.6), unit step applied at sample 0: what is the output at sample 4?", "SOLVED", "y",
+         "1.088"},
+        {"G(z) = 0.3/(z^2 - 1.2z + 0.4); a step of 3 is applied at instant 0. Output at k = 6?", "SOLVED", "y",
+         "4.06224"},
+        {"Discrete plant 0.5/(z - 0.6), unit step applied at sample 2: what is the output at sample 4?", "NEEDS_INPUT",
+         "", ""},
+        {"First-order plant K = 2, tau = 4 s under P control with Kp = 3: steady-state eror for a unit step?", "SOLVED",
+         "ess", "0.142857142857"},
+        {"P control Kp = 1.5 on a lag with gain 2 and time constant 10 s: what is the closed-loop tme constant?",
+         "SOLVED", "tau_cl", "2.5"},
+    };
+    expect_outcomes(cases);
+}
+
+// A bound left out of a requirement ("at most 10 % overshoot") must not
+// move another value onto the input it bounds: "within 2 %" is the band,
+// no overshoot, and the question as written does not read whole.
+TEST(ControlAsk, ABoundLeftOutMovesNoValueOntoItsInput) {
+    const OutcomeCase cases[] = {
+        {"It must settle to within 2 % in 1.5 s with at most 10 % overshoot. What damped frequency do the poles need?",
+         "NEEDS_INPUT", "", ""},
+        {"It must settle to within 2 % in 1.5 s with at most 10 % overshoot. What natural frequency do the poles "
+         "need?",
+         "NEEDS_INPUT", "", ""},
+        {"The closed loop needs at most 10 % overshoot and must settle within 2 % in 1 s: find the damped frequency.",
+         "NEEDS_INPUT", "", ""},
+        {"What is the damped frequency if the overshoot is 10 % and the settling time is 2 s?", "SOLVED", "wd",
+         "2.72875270768"},
+    };
+    expect_outcomes(cases);
+}

@@ -43,11 +43,16 @@ bool block_symbol(std::string_view piece) {
            std::all_of(piece.begin() + 1, piece.end(), [](char c) { return (c >= '0' && c <= '9'); });
 }
 
+// "The combined transfer function", "their combination": a word for
+// joining blocks that says neither how is the sum or the product, whichever
+// the results write.
 bool combination_written(const ProcedureSpec& procedure, std::string_view w) {
     static const WordTable sums(std::array<std::string_view, 4>{"sum", "summed", "plus", "adding"});
     static const WordTable products(std::array<std::string_view, 4>{"product", "multiplied", "times", "cascaded"});
-    const bool sum = sums.contains(w);
-    const bool product = products.contains(w);
+    static const WordTable joined(std::array<std::string_view, 3>{"combined", "combination", "combining"});
+    const bool either = joined.contains(w);
+    const bool sum = either || sums.contains(w);
+    const bool product = either || products.contains(w);
     if (!sum && !product) return false;
     for (const OutputSpec& output : procedure.outputs) {
         const std::vector<std::string_view> pieces = split_text(output.meaning, ' ');
