@@ -3930,6 +3930,11 @@ std::vector<Token> without_required_bounds(std::vector<Token> tokens) {
             is(k + 1, "than"))
             return 2;
         if (is(k, "below") || is(k, "above") || is(k, "under") || is(k, "exceed") || is(k, "exceeds")) return 1;
+        // "has to settle within 2 s": a time the response must keep to. A
+        // band within which it settles ("within 2 %") is no such bound.
+        if (is(k, "within") && k + 2 < n && tokens[k + 1].kind == TokenKind::number &&
+            among(tokens[k + 2].lower, {"s", "sec", "secs", "second", "seconds", "ms", "min", "minute", "minutes"}))
+            return 1;
         return 0;
     };
     const auto unit_part = [&](std::size_t j) {
@@ -3946,6 +3951,8 @@ std::vector<Token> without_required_bounds(std::vector<Token> tokens) {
         bool required = false;
         for (std::size_t k = begin; k < end && !asks; ++k) {
             if (tokens[k].kind == TokenKind::word && requires_word(tokens[k].lower)) required = true;
+            // "has to", "have to": what is required as "must" is.
+            if ((is(k, "has") || is(k, "have")) && is(k + 1, "to")) required = true;
             if (tokens[k].kind == TokenKind::word && !requires_word(tokens[k].lower) && request_word_at(tokens, k))
                 required = false, k = end;
         }
