@@ -5718,3 +5718,35 @@ TEST(ControlAsk, ABoundLeftOutMovesNoValueOntoItsInput) {
     };
     expect_outcomes(cases);
 }
+
+// A time the response is required to keep to ("has to settle within 2 s")
+// bounds it and is no input: the rule of thumb asked beside it still
+// answers; a design that takes that time reads it as written. The moment
+// after which the response stays in its band, said in other words ("after
+// what time does it stay within 2 % of its final value", "the moment after
+// which it never leaves the 5 percent band"), is the exact settling time.
+TEST(ControlAsk, ARequiredTimeAndTheMomentTheBandHolds) {
+    const AnswerCase cases[] = {
+        {"The response has to settle inside a 5 % band within 2 s. For zeta = 0.55 and wn = 3 rad/s, what settling "
+         "time does the rule of thumb give?",
+         "ctrl_settling_time", "Ts", "1.81818181818"},
+        {"The loop needs to settle within 800 ms. zeta = 0.6, wn = 10: what is the rule-of-thumb settling time?",
+         "ctrl_settling_time", "Ts", "0.666666666667"},
+        {"It has to settle within 3 s (2 % band). What natural frequency is needed for 10 % overshoot?",
+         "ctrl_specs_to_poles", "wn", "2.25547150426"},
+        {"zeta 0.5, wn 2 rad/s: after what time does the step response remain within 5 % of the final value?",
+         "ctrl_true_settling_time", "Ts", "2.64454661015"},
+        {"zeta = 0.4, wn = 5 rad/s: what is the moment after which the step response never leaves the 2 % band?",
+         "ctrl_true_settling_time", "Ts", "1.68186392553"},
+        {"Second-order system with damping 0.6 and wn = 3 rad/s, not the rule of thumb: after exactly what time "
+         "does its step response stay within 2 % of its final value?",
+         "ctrl_true_settling_time", "Ts", "1.98099595955"},
+    };
+    expect_answers(cases);
+    // A band asked of a moment given, or a yes-or-no, is no settling time.
+    const OutcomeCase others[] = {
+        {"zeta = 0.4, wn = 5 rad/s: is the step response within 2 % of its final value at t = 3 s?", "NEEDS_INPUT", "",
+         ""},
+    };
+    expect_outcomes(others);
+}

@@ -2478,8 +2478,25 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
             if (at(j) == "what" && (at(j + 1) == "time" || at(j + 1) == "moment" || at(j + 1) == "instant"))
                 return true;
             if (at(j) == "when" && j == begin) return true;
+            // "after (exactly) what time", "from what time on": a moment
+            // asked from when on something holds; so does "the moment
+            // after which ...".
+            if (at(j) == "what" && j > begin &&
+                (at(j - 1) == "after" || at(j - 1) == "from" ||
+                 (j > begin + 1 && (at(j - 2) == "after" || at(j - 2) == "from"))))
+                return true;
+            if ((at(j) == "time" || at(j) == "moment" || at(j) == "instant") &&
+                (at(j + 1) == "after" || at(j + 1) == "from") && at(j + 2) == "which")
+                return true;
         }
         return false;
+    };
+    // "of its final value", "of the steady-state value" after a band: what
+    // the band is taken around, as the band of a settling time always is.
+    const auto around_final = [&](std::size_t m) -> std::size_t {
+        if (at(m) != "of" || (at(m + 1) != "its" && at(m + 1) != "the")) return 0;
+        if ((at(m + 2) == "final" || at(m + 2) == "steady-state") && at(m + 3) == "value") return 4;
+        return 0;
     };
     std::vector<Token> out;
     out.reserve(n);
@@ -2498,6 +2515,28 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
                                  ? "settle"
                                  : "settles",
                              t.space_before);
+                // The band's words go as written, without what it is
+                // taken around.
+                const std::size_t band_end = m + (at(m + 1) == "per" ? 3 : 2);
+                for (std::size_t j = k + 1; j < band_end && j < n; ++j) out.push_back(tokens[j]);
+                k = band_end - 1 + around_final(band_end);
+                continue;
+            }
+        }
+        // "never leaves the 5 percent band again": stays within it, as
+        // "settles within 5 %" says, in a sentence that asks a time.
+        if ((t.lower == "never" || (t.lower == "no" && at(k + 1) == "longer")) && asks_time(k)) {
+            std::size_t m = k + (t.lower == "no" ? 2 : 1);
+            const bool leaves = at(m) == "leaves" || at(m) == "leave" || at(m) == "exits" || at(m) == "exit";
+            std::size_t b = m + 1;
+            if (at(b) == "the") ++b;
+            const bool band = leaves && b < n && tokens[b].kind == TokenKind::number &&
+                              (at(b + 1) == "%" || at(b + 1) == "percent") && at(b + 2) == "band";
+            if (band) {
+                append_words(out, "settles within", t.space_before);
+                out.push_back(tokens[b]);
+                out.push_back(tokens[b + 1]);
+                k = b + 2 + (at(b + 3) == "again" ? 1 : 0);
                 continue;
             }
         }
