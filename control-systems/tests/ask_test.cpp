@@ -5750,3 +5750,18 @@ TEST(ControlAsk, ARequiredTimeAndTheMomentTheBandHolds) {
     };
     expect_outcomes(others);
 }
+
+// The location of a point asked whole leads with its real part, the first
+// of its coordinates; a part or the modulus asked by name still leads, and
+// a mapping asked whole leads with the capability's headline.
+TEST(ControlAsk, ALocationAskedLeadsWithTheRealPart) {
+    const OutcomeCase cases[] = {
+        {"s = -2 + 3j, T = 0.1 s: what is the location of the pole in the z-plane?", "SOLVED", "z_re",
+         "0.782163363185"},
+        {"Where does s = -0.5 go? I need its z-plane position for T = 1 s.", "SOLVED", "z_re", "0.606530659713"},
+        {"s = -2 + 3j, T = 0.1 s: imaginary part of the z-plane location?", "SOLVED", "z_im", "0.24195148135"},
+        {"s = -2 + 3j, T = 0.1 s: |z| of the mapped pole?", "SOLVED", "z_mag", "0.818730753078"},
+        {"map the s-plane pole -2 + 3j to the z-plane with T = 0.1 s", "SOLVED", "z_mag", "0.818730753078"},
+    };
+    expect_outcomes(cases);
+}

@@ -1856,9 +1856,34 @@ std::optional<std::string> axis_distance_output(const ProcedureSpec& procedure, 
     return found->symbol;
 }
 
+}  // namespace
+
+// "The z-plane location of the pole", "the position of the mapped pole": a
+// point's place asked whole is its coordinates, which its real part leads,
+// where one result is the real part and one the imaginary part of it.
+std::optional<std::string> location_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    const std::vector<std::string> words = asked_words(tokens);
+    if (std::none_of(words.begin(), words.end(),
+                     [](const std::string& w) { return w == "location" || w == "position"; }))
+        return std::nullopt;
+    const auto part = [](const OutputSpec& out, std::string_view side) {
+        const auto words = text_tokens(out.meaning);
+        return words->size() >= 3 && (*words)[0].lower == side && (*words)[1].lower == "part" &&
+               (*words)[2].lower == "of";
+    };
+    const OutputSpec* real = only_output(procedure.outputs, [&](const OutputSpec& o) { return part(o, "real"); });
+    const OutputSpec* imaginary =
+        only_output(procedure.outputs, [&](const OutputSpec& o) { return part(o, "imaginary"); });
+    if (!real || !imaginary) return std::nullopt;
+    return real->symbol;
+}
+
+namespace {
+
 std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (auto listed = listed_alternatives(procedure, tokens)) return listed;
     if (auto coordinate = axis_coordinate_output(procedure, tokens)) return coordinate;
+    if (auto place = location_output(procedure, tokens)) return place;
     if (auto across = axis_distance_output(procedure, tokens)) return across;
     // "Is it stable?": the output the question's words name, the last first.
     if (const std::vector<std::string> yes_no = yes_no_words(tokens); !yes_no.empty() && asked_words(tokens).empty()) {

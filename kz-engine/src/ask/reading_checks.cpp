@@ -709,10 +709,16 @@ void CapabilityReader::asked_output() {
                std::find(asked.begin(), asked.end(), "crossover") != asked.end() &&
                std::find(asked.begin(), asked.end(), "phase") == asked.end();
     };
+    // A point's location asked whole leads with its real part (the
+    // location's first coordinate): "real" need not be said.
+    const auto location_part = [&](std::string_view piece) {
+        return piece == "real" && (heard("location") || heard("position")) &&
+               location_output(proc_, T_) == std::optional<std::string>(out->symbol);
+    };
     for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
         for (const std::string& piece : hyphen_pieces(phrase[k]))
             if (is_label_word(piece) && !ordinary_word(piece) && !heard(piece) && !said_range_end(piece) &&
-                !controller_gain(piece) && !bare_crossover(piece, phrase[k]) &&
+                !controller_gain(piece) && !bare_crossover(piece, phrase[k]) && !location_part(piece) &&
                 !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
                 // The asked word is the whole the capability's name opens
                 // with ("range of K for stability" of "Range of gain for
@@ -2180,6 +2186,8 @@ void CapabilityReader::asked_phrase_fit() {
         // The reset time is the integral time in the words of the process
         // trade.
         if (w == "reset" && known.contains(std::string_view("integral"))) continue;
+        // The location of a point is its coordinates, which results here are.
+        if ((w == "location" || w == "position") && out && location_output(proc_, T_) == out->symbol) continue;
         // "controller gain" names the proportional gain a tuning rule gives.
         if (w == "controller" && out && lower_case(out->meaning) == "proportional gain" && tunes_controller() &&
             asked_controller_gain(phrase.head))
