@@ -5765,3 +5765,25 @@ TEST(ControlAsk, ALocationAskedLeadsWithTheRealPart) {
     };
     expect_outcomes(cases);
 }
+
+// A reference moving at a constant rate is a ramp of that slope, and the
+// tracking error is the error: its value comes in the unit the rate is
+// written in. A speed with no "constant" and no test input named gives no
+// ramp.
+TEST(ControlAsk, AConstantRateIsARampOfThatSlope) {
+    const AnswerCase cases[] = {
+        {"Unity feedback around G(s) = 20/(s(s + 4)). The dish must follow a satellite that moves at a constant "
+         "0.2 deg/s. What is the steady-state tracking error in degrees?",
+         "ctrl_error_constants", "ess", "0.04"},
+        {"G(s) = 10(s + 1)/(s(s + 2)), unity feedback. The set point rises at a constant rate of 3 rad/s. "
+         "Steady-state error?",
+         "ctrl_error_constants", "ess", "0.6"},
+        {"G(s) = 10/(s(s + 2)), unity feedback, a step of 2 deg: steady-state error in degrees?",
+         "ctrl_error_constants", "ess", "0.0"},
+    };
+    expect_answers(cases);
+    const OutcomeCase others[] = {
+        {"G(s) = 10/(s + 2), unity feedback, a cart moving at 2 m/s: steady-state error?", "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(others);
+}

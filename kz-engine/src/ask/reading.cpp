@@ -412,6 +412,7 @@ Reading CapabilityReader::read() && {
     overshoot_of_step();
     ramp_slope();
     test_signal_function();
+    constant_rate_input();
     stated_numbers();
     ordinal_order();
     unity_gain();

@@ -378,6 +378,7 @@ private:
     std::optional<std::pair<std::size_t, int>> peaks_by_order() const;
     void ramp_slope();
     void test_signal_function();
+    void constant_rate_input();
     void stated_numbers();
     std::vector<std::size_t> numbers_in_asked_phrase() const;
     bool response_argument(std::size_t p);

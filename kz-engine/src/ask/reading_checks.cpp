@@ -2186,6 +2186,11 @@ void CapabilityReader::asked_phrase_fit() {
         // The reset time is the integral time in the words of the process
         // trade.
         if (w == "reset" && known.contains(std::string_view("integral"))) continue;
+        // The tracking error is the error between the reference and the
+        // output ("the steady-state tracking error").
+        if (w == "tracking" && h + 1 < phrase.head.size() && normalize_word(phrase.head[h + 1]) == "error" &&
+            known.contains(std::string_view("error")))
+            continue;
         // The location of a point is its coordinates, which results here are.
         if ((w == "location" || w == "position") && out && location_output(proc_, T_) == out->symbol) continue;
         // "controller gain" names the proportional gain a tuning rule gives.
@@ -2234,6 +2239,25 @@ void CapabilityReader::asked_phrase_fit() {
 
     if (phrase.complement.empty()) return;
     const WordSet& results = result_words();
+    // "The error in degrees" of a target moving at 0.5 deg/s: a result of no
+    // unit of its own comes in the unit the question's values are written
+    // in, or that unit over time.
+    const auto in_unit_of_values = [&](const std::string& piece) {
+        const OutputSpec* asked = target_output();
+        const std::optional<WrittenUnit> unit = read_written_unit(piece);
+        if (!asked || asked->kind != "number" || !unit || zero_dimension(unit->unit.dim) ||
+            unit->unit.dim.exps[kDimTime] != Exponent{})
+            return false;
+        for (std::size_t p = 0; p < T_.size(); ++p) {
+            if (T_[p].kind != TokenKind::number) continue;
+            const std::optional<UnitAfter> stated = stated_unit_after(T_, p);
+            if (!stated) continue;
+            Dimension d = stated->unit.dim;
+            d.exps[kDimTime] = Exponent{};
+            if (d == unit->unit.dim) return true;
+        }
+        return false;
+    };
     // A complement with a word of this capability qualifies what it
     // gives ("of a mass-spring system").
     for (const std::string& q : phrase.complement)
@@ -2249,7 +2273,8 @@ void CapabilityReader::asked_phrase_fit() {
             // question names; without one it may ask for another.
             if (is_stop_word(piece) || is_list_noun(piece) ||
                 ((reading_.target || kind_named) && ordinary_word(piece)) ||
-                results.contains(std::string_view(piece)) || combination_written(proc_, piece))
+                results.contains(std::string_view(piece)) || combination_written(proc_, piece) ||
+                in_unit_of_values(piece))
                 continue;
             soft_doubt("the question asks about a result of '" + piece + "', which this capability does not name");
             return;

@@ -460,6 +460,48 @@ void CapabilityReader::test_signal_function() {
     }
 }
 
+// ---- A reference moving at a constant rate: "the target moves at a constant 0.5 deg/s" ----
+
+// A reference that moves, rises or turns at a constant rate ("the target
+// moves at a constant 0.5 deg/s", "the set point rises at a constant rate of
+// 2 per second") is a ramp whose slope is that rate, where the capability
+// takes a choice of step, ramp and parabola and the input's size. The rate
+// must be written per unit of time, and "constant" must say it: a speed
+// alone ("a cart moving at 2 m/s") tells no test input.
+void CapabilityReader::constant_rate_input() {
+    const InputSpec* choice = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        const auto has = [&](std::string_view c) {
+            return std::find(in.choices.begin(), in.choices.end(), c) != in.choices.end();
+        };
+        if (in.type == "choice" && has("step") && has("ramp") && has("parabola")) choice = &in;
+    }
+    const InputSpec* size = input_meaning_starting("input size");
+    if (!choice || !size || placed_.contains(std::string_view(choice->symbol)) ||
+        placed_.contains(std::string_view(size->symbol)) || kind_dimension(*size))
+        return;
+    static constexpr std::array<std::string_view, 14> kMoves = {
+        "moves", "move",    "moving",  "rises",  "rising", "increases", "increasing",
+        "turns", "rotates", "travels", "climbs", "grows",  "changes",   "slews"};
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k + 3 < n; ++k) {
+        if (used_[k] || !among(T_[k].lower, kMoves) || T_[k + 1].lower != "at") continue;
+        std::size_t v = k + 2;
+        if (v < n && T_[v].lower == "a") ++v;
+        if (v >= n || T_[v].lower != "constant") continue;
+        ++v;
+        if (v + 1 < n && (T_[v].lower == "rate" || T_[v].lower == "speed") && T_[v + 1].lower == "of") v += 2;
+        if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || T_[v].value <= 0)
+            continue;
+        const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
+        if (!unit || unit->unit.dim.exps[kDimTime] != Exponent{-1, 1}) continue;
+        place(choice->symbol, InputValue::text("ramp"));
+        place(size->symbol, InputValue::number(T_[v].value));
+        for (std::size_t j = k; j <= v + unit->count && j < n; ++j) used_[j] = true;
+        return;
+    }
+}
+
 // ---- Stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
 
 namespace {
