@@ -5787,3 +5787,24 @@ TEST(ControlAsk, AConstantRateIsARampOfThatSlope) {
     };
     expect_outcomes(others);
 }
+
+// A question in lettered parts asks its results in the order of the parts:
+// the first part that asks one of the capability's results by a request
+// word leads; a part that sketches, writes or asks yes or no asks none.
+TEST(ControlAsk, TheFirstLetteredPartAskingAResultLeads) {
+    const OutcomeCase cases[] = {
+        {"Exercise. G(s) = 4/(s^2 + 2s + 4). (a) Find the natural frequency. (b) Find the damping ratio.", "SOLVED",
+         "wn", "2.0"},
+        {"Exercise. G(s) = 4/(s^2 + 2s + 4). (a) Find the damping ratio. (b) Find the natural frequency.", "SOLVED",
+         "zeta", "0.5"},
+        {"Homework: L(s) = 10/(s(s+1)(s+5)). (a) Sketch the Bode plot. (b) Find the phase margin. (c) What is the "
+         "gain margin?",
+         "SOLVED", "pm_deg", "25.3898232634"},
+        {"Homework: L(s) = 10/(s(s+1)(s+5)). (a) What is the gain margin? (b) Find the phase margin.", "SOLVED", "gm",
+         "3.0"},
+        {"Plant x' = [0 1; -2 -3] x + [0; 1] u, y = [1 0] x. (a) Is the system observable? (b) Give the observer "
+         "gain L for observer poles at -6 and -7.",
+         "SOLVED", "L", "[10.0,10.0]"},
+    };
+    expect_outcomes(cases);
+}

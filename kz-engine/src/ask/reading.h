@@ -450,6 +450,7 @@ private:
     std::optional<std::string> other_asked_choice() const;
     bool takes_delayed_lag();
     bool said_with_qualifier(const std::vector<std::string>& head, const std::string& last) const;
+    std::optional<std::string> first_part_output() const;
     void asked_output();
     std::optional<std::string> asked_symbol_combination() const;
 

@@ -454,12 +454,39 @@ std::optional<std::string> CapabilityReader::asked_symbol_combination() const {
     return std::nullopt;
 }
 
+// "(a) Write the Riccati equation. (b) Compute the gain L. (c) Give the
+// estimator poles.": a question in lettered parts asks its results in the
+// order of the parts, and the first part that asks one of this capability's
+// results leads. Nothing for a question of fewer than two parts.
+std::optional<std::string> CapabilityReader::first_part_output() const {
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k + 2 < T_.size(); ++k)
+        if (T_[k].text == "(" && T_[k + 2].text == ")" && T_[k + 1].kind == TokenKind::word &&
+            T_[k + 1].lower.size() == 1 && T_[k + 1].lower[0] == static_cast<char>('a' + starts.size()))
+            starts.push_back(k);
+    if (starts.size() < 2) return std::nullopt;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t from = starts[i] + 3;
+        const std::size_t to = i + 1 < starts.size() ? starts[i + 1] : T_.size();
+        if (from >= to) continue;
+        const std::span<const Token> part = std::span<const Token>(T_).subspan(from, to - from);
+        // Only a part that asks by a request word asks a result: "Sketch the
+        // locus", "Write the equation" ask none.
+        const std::size_t begin = request_span(part).first;
+        if (!request_word_at(part, begin)) continue;
+        if (auto asked = find_asked_output(proc_, part)) return asked;
+    }
+    return std::nullopt;
+}
+
 void CapabilityReader::asked_output() {
     if (const auto combination = asked_symbol_combination()) {
         doubt("the question asks " + *combination + ", which is no single result of this capability");
         return;
     }
     reading_.target = find_asked_output(proc_, T_);
+    if (const auto first = first_part_output(); first && reading_.target && *first != *reading_.target)
+        reading_.target = first;
     // "the angle at which the locus leaves the pole at -2+3j" gives the
     // pole and asks the angle: the words of the given root are left out.
     if (reading_.target && !named_root_words_.empty() && (*reading_.target == "pole" || *reading_.target == "zero")) {
