@@ -5802,6 +5802,10 @@ TEST(ControlAsk, TheFirstLetteredPartAskingAResultLeads) {
          "SOLVED", "pm_deg", "25.3898232634"},
         {"Homework: L(s) = 10/(s(s+1)(s+5)). (a) What is the gain margin? (b) Find the phase margin.", "SOLVED", "gm",
          "3.0"},
+        {"zeta 0.5, wn 4 rad/s. (a) Find the peak time. (b) Find the damped frequency.", "SOLVED", "Tp",
+         "0.906899682117"},
+        {"zeta 0.5, wn 4 rad/s. (a) Find the damped frequency. (b) Find the peak time.", "SOLVED", "wd",
+         "3.46410161514"},
         {"Plant x' = [0 1; -2 -3] x + [0; 1] u, y = [1 0] x. (a) Is the system observable? (b) Give the observer "
          "gain L for observer poles at -6 and -7.",
          "SOLVED", "L", "[10.0,10.0]"},

@@ -430,6 +430,10 @@ Reading CapabilityReader::read() && {
     response_transform();
     asked_phrase_fit();
     set_aside_formulas();
+    // The checks above weigh the result the asking sentence names; the
+    // result of a question's first lettered part is the one it leads with.
+    if (reading_.target)
+        if (const auto first = first_part_output(); first && *first != *reading_.target) reading_.target = first;
     // A value this capability does not take is only harmless when the
     // question asks for one of its results.
     if (reading_.target)

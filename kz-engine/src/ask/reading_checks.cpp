@@ -459,6 +459,22 @@ std::optional<std::string> CapabilityReader::asked_symbol_combination() const {
 // order of the parts, and the first part that asks one of this capability's
 // results leads. Nothing for a question of fewer than two parts.
 std::optional<std::string> CapabilityReader::first_part_output() const {
+    // The part's result, when a word of the part names it by its meaning's
+    // head or its symbol ("max real part", "the gain L"): a result the part
+    // only comes near ("peak time" of a resonant peak) leads nothing.
+    const auto named_in = [&](std::span<const Token> part,
+                              std::optional<std::string> symbol) -> std::optional<std::string> {
+        if (!symbol) return std::nullopt;
+        for (const Token& t : part) {
+            if (t.kind != TokenKind::word) continue;
+            const std::string w = normalize_word(t.lower);
+            if (names_symbol(w, *symbol)) return symbol;
+            std::size_t cursor = 0;
+            while (const auto at = output_for_word(proc_.outputs, w, cursor))
+                if (proc_.outputs[*at].symbol == *symbol) return symbol;
+        }
+        return std::nullopt;
+    };
     std::vector<std::size_t> starts;
     for (std::size_t k = 0; k + 2 < T_.size(); ++k)
         if (T_[k].text == "(" && T_[k + 2].text == ")" && T_[k + 1].kind == TokenKind::word &&
@@ -474,7 +490,7 @@ std::optional<std::string> CapabilityReader::first_part_output() const {
         // locus", "Write the equation" ask none.
         const std::size_t begin = request_span(part).first;
         if (!request_word_at(part, begin)) continue;
-        if (auto asked = find_asked_output(proc_, part)) return asked;
+        if (auto asked = named_in(part, find_asked_output(proc_, part))) return asked;
     }
     return std::nullopt;
 }
@@ -485,8 +501,6 @@ void CapabilityReader::asked_output() {
         return;
     }
     reading_.target = find_asked_output(proc_, T_);
-    if (const auto first = first_part_output(); first && reading_.target && *first != *reading_.target)
-        reading_.target = first;
     // "the angle at which the locus leaves the pole at -2+3j" gives the
     // pole and asks the angle: the words of the given root are left out.
     if (reading_.target && !named_root_words_.empty() && (*reading_.target == "pole" || *reading_.target == "zero")) {
