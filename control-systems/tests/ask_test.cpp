@@ -5673,8 +5673,10 @@ TEST(ControlAsk, AResultSaidInOtherWordsLeads) {
          "[1.0,3.0,2.0]"},
     };
     expect_answers(cases);
-    // "Combined" of no blocks asks no result; "undamped" is no "damped".
+    // "Combined" of no blocks asks no result; "undamped" is no "damped"; how
+    // steep a roll-off is asks no initial slope.
     const OutcomeCase others[] = {
+        {"How steep is the high-frequency roll-off of G(s) = 10/(s+1)^2 in dB per decade?", "NEEDS_INPUT", "", ""},
         {"zeta = 0.5, wn = 4: what is the combined peak time?", "NEEDS_INPUT", "", ""},
         {"m = 2 kg, c = 4 N s/m, k = 50 N/m: what is the undamped natural frequency?", "SOLVED", "wn", "5.0"},
     };

@@ -1675,6 +1675,21 @@ std::optional<std::string> letter_word_output(const ProcedureSpec& procedure, st
 
 namespace {
 
+// The question speaks of the start of a response: "start", "begin",
+// "initially", "at first", or t = 0 written ("t = 0", "t = 0+").
+bool speaks_of_start(std::span<const Token> tokens) {
+    static constexpr std::array<std::string_view, 9> kStart = {"start",     "starts", "started",   "begin",  "begins",
+                                                               "beginning", "outset", "initially", "initial"};
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        if (among(tokens[k].lower, kStart)) return true;
+        if (tokens[k].lower == "first" && k > 0 && tokens[k - 1].lower == "at") return true;
+        if (tokens[k].lower == "t" && k + 2 < tokens.size() && tokens[k + 1].text == "=" &&
+            tokens[k + 2].kind == TokenKind::number && tokens[k + 2].value == 0.0)
+            return true;
+    }
+    return false;
+}
+
 // "What damped frequency should the poles have?": a frequency written as
 // omega with a subscript is said by the subscript's word (omega_d the damped
 // frequency, omega_n the natural one), which names the one output of that
@@ -1904,12 +1919,13 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         }
     }
     // The asked terms keep stop words ("value"), which some symbols spell.
-    // "How steeply does it start?", "the steepness of the response": how
-    // steep a curve is asks its slope.
+    // "How steeply does it start?", "the steepness of y(t) just after t =
+    // 0": how steep a curve starts asks its initial slope. How steep
+    // anything else is ("the roll-off", "the asymptote") asks no slope here.
     const auto work_out_terms = [&] {
         std::vector<std::string> terms;
         for (const std::string& w : asked_words(tokens)) {
-            if (w == "steep" || w == "steeply" || w == "steepness") {
+            if ((w == "steep" || w == "steeply" || w == "steepness") && speaks_of_start(tokens)) {
                 terms.emplace_back("slope");
                 continue;
             }
