@@ -5786,6 +5786,9 @@ TEST(ControlAsk, AConstantRateIsARampOfThatSlope) {
     expect_answers(cases);
     const OutcomeCase others[] = {
         {"G(s) = 10/(s + 2), unity feedback, a cart moving at 2 m/s: steady-state error?", "NEEDS_INPUT", "", ""},
+        {"G(s) = 10/(s(s + 2)), unity feedback. The motor turns at a constant 100 rad/s. What is the steady-state "
+         "error?",
+         "NEEDS_INPUT", "", ""},
     };
     expect_outcomes(others);
 }

@@ -466,8 +466,10 @@ void CapabilityReader::test_signal_function() {
 // moves at a constant 0.5 deg/s", "the set point rises at a constant rate of
 // 2 per second") is a ramp whose slope is that rate, where the capability
 // takes a choice of step, ramp and parabola and the input's size. The rate
-// must be written per unit of time, and "constant" must say it: a speed
-// alone ("a cart moving at 2 m/s") tells no test input.
+// must be written per unit of time, "constant" must say it, and the
+// sentence must say that the mover is followed (a target, a reference, a
+// set point, "follow", "track"): a speed alone ("a cart moving at 2 m/s",
+// "the motor turns at a constant 100 rad/s") tells no test input.
 void CapabilityReader::constant_rate_input() {
     const InputSpec* choice = nullptr;
     for (const InputSpec& in : proc_.inputs) {
@@ -486,6 +488,17 @@ void CapabilityReader::constant_rate_input() {
     const std::size_t n = T_.size();
     for (std::size_t k = 0; k + 3 < n; ++k) {
         if (used_[k] || !among(T_[k].lower, kMoves) || T_[k + 1].lower != "at") continue;
+        static constexpr std::array<std::string_view, 12> kFollowed = {"target",  "reference", "setpoint", "set-point",
+                                                                       "command", "follow",    "follows",  "track",
+                                                                       "tracks",  "tracking",  "tracked",  "followed"};
+        std::size_t begin = k, end = k;
+        while (begin > 0 && !is_sentence_end(T_[begin - 1])) --begin;
+        while (end < n && !is_sentence_end(T_[end])) ++end;
+        bool followed = false;
+        for (std::size_t j = begin; j < end && !followed; ++j)
+            followed = among(T_[j].lower, kFollowed) ||
+                       (T_[j].lower == "set" && j + 1 < end && normalize_word(T_[j + 1].lower) == "point");
+        if (!followed) continue;
         std::size_t v = k + 2;
         if (v < n && T_[v].lower == "a") ++v;
         if (v >= n || T_[v].lower != "constant") continue;
