@@ -728,7 +728,7 @@ const std::vector<WordForm>& typed_forms(const CapabilityIndex& index, const std
 
 std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std::string& word, TypedForms& memo) {
     std::vector<WordForm> forms = typed_forms(index, word, memo);
-    // How steep a curve is, is its slope ("how steeply does y(t) rise").
+    // How steep a curve is, is its slope ("how steeply does y(t) start").
     if ((word == "steep" || word == "steeply" || word == "steepness") && index.idf.contains(std::string_view("slope")))
         forms.push_back({"slope", kStemWeight});
     static constexpr std::array<std::string_view, 13> kSuffixes = {
