@@ -6567,3 +6567,192 @@ TEST(ControlAsk, AnErrorAskedWithoutItsCoefficientWordLeadsWithNoOtherCoefficien
     };
     expect_answers(cases);
 }
+
+// A result asked in other words than its meaning's leads the card: the
+// damped frequency by the word of its symbol's subscript (omega_d), how
+// steep a curve starts as its initial slope, a range of levels spelled out
+// or written after the result as the variant it names, and the joined blocks'
+// transfer function as the sum or product the results write. The results
+// beside them by name stay apart: the natural frequency, the initial value,
+// the 10-90 % rise time.
+TEST(ControlAsk, AResultSaidInOtherWordsLeads) {
+    const AnswerCase cases[] = {
+        {"Overshoot 25 percent, settling time 2 seconds: the damped frequency?", "ctrl_specs_to_poles", "wd",
+         "4.53236014183"},
+        {"For 16 % overshoot and a settling time of 1 s, what is the damped frequency?", "ctrl_specs_to_poles", "wd",
+         "6.85719618088"},
+        {"With a maximum overshoot of 0.1 and a 2 % settling time of 3 s, find the damped natural frequency of the "
+         "desired poles.",
+         "ctrl_specs_to_poles", "wd", "1.81916847179"},
+        {"OS 20 %, Ts 0.8 s: damped frequency of the desired poles?", "ctrl_specs_to_poles", "wd", "9.75990632916"},
+        {"For 15 % overshoot and a 1.2 s settling time, what natural frequency do the desired closed-loop poles have?",
+         "ctrl_specs_to_poles", "wn", "6.44831553164"},
+        {"zeta = 0.4, wn = 5: what is the damped frequency?", "ctrl_peak_time", "wd", "4.58257569496"},
+        {"Y(s) = (2s + 5)/(s^2 + 4s + 3): how steep is y(t) at t = 0+?", "ctrl_initial_value_theorem", "dy0", "-3.0"},
+        {"For Y(s) = (s + 2)/(s^2 + 3s + 2), what is the steepness of y(t) just after t = 0?",
+         "ctrl_initial_value_theorem", "dy0", "-1.0"},
+        {"Y(s) = (5s + 2)/(s^2 + 6s + 8). How steeply does y(t) begin right after t = 0?", "ctrl_initial_value_theorem",
+         "dy0", "-28.0"},
+        {"Y(s) = (4s + 1)/(s^2 + s + 1): initial value y(0+)?", "ctrl_initial_value_theorem", "y0", "4.0"},
+        {"Damping ratio zero point four, natural frequency three rad/s: what is the zero to one hundred percent rise "
+         "time?",
+         "ctrl_rise_time_second", "Tr_0_100", "0.720960330615"},
+        {"zeta 0.45, wn 6: rise time zero to 100%?", "ctrl_rise_time_second", "Tr_0_100", "0.380271839105"},
+        {"zeta 0.45, wn 6: rise time 0-100%?", "ctrl_rise_time_second", "Tr_0_100", "0.380271839105"},
+        {"zeta 0.45, wn 6: rise time (10 % to 90 %)?", "ctrl_rise_time_second", "Tr_10_90", "0.257659678269"},
+        {"zeta 0.45, wn 6: rise time ten to ninety percent?", "ctrl_rise_time_second", "Tr_10_90", "0.257659678269"},
+        {"zeta 0.45, wn 6: what is the rise time?", "ctrl_rise_time_second", "Tr_10_90", "0.257659678269"},
+        {"G1 = 3/(s+2) and G2 = 1/(s+4) in parallel: denominator of the combined transfer function?",
+         "ctrl_parallel_connection", "den", "[1.0,6.0,8.0]"},
+        {"Two blocks, 4/(s+2) and 1/(s+6), are summed. Combined numerator?", "ctrl_parallel_connection", "num",
+         "[5.0,26.0]"},
+        {"G1 = 2/(s+1) in series with G2 = 5/(s+3): the combined numerator?", "ctrl_series_connection", "num",
+         "[10.0]"},
+        {"Combining 3/(s+1) and 2/(s+2) in series, what denominator results?", "ctrl_series_connection", "den",
+         "[1.0,3.0,2.0]"},
+    };
+    expect_answers(cases);
+    // "Combined" of no blocks asks no result; "undamped" is no "damped"; how
+    // steep a roll-off is asks no initial slope.
+    const OutcomeCase others[] = {
+        {"How steep is the high-frequency roll-off of G(s) = 10/(s+1)^2 in dB per decade?", "NEEDS_INPUT", "", ""},
+        {"zeta = 0.5, wn = 4: what is the combined peak time?", "NEEDS_INPUT", "", ""},
+        {"m = 2 kg, c = 4 N s/m, k = 50 N/m: what is the undamped natural frequency?", "SOLVED", "wn", "5.0"},
+    };
+    expect_outcomes(others);
+}
+
+// A step applied at a sample ("at sample 0", "at instant 0") says when the
+// input starts, not the sample asked; a step that starts later is a delay
+// no input takes. A typing error of four letters reads as its word
+// ("eror"), a capital word that short as a name.
+TEST(ControlAsk, AStepAppliedAtASampleIsNoSampleAsked) {
+    const OutcomeCase cases[] = {
+        {"Discrete plant 0.5/(z - 0.6), unit step applied at sample 0: what is the output at sample 4?", "SOLVED", "y",
+         "1.088"},
+        {"G(z) = 0.3/(z^2 - 1.2z + 0.4); a step of 3 is applied at instant 0. Output at k = 6?", "SOLVED", "y",
+         "4.06224"},
+        {"Discrete plant 0.5/(z - 0.6), unit step applied at sample 2: what is the output at sample 4?", "NEEDS_INPUT",
+         "", ""},
+        {"First-order plant K = 2, tau = 4 s under P control with Kp = 3: steady-state eror for a unit step?", "SOLVED",
+         "ess", "0.142857142857"},
+        {"P control Kp = 1.5 on a lag with gain 2 and time constant 10 s: what is the closed-loop tme constant?",
+         "SOLVED", "tau_cl", "2.5"},
+    };
+    expect_outcomes(cases);
+}
+
+// A bound left out of a requirement ("at most 10 % overshoot") must not
+// move another value onto the input it bounds: "within 2 %" is the band,
+// no overshoot, and the question as written does not read whole.
+TEST(ControlAsk, ABoundLeftOutMovesNoValueOntoItsInput) {
+    const OutcomeCase cases[] = {
+        {"It must settle to within 2 % in 1.5 s with at most 10 % overshoot. What damped frequency do the poles need?",
+         "NEEDS_INPUT", "", ""},
+        {"It must settle to within 2 % in 1.5 s with at most 10 % overshoot. What natural frequency do the poles "
+         "need?",
+         "NEEDS_INPUT", "", ""},
+        {"The closed loop needs at most 10 % overshoot and must settle within 2 % in 1 s: find the damped frequency.",
+         "NEEDS_INPUT", "", ""},
+        {"What is the damped frequency if the overshoot is 10 % and the settling time is 2 s?", "SOLVED", "wd",
+         "2.72875270768"},
+    };
+    expect_outcomes(cases);
+}
+
+// A time the response is required to keep to ("has to settle within 2 s")
+// bounds it and is no input: the rule of thumb asked beside it still
+// answers; a design that takes that time reads it as written. The moment
+// after which the response stays in its band, said in other words ("after
+// what time does it stay within 2 % of its final value", "the moment after
+// which it never leaves the 5 percent band"), is the exact settling time.
+TEST(ControlAsk, ARequiredTimeAndTheMomentTheBandHolds) {
+    const AnswerCase cases[] = {
+        {"The response has to settle inside a 5 % band within 2 s. For zeta = 0.55 and wn = 3 rad/s, what settling "
+         "time does the rule of thumb give?",
+         "ctrl_settling_time", "Ts", "1.81818181818"},
+        {"The loop needs to settle within 800 ms. zeta = 0.6, wn = 10: what is the rule-of-thumb settling time?",
+         "ctrl_settling_time", "Ts", "0.666666666667"},
+        {"It has to settle within 3 s (2 % band). What natural frequency is needed for 10 % overshoot?",
+         "ctrl_specs_to_poles", "wn", "2.25547150426"},
+        {"zeta 0.5, wn 2 rad/s: after what time does the step response remain within 5 % of the final value?",
+         "ctrl_true_settling_time", "Ts", "2.64454661015"},
+        {"zeta = 0.4, wn = 5 rad/s: what is the moment after which the step response never leaves the 2 % band?",
+         "ctrl_true_settling_time", "Ts", "1.68186392553"},
+        {"Second-order system with damping 0.6 and wn = 3 rad/s, not the rule of thumb: after exactly what time "
+         "does its step response stay within 2 % of its final value?",
+         "ctrl_true_settling_time", "Ts", "1.98099595955"},
+    };
+    expect_answers(cases);
+    // A band asked of a moment given, or a yes-or-no, is no settling time.
+    const OutcomeCase others[] = {
+        {"zeta = 0.4, wn = 5 rad/s: is the step response within 2 % of its final value at t = 3 s?", "NEEDS_INPUT", "",
+         ""},
+    };
+    expect_outcomes(others);
+}
+
+// The location of a point asked whole leads with its real part, the first
+// of its coordinates; a part or the modulus asked by name still leads, and
+// a mapping asked whole leads with the capability's headline.
+TEST(ControlAsk, ALocationAskedLeadsWithTheRealPart) {
+    const OutcomeCase cases[] = {
+        {"s = -2 + 3j, T = 0.1 s: what is the location of the pole in the z-plane?", "SOLVED", "z_re",
+         "0.782163363185"},
+        {"Where does s = -0.5 go? I need its z-plane position for T = 1 s.", "SOLVED", "z_re", "0.606530659713"},
+        {"s = -2 + 3j, T = 0.1 s: imaginary part of the z-plane location?", "SOLVED", "z_im", "0.24195148135"},
+        {"s = -2 + 3j, T = 0.1 s: |z| of the mapped pole?", "SOLVED", "z_mag", "0.818730753078"},
+        {"map the s-plane pole -2 + 3j to the z-plane with T = 0.1 s", "SOLVED", "z_mag", "0.818730753078"},
+    };
+    expect_outcomes(cases);
+}
+
+// A reference moving at a constant rate is a ramp of that slope, and the
+// tracking error is the error: its value comes in the unit the rate is
+// written in. A speed with no "constant" and no test input named gives no
+// ramp.
+TEST(ControlAsk, AConstantRateIsARampOfThatSlope) {
+    const AnswerCase cases[] = {
+        {"Unity feedback around G(s) = 20/(s(s + 4)). The dish must follow a satellite that moves at a constant "
+         "0.2 deg/s. What is the steady-state tracking error in degrees?",
+         "ctrl_error_constants", "ess", "0.04"},
+        {"G(s) = 10(s + 1)/(s(s + 2)), unity feedback. The set point rises at a constant rate of 3 rad/s. "
+         "Steady-state error?",
+         "ctrl_error_constants", "ess", "0.6"},
+        {"G(s) = 10/(s(s + 2)), unity feedback, a step of 2 deg: steady-state error in degrees?",
+         "ctrl_error_constants", "ess", "0.0"},
+    };
+    expect_answers(cases);
+    const OutcomeCase others[] = {
+        {"G(s) = 10/(s + 2), unity feedback, a cart moving at 2 m/s: steady-state error?", "NEEDS_INPUT", "", ""},
+        {"G(s) = 10/(s(s + 2)), unity feedback. The motor turns at a constant 100 rad/s. What is the steady-state "
+         "error?",
+         "NEEDS_INPUT", "", ""},
+    };
+    expect_outcomes(others);
+}
+
+// A question in lettered parts asks its results in the order of the parts:
+// the first part that asks one of the capability's results by a request
+// word leads; a part that sketches, writes or asks yes or no asks none.
+TEST(ControlAsk, TheFirstLetteredPartAskingAResultLeads) {
+    const OutcomeCase cases[] = {
+        {"Exercise. G(s) = 4/(s^2 + 2s + 4). (a) Find the natural frequency. (b) Find the damping ratio.", "SOLVED",
+         "wn", "2.0"},
+        {"Exercise. G(s) = 4/(s^2 + 2s + 4). (a) Find the damping ratio. (b) Find the natural frequency.", "SOLVED",
+         "zeta", "0.5"},
+        {"Homework: L(s) = 10/(s(s+1)(s+5)). (a) Sketch the Bode plot. (b) Find the phase margin. (c) What is the "
+         "gain margin?",
+         "SOLVED", "pm_deg", "25.3898232634"},
+        {"Homework: L(s) = 10/(s(s+1)(s+5)). (a) What is the gain margin? (b) Find the phase margin.", "SOLVED", "gm",
+         "3.0"},
+        {"zeta 0.5, wn 4 rad/s. (a) Find the peak time. (b) Find the damped frequency.", "SOLVED", "Tp",
+         "0.906899682117"},
+        {"zeta 0.5, wn 4 rad/s. (a) Find the damped frequency. (b) Find the peak time.", "SOLVED", "wd",
+         "3.46410161514"},
+        {"Plant x' = [0 1; -2 -3] x + [0; 1] u, y = [1 0] x. (a) Is the system observable? (b) Give the observer "
+         "gain L for observer poles at -6 and -7.",
+         "SOLVED", "L", "[10.0,10.0]"},
+    };
+    expect_outcomes(cases);
+}

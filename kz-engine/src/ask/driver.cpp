@@ -750,6 +750,9 @@ std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std
     if (forms.empty() && char_count(word) >= 5)
         if (std::optional<std::string> swapped = swapped_letters_word(index, word))
             forms.push_back({*std::move(swapped), 0.65f});
+    // How steep a curve is, is its slope ("how steeply does y(t) start").
+    if ((word == "steep" || word == "steeply" || word == "steepness") && index.idf.contains(std::string_view("slope")))
+        forms.push_back({"slope", kStemWeight});
     static constexpr std::array<std::string_view, 13> kSuffixes = {
         "ability", "ations", "ation", "ably", "able", "ised", "ized", "ing", "ise", "ize", "ed", "es", "e"};
     for (std::string_view suffix : kSuffixes) {
@@ -800,7 +803,12 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
     std::vector<Token> out(tokens.begin(), tokens.end());
     for (std::size_t k = 0; k < out.size(); ++k) {
         Token& t = out[k];
-        if (t.kind != TokenKind::word || char_count(t.lower) < 5 || t.lower.find('-') != std::string::npos) continue;
+        if (t.kind != TokenKind::word || char_count(t.lower) < 4 || t.lower.find('-') != std::string::npos) continue;
+        // A word of four letters is read only for a typing error, and only as
+        // typed in lower case ("eror"): one with a capital is a name ("July"
+        // is no "jury").
+        const bool short_word = char_count(t.lower) == 4;
+        if (short_word && t.text != t.lower) continue;
         // A word before a counted noun counts it ("a double integrator").
         if (counted_noun_at(out, k + 1)) continue;
         // A word that combines or scales quantities ("the square of the
@@ -818,7 +826,7 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
         // of "prewarping").
         if (word.ends_with("ed") && !index.idf.contains(std::string_view(gerund)))
             gerund = word.substr(0, word.size() - 2) + "ing";
-        if (index.idf.contains(std::string_view(gerund))) {
+        if (!short_word && index.idf.contains(std::string_view(gerund))) {
             t.lower = gerund;
             t.text = std::move(gerund);
             continue;
@@ -3030,6 +3038,12 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
             if (at(j) == "what" && (at(j + 1) == "time" || at(j + 1) == "moment" || at(j + 1) == "instant"))
                 return true;
             if (at(j) == "when" && j == begin) return true;
+            // "after (exactly) what time", "from what time on": a moment
+            // asked from when on something holds.
+            if (at(j) == "what" && j > begin &&
+                (at(j - 1) == "after" || at(j - 1) == "from" ||
+                 (j > begin + 1 && (at(j - 2) == "after" || at(j - 2) == "from"))))
+                return true;
             // "the moment after which", "the time after which".
             if (at(j) == "after" && at(j + 1) == "which") return true;
         }
@@ -4128,7 +4142,10 @@ std::vector<Token> without_described_parts(std::vector<Token> tokens) {
     for (std::size_t p = 0; p < marks.size(); ++p) {
         const std::size_t begin = marks[p].first;
         const std::size_t end = p + 1 < marks.size() ? marks[p + 1].first : n;
-        for (std::size_t k = begin; k < (described[p] ? end : begin + marks[p].second); ++k) drop[k] = true;
+        // A kept part keeps its letter, which says the order the results
+        // are asked in; a step's number goes.
+        const std::size_t mark_end = numbered ? begin + marks[p].second : begin;
+        for (std::size_t k = begin; k < (described[p] ? end : mark_end); ++k) drop[k] = true;
     }
     return kept_tokens(std::move(tokens), drop);
 }
@@ -4935,6 +4952,11 @@ std::vector<Token> without_required_bounds(std::vector<Token> tokens) {
             is(k + 1, "than"))
             return 2;
         if (is(k, "below") || is(k, "above") || is(k, "under") || is(k, "exceed") || is(k, "exceeds")) return 1;
+        // "has to settle within 2 s": a time the response must keep to. A
+        // band within which it settles ("within 2 %") is no such bound.
+        if (is(k, "within") && k + 2 < n && tokens[k + 1].kind == TokenKind::number &&
+            among(tokens[k + 2].lower, {"s", "sec", "secs", "second", "seconds", "ms", "min", "minute", "minutes"}))
+            return 1;
         return 0;
     };
     const auto unit_part = [&](std::size_t j) {
@@ -4951,6 +4973,8 @@ std::vector<Token> without_required_bounds(std::vector<Token> tokens) {
         bool required = false;
         for (std::size_t k = begin; k < end && !asks; ++k) {
             if (tokens[k].kind == TokenKind::word && requires_word(tokens[k].lower)) required = true;
+            // "has to", "have to": what is required as "must" is.
+            if ((is(k, "has") || is(k, "have")) && is(k + 1, "to")) required = true;
             if (tokens[k].kind == TokenKind::word && !requires_word(tokens[k].lower) && request_word_at(tokens, k))
                 required = false, k = end;
         }
@@ -5130,6 +5154,20 @@ bool same_request(const Value& a, const Value& b) {
     const Value* ia = a.find("inputs");
     const Value* ib = b.find("inputs");
     return ka && kb && ia && ib && json::write(*ka) == json::write(*kb) && json::write(*ia) == json::write(*ib);
+}
+
+// The same capability, with an input both place given another value in
+// `a` than in `b`.
+bool moved_onto_input(const Value& a, const Value& b) {
+    const Value* ka = a.find("capability");
+    const Value* kb = b.find("capability");
+    const Value* ia = a.find("inputs");
+    const Value* ib = b.find("inputs");
+    if (!ka || !kb || !ia || !ib || !ia->is_object() || !ib->is_object() || json::write(*ka) != json::write(*kb))
+        return false;
+    for (const auto& [name, value] : ia->members())
+        if (const Value* other = ib->find(name); other && json::write(value) != json::write(*other)) return true;
+    return false;
 }
 
 // Whether the procedure takes a number (a number or integer input) of
@@ -6156,11 +6194,11 @@ Value ask(const Model& model, std::string_view question) {
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
     // A check against a bound before the value asked is read as the value
     // asked: the bound is never an input.
-    const std::vector<Token> tokens = with_named_quantity_for_it(with_bound_check_as_value(
-        read_list_symbols(read_arithmetic_values(read_pi_numbers(read_value_words(without_closing_remarks(
-            without_background_clauses(without_question_label(without_described_parts(
-                without_taken_back_statement(tokenize_question(question))))),
-            model)))))));
+    const std::vector<Token> tokens = with_named_quantity_for_it(
+        with_bound_check_as_value(read_list_symbols(read_arithmetic_values(read_pi_numbers(read_value_words(
+            without_closing_remarks(without_background_clauses(without_question_label(without_described_parts(
+                                        without_taken_back_statement(tokenize_question(question))))),
+                                    model)))))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())
@@ -6181,7 +6219,12 @@ Value ask(const Model& model, std::string_view question) {
         Value freed = answer_tokens(model, *index, claim_free);
         if (solved(freed)) {
             Value written = answer_tokens(model, *index, tokens);
-            if (!solved(written) || same_request(freed, written)) return freed;
+            if (same_request(freed, written)) return freed;
+            // "It must settle within 2 % in 1.5 s with at most 10 %
+            // overshoot": where the question as written puts the bound on an
+            // input and the reading without it puts another value there,
+            // leaving the bound out moved a value onto the bound's input.
+            if (!solved(written) && !moved_onto_input(freed, written)) return freed;
             return written;
         }
     }

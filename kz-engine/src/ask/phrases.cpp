@@ -704,7 +704,32 @@ std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token
               ((after + 4 == last && tokens[after + 3].text == ")") ||
                (after + 5 == last && tokens[after + 3].lower == "band" && tokens[after + 4].text == ")"))) ||
              (percent_at(after) && after + 2 == last && (asked_mark || time_band)));
-        const bool ends_well = after >= last || (tokens[after].kind == TokenKind::word) || qualified;
+        // So does a pair of levels, bare or in parentheses: "rise time 0 to
+        // 100 %?", "rise time 0-100%?", "rise time (10 % to 90 %)?".
+        const auto level_pair_to_end = [&](std::size_t j) {
+            const bool open = j < last && tokens[j].text == "(";
+            j += open;
+            if (j >= last || tokens[j].kind != TokenKind::number) return false;
+            ++j;
+            if (j < last && (tokens[j].text == "%" || tokens[j].lower == "percent")) ++j;
+            if (j + 1 < last && (tokens[j].lower == "to" || tokens[j].text == "-") &&
+                tokens[j + 1].kind == TokenKind::number)
+                j += 2;
+            else if (j < last && tokens[j].kind == TokenKind::number && tokens[j].text.starts_with('-') &&
+                     !tokens[j].space_before)
+                ++j;
+            else
+                return false;
+            if (j >= last || (tokens[j].text != "%" && tokens[j].lower != "percent")) return false;
+            ++j;
+            if (open) {
+                if (j >= last || tokens[j].text != ")") return false;
+                ++j;
+            }
+            return j == last;
+        };
+        const bool levels = after > first_word && asked_mark && level_pair_to_end(after);
+        const bool ends_well = after >= last || (tokens[after].kind == TokenKind::word) || qualified || levels;
         if (!ends_well) break;
         return {from, last};
     }
@@ -1670,7 +1695,55 @@ std::optional<std::string> letter_word_output(const ProcedureSpec& procedure, st
 
 }  // namespace
 
+namespace {
+
+// The question speaks of the start of a response: "start", "begin",
+// "initially", "at first", or t = 0 written ("t = 0", "t = 0+").
+bool speaks_of_start(std::span<const Token> tokens) {
+    static constexpr std::array<std::string_view, 9> kStart = {"start",     "starts", "started",   "begin",  "begins",
+                                                               "beginning", "outset", "initially", "initial"};
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        if (among(tokens[k].lower, kStart)) return true;
+        if (tokens[k].lower == "first" && k > 0 && tokens[k - 1].lower == "at") return true;
+        if (tokens[k].lower == "t" && k + 2 < tokens.size() && tokens[k + 1].text == "=" &&
+            tokens[k + 2].kind == TokenKind::number && tokens[k + 2].value == 0.0)
+            return true;
+    }
+    return false;
+}
+
+// "What damped frequency should the poles have?": a frequency written as
+// omega with a subscript is said by the subscript's word (omega_d the damped
+// frequency, omega_n the natural one), which names the one output of that
+// symbol even where its meaning says it otherwise ("imaginary part of the
+// poles"). "Damped natural frequency" is the damped one, and "undamped" is
+// no "damped". Outputs whose meaning holds the word are left to the asked
+// words.
+std::optional<std::string> subscript_word_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    const std::vector<std::string> words = asked_words(tokens);
+    for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+        if (normalize_word(words[k + 1]) != "frequency") continue;
+        const std::string_view said = words[k];
+        std::string_view symbol;
+        if (said == "damped" || (said == "natural" && k > 0 && words[k - 1] == "damped"))
+            symbol = "wd";
+        else if (said == "natural")
+            symbol = "wn";
+        else
+            continue;
+        const std::string_view word = symbol == "wd" ? "damped" : "natural";
+        const OutputSpec* found =
+            only_output(procedure.outputs, [&](const OutputSpec& out) { return symbol_key(out.symbol) == symbol; });
+        if (!found || output_words(*found)->contains(word)) return std::nullopt;
+        return found->symbol;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    if (auto subscript = subscript_word_output(procedure, tokens)) return subscript;
     if (auto quoted = quoted_meaning_output(procedure, tokens)) return quoted;
     if (auto letter = letter_word_output(procedure, tokens)) return letter;
     if (auto place = where_frequency_output(procedure, tokens)) return place;
@@ -1820,9 +1893,34 @@ std::optional<std::string> axis_distance_output(const ProcedureSpec& procedure, 
     return found->symbol;
 }
 
+}  // namespace
+
+// "The z-plane location of the pole", "the position of the mapped pole": a
+// point's place asked whole is its coordinates, which its real part leads,
+// where one result is the real part and one the imaginary part of it.
+std::optional<std::string> location_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    const std::vector<std::string> words = asked_words(tokens);
+    if (std::none_of(words.begin(), words.end(),
+                     [](const std::string& w) { return w == "location" || w == "position"; }))
+        return std::nullopt;
+    const auto part = [](const OutputSpec& out, std::string_view side) {
+        const auto words = text_tokens(out.meaning);
+        return words->size() >= 3 && (*words)[0].lower == side && (*words)[1].lower == "part" &&
+               (*words)[2].lower == "of";
+    };
+    const OutputSpec* real = only_output(procedure.outputs, [&](const OutputSpec& o) { return part(o, "real"); });
+    const OutputSpec* imaginary =
+        only_output(procedure.outputs, [&](const OutputSpec& o) { return part(o, "imaginary"); });
+    if (!real || !imaginary) return std::nullopt;
+    return real->symbol;
+}
+
+namespace {
+
 std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (auto listed = listed_alternatives(procedure, tokens)) return listed;
     if (auto coordinate = axis_coordinate_output(procedure, tokens)) return coordinate;
+    if (auto place = location_output(procedure, tokens)) return place;
     if (auto across = axis_distance_output(procedure, tokens)) return across;
     // "Is it stable?": the output the question's words name, the last first.
     if (const std::vector<std::string> yes_no = yes_no_words(tokens); !yes_no.empty() && asked_words(tokens).empty()) {
@@ -1843,9 +1941,16 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         }
     }
     // The asked terms keep stop words ("value"), which some symbols spell.
+    // "How steeply does it start?", "the steepness of y(t) just after t =
+    // 0": how steep a curve starts asks its initial slope. How steep
+    // anything else is ("the roll-off", "the asymptote") asks no slope here.
     const auto work_out_terms = [&] {
         std::vector<std::string> terms;
         for (const std::string& w : asked_words(tokens)) {
+            if ((w == "steep" || w == "steeply" || w == "steepness") && speaks_of_start(tokens)) {
+                terms.emplace_back("slope");
+                continue;
+            }
             terms.push_back(normalize_word(w));
             if (w.find('-') == std::string::npos || process_model_word(w)) continue;
             for (const std::string& piece : hyphen_pieces(w))

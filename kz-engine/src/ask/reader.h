@@ -527,6 +527,10 @@ std::optional<OutputOverlap> output_overlaps(std::span<const std::size_t> positi
 // an asked phrase, the output sharing the most words of the asking sentence.
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens);
 
+// The real part of a point whose location ("location", "position") is
+// asked, where the outputs are its real and imaginary parts; else nothing.
+std::optional<std::string> location_output(const ProcedureSpec& procedure, std::span<const Token> tokens);
+
 // The output a question that asks for a capability's whole result leads
 // with: its primary result, unless that counts another result the
 // capability gives.

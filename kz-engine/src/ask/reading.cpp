@@ -490,6 +490,7 @@ Reading CapabilityReader::read() && {
     overshoot_of_step();
     ramp_slope();
     test_signal_function();
+    constant_rate_input();
     stated_numbers();
     ordinal_order();
     unity_gain();
@@ -509,6 +510,10 @@ Reading CapabilityReader::read() && {
     response_transform();
     asked_phrase_fit();
     set_aside_formulas();
+    // The checks above weigh the result the asking sentence names; the
+    // result of a question's first lettered part is the one it leads with.
+    if (reading_.target)
+        if (const auto first = first_part_output(); first && *first != *reading_.target) reading_.target = first;
     // A value this capability does not take is only harmless when the
     // question asks for one of its results.
     if (reading_.target)

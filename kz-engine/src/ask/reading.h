@@ -390,6 +390,7 @@ private:
     std::optional<std::pair<std::size_t, int>> peaks_by_order() const;
     void ramp_slope();
     void test_signal_function();
+    void constant_rate_input();
     void stated_numbers();
     std::vector<std::size_t> numbers_in_asked_phrase() const;
     bool response_argument(std::size_t p);
@@ -466,6 +467,7 @@ private:
     std::optional<std::string> other_asked_choice() const;
     bool takes_delayed_lag();
     bool said_with_qualifier(const std::vector<std::string>& head, const std::string& last) const;
+    std::optional<std::string> first_part_output() const;
     void asked_output();
     std::optional<std::string> asked_symbol_combination() const;
 

@@ -43,11 +43,16 @@ bool block_symbol(std::string_view piece) {
            std::all_of(piece.begin() + 1, piece.end(), [](char c) { return (c >= '0' && c <= '9'); });
 }
 
+// "The combined transfer function", "their combination": a word for
+// joining blocks that says neither how is the sum or the product, whichever
+// the results write.
 bool combination_written(const ProcedureSpec& procedure, std::string_view w) {
     static const WordTable sums(std::array<std::string_view, 4>{"sum", "summed", "plus", "adding"});
     static const WordTable products(std::array<std::string_view, 4>{"product", "multiplied", "times", "cascaded"});
-    const bool sum = sums.contains(w);
-    const bool product = products.contains(w);
+    static const WordTable joined(std::array<std::string_view, 3>{"combined", "combination", "combining"});
+    const bool either = joined.contains(w);
+    const bool sum = either || sums.contains(w);
+    const bool product = either || products.contains(w);
     if (!sum && !product) return false;
     for (const OutputSpec& output : procedure.outputs) {
         const std::vector<std::string_view> pieces = split_text(output.meaning, ' ');
@@ -449,6 +454,53 @@ std::optional<std::string> CapabilityReader::asked_symbol_combination() const {
     return std::nullopt;
 }
 
+// "(a) Write the Riccati equation. (b) Compute the gain L. (c) Give the
+// estimator poles.": a question in lettered parts asks its results in the
+// order of the parts, and the first part that asks one of this capability's
+// results leads. Nothing for a question of fewer than two parts.
+std::optional<std::string> CapabilityReader::first_part_output() const {
+    // The part's result, when a word of the part names it by its meaning's
+    // head or its symbol ("max real part", "the gain L"): a result the part
+    // only comes near ("peak time" of a resonant peak) leads nothing.
+    const auto named_in = [&](std::span<const Token> part,
+                              std::optional<std::string> symbol) -> std::optional<std::string> {
+        if (!symbol) return std::nullopt;
+        for (const Token& t : part) {
+            if (t.kind != TokenKind::word) continue;
+            const std::string w = normalize_word(t.lower);
+            if (names_symbol(w, *symbol)) return symbol;
+            std::size_t cursor = 0;
+            while (const auto at = output_for_word(proc_.outputs, w, cursor))
+                if (proc_.outputs[*at].symbol == *symbol) return symbol;
+        }
+        return std::nullopt;
+    };
+    // The parts' letters follow each other; the first may be a later one
+    // than "a" when the parts before it asked nothing and were left out.
+    std::vector<std::size_t> starts;
+    char next = 0;
+    for (std::size_t k = 0; k + 2 < T_.size(); ++k)
+        if (T_[k].text == "(" && T_[k + 2].text == ")" && T_[k + 1].kind == TokenKind::word &&
+            T_[k + 1].lower.size() == 1 &&
+            (next ? T_[k + 1].lower[0] == next : T_[k + 1].lower[0] >= 'a' && T_[k + 1].lower[0] <= 'e')) {
+            starts.push_back(k);
+            next = static_cast<char>(T_[k + 1].lower[0] + 1);
+        }
+    if (starts.size() < 2) return std::nullopt;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t from = starts[i] + 3;
+        const std::size_t to = i + 1 < starts.size() ? starts[i + 1] : T_.size();
+        if (from >= to) continue;
+        const std::span<const Token> part = std::span<const Token>(T_).subspan(from, to - from);
+        // Only a part that asks by a request word asks a result: "Sketch the
+        // locus", "Write the equation" ask none.
+        const std::size_t begin = request_span(part).first;
+        if (!request_word_at(part, begin)) continue;
+        if (auto asked = named_in(part, find_asked_output(proc_, part))) return asked;
+    }
+    return std::nullopt;
+}
+
 void CapabilityReader::asked_output() {
     if (const auto combination = asked_symbol_combination()) {
         doubt("the question asks " + *combination + ", which is no single result of this capability");
@@ -704,10 +756,16 @@ void CapabilityReader::asked_output() {
                std::find(asked.begin(), asked.end(), "crossover") != asked.end() &&
                std::find(asked.begin(), asked.end(), "phase") == asked.end();
     };
+    // A point's location asked whole leads with its real part (the
+    // location's first coordinate): "real" need not be said.
+    const auto location_part = [&](std::string_view piece) {
+        return piece == "real" && (heard("location") || heard("position")) &&
+               location_output(proc_, T_) == std::optional<std::string>(out->symbol);
+    };
     for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
         for (const std::string& piece : hyphen_pieces(phrase[k]))
             if (is_label_word(piece) && !ordinary_word(piece) && !heard(piece) && !said_range_end(piece) &&
-                !controller_gain(piece) && !bare_crossover(piece, phrase[k]) &&
+                !controller_gain(piece) && !bare_crossover(piece, phrase[k]) && !location_part(piece) &&
                 !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
                 // The asked word is the whole the capability's name opens
                 // with ("range of K for stability" of "Range of gain for
@@ -2237,6 +2295,13 @@ void CapabilityReader::asked_phrase_fit() {
         // The reset time is the integral time in the words of the process
         // trade.
         if (w == "reset" && known.contains(std::string_view("integral"))) continue;
+        // The tracking error is the error between the reference and the
+        // output ("the steady-state tracking error").
+        if (w == "tracking" && h + 1 < phrase.head.size() && normalize_word(phrase.head[h + 1]) == "error" &&
+            known.contains(std::string_view("error")))
+            continue;
+        // The location of a point is its coordinates, which results here are.
+        if ((w == "location" || w == "position") && out && location_output(proc_, T_) == out->symbol) continue;
         // "controller gain" names the proportional gain a tuning rule gives.
         if (w == "controller" && out && lower_case(out->meaning) == "proportional gain" && tunes_controller() &&
             asked_controller_gain(phrase.head))
@@ -2283,6 +2348,25 @@ void CapabilityReader::asked_phrase_fit() {
 
     if (phrase.complement.empty()) return;
     const WordSet& results = result_words();
+    // "The error in degrees" of a target moving at 0.5 deg/s: a result of no
+    // unit of its own comes in the unit the question's values are written
+    // in, or that unit over time.
+    const auto in_unit_of_values = [&](const std::string& piece) {
+        const OutputSpec* asked = target_output();
+        const std::optional<WrittenUnit> unit = read_written_unit(piece);
+        if (!asked || asked->kind != "number" || !unit || zero_dimension(unit->unit.dim) ||
+            unit->unit.dim.exps[kDimTime] != Exponent{})
+            return false;
+        for (std::size_t p = 0; p < T_.size(); ++p) {
+            if (T_[p].kind != TokenKind::number) continue;
+            const std::optional<UnitAfter> stated = stated_unit_after(T_, p);
+            if (!stated) continue;
+            Dimension d = stated->unit.dim;
+            d.exps[kDimTime] = Exponent{};
+            if (d == unit->unit.dim) return true;
+        }
+        return false;
+    };
     // A complement with a word of this capability qualifies what it
     // gives ("of a mass-spring system").
     for (const std::string& q : phrase.complement)
@@ -2298,7 +2382,8 @@ void CapabilityReader::asked_phrase_fit() {
             // question names; without one it may ask for another.
             if (is_stop_word(piece) || is_list_noun(piece) ||
                 ((reading_.target || kind_named) && ordinary_word(piece)) ||
-                results.contains(std::string_view(piece)) || combination_written(proc_, piece))
+                results.contains(std::string_view(piece)) || combination_written(proc_, piece) ||
+                in_unit_of_values(piece))
                 continue;
             soft_doubt("the question asks about a result of '" + piece + "', which this capability does not name");
             return;

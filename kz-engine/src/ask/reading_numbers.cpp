@@ -553,6 +553,61 @@ void CapabilityReader::test_signal_function() {
     }
 }
 
+// ---- A reference moving at a constant rate: "the target moves at a constant 0.5 deg/s" ----
+
+// A reference that moves, rises or turns at a constant rate ("the target
+// moves at a constant 0.5 deg/s", "the set point rises at a constant rate of
+// 2 per second") is a ramp whose slope is that rate, where the capability
+// takes a choice of step, ramp and parabola and the input's size. The rate
+// must be written per unit of time, "constant" must say it, and the
+// sentence must say that the mover is followed (a target, a reference, a
+// set point, "follow", "track"): a speed alone ("a cart moving at 2 m/s",
+// "the motor turns at a constant 100 rad/s") tells no test input.
+void CapabilityReader::constant_rate_input() {
+    const InputSpec* choice = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        const auto has = [&](std::string_view c) {
+            return std::find(in.choices.begin(), in.choices.end(), c) != in.choices.end();
+        };
+        if (in.type == "choice" && has("step") && has("ramp") && has("parabola")) choice = &in;
+    }
+    const InputSpec* size = input_meaning_starting("input size");
+    if (!choice || !size || placed_.contains(std::string_view(choice->symbol)) ||
+        placed_.contains(std::string_view(size->symbol)) || kind_dimension(*size))
+        return;
+    static constexpr std::array<std::string_view, 14> kMoves = {
+        "moves", "move",    "moving",  "rises",  "rising", "increases", "increasing",
+        "turns", "rotates", "travels", "climbs", "grows",  "changes",   "slews"};
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k + 3 < n; ++k) {
+        if (used_[k] || !among(T_[k].lower, kMoves) || T_[k + 1].lower != "at") continue;
+        static constexpr std::array<std::string_view, 12> kFollowed = {"target",  "reference", "setpoint", "set-point",
+                                                                       "command", "follow",    "follows",  "track",
+                                                                       "tracks",  "tracking",  "tracked",  "followed"};
+        std::size_t begin = k, end = k;
+        while (begin > 0 && !is_sentence_end(T_[begin - 1])) --begin;
+        while (end < n && !is_sentence_end(T_[end])) ++end;
+        bool followed = false;
+        for (std::size_t j = begin; j < end && !followed; ++j)
+            followed = among(T_[j].lower, kFollowed) ||
+                       (T_[j].lower == "set" && j + 1 < end && normalize_word(T_[j + 1].lower) == "point");
+        if (!followed) continue;
+        std::size_t v = k + 2;
+        if (v < n && T_[v].lower == "a") ++v;
+        if (v >= n || T_[v].lower != "constant") continue;
+        ++v;
+        if (v + 1 < n && (T_[v].lower == "rate" || T_[v].lower == "speed") && T_[v + 1].lower == "of") v += 2;
+        if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || T_[v].value <= 0)
+            continue;
+        const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
+        if (!unit || unit->unit.dim.exps[kDimTime] != Exponent{-1, 1}) continue;
+        place(choice->symbol, InputValue::text("ramp"));
+        place(size->symbol, InputValue::number(T_[v].value));
+        for (std::size_t j = k; j <= v + unit->count && j < n; ++j) used_[j] = true;
+        return;
+    }
+}
+
 // ---- Stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
 
 namespace {
@@ -2996,12 +3051,14 @@ void CapabilityReader::moments_in_time() {
         const bool time = unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1};
         const std::size_t end = p + (unit ? unit->count : 0);
         // "at t = 2 s", "at t = 2", "at 2 s", and a sample said by its
-        // index ("steps to 5 at k = 0")
+        // index ("steps to 5 at k = 0") or by its noun ("a step applied at
+        // sample 0", "at instant 0")
         const bool named_t = p >= 2 && T_[p - 1].text == "=" &&
                              (T_[p - 2].lower == "t" || T_[p - 2].lower == "k" || T_[p - 2].lower == "n");
-        const std::size_t at = named_t ? p - 2 : p;
+        const bool sample_noun = !named_t && p >= 1 && (T_[p - 1].lower == "sample" || T_[p - 1].lower == "instant");
+        const std::size_t at = named_t ? p - 2 : sample_noun ? p - 1 : p;
         bool step_time = false;
-        if ((time || named_t) && at >= 2 && T_[at - 1].lower == "at") {
+        if ((time || named_t || sample_noun) && at >= 2 && T_[at - 1].lower == "at") {
             // The words right before "at", within the clause: a response
             // named there asks it at that time ("the step response at 2 s").
             // The step's size may stand between ("steps to 5 at k = 0", "a

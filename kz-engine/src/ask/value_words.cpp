@@ -257,6 +257,17 @@ std::vector<Token> read_value_words(std::vector<Token> tokens) {
                 last || mark || level_then_moment ||
                 (tokens[end].kind == TokenKind::word && (among(lower[end], kValueAfter) || spelled_unit(lower[end])));
         }
+        // "zero to one hundred percent", "ten to 90 %": the first end of a
+        // range of percentages is a value as the second is, which its
+        // percent stands after.
+        if (!value && !sign && end + 1 < n && lower[end] == "to" && !level_reached) {
+            const std::optional<NumberWords> upper = read_number_words(lower, end + 1);
+            const std::size_t after = upper && well_formed(std::span(lower).subspan(end + 1, upper->count))
+                                          ? end + 1 + upper->count
+                                      : tokens[end + 1].kind == TokenKind::number ? end + 2
+                                                                                  : n;
+            value = after < n && (tokens[after].text == "%" || lower[after] == "percent");
+        }
         if (sign && !after_value_word) value = false;
         if (!value) {
             out.push_back(t);
