@@ -185,6 +185,9 @@ struct QuestionFacts {
     // normalised, and those with one as written, as capabilities of the
     // same inputs are told apart by them.
     std::optional<std::pair<WordSet, WordSet>> plain_and_hyphenated;
+    // Whether the words of the value at each token position name an input
+    // of any capability, once asked for (the same for every reading).
+    std::vector<std::optional<bool>> names_some_input;
     // The one signal unit a filter step's values are written in (each unit
     // after a number it or its square), null when there is none, once
     // asked for.

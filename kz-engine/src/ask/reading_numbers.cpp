@@ -1244,13 +1244,27 @@ bool CapabilityReader::equipment_fact(const StatedNumber& s) {
     // A value its own words (those before it and the one right after) name
     // as an input of any capability ("a mass of 3 kg") is data of some
     // question, and still blocks.
+    // The answer depends on the question alone: every reading shares it.
+    ask_detail::QuestionFacts* facts = ask_detail::question_facts(T_);
+    if (facts && facts->names_some_input.size() > s.position && facts->names_some_input[s.position])
+        return !*facts->names_some_input[s.position];
     std::vector<ContextWord> name;
     for (const ContextWord& w : s.context)
         if (w.weight >= 0.8f) name.push_back(w);
-    for (const ProcedureSpec& other : model_.procedures)
+    bool named = false;
+    for (const ProcedureSpec& other : model_.procedures) {
         for (const InputSpec& in : other.inputs)
-            if (context_score(name, words_of_input(in), index_.idf) > 0.0f) return false;
-    return true;
+            if (!name.empty() && context_score(name, words_of_input(in), index_.idf) > 0.0f) {
+                named = true;
+                break;
+            }
+        if (named) break;
+    }
+    if (facts) {
+        if (facts->names_some_input.size() <= s.position) facts->names_some_input.resize(T_.size());
+        facts->names_some_input[s.position] = named;
+    }
+    return !named;
 }
 
 // The words of a stated number name an input of another capability when

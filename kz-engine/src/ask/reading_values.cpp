@@ -178,6 +178,14 @@ void CapabilityReader::standard_form_gains() {
 // (between 0 and 1) and a T in a unit of time or none are read, both
 // written by their symbols.
 void CapabilityReader::network_letters() {
+    // The letters first: most questions give no T, and then no input is
+    // looked for.
+    const auto given = [&](std::size_t k) {
+        return T_[k].kind == TokenKind::word && T_[k + 1].text == "=" && T_[k + 2].kind == TokenKind::number;
+    };
+    bool some_time = false;
+    for (std::size_t k = 0; k + 2 < T_.size() && !some_time; ++k) some_time = T_[k].text == "T" && given(k);
+    if (!some_time) return;
     const InputSpec* zero = corner_input("zero");
     const InputSpec* pole = corner_input("pole");
     if (!zero || !pole || zero == pole) return;
@@ -587,6 +595,11 @@ void CapabilityReader::first_order_pole() {
 // lone one is read: a factor beside it (a dead time, another lag) makes
 // another transfer function.
 void CapabilityReader::gain_over_lettered_lag() {
+    // A number over a bracket first: without one no input is looked for.
+    bool over_bracket = false;
+    for (std::size_t k = 0; k + 2 < T_.size() && !over_bracket; ++k)
+        over_bracket = T_[k].kind == TokenKind::number && T_[k + 1].text == "/" && T_[k + 2].text == "(";
+    if (!over_bracket) return;
     const InputSpec* K = free_number_input("K");
     // The time constant, placed by name or not.
     const auto tau = std::find_if(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
