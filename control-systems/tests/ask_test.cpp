@@ -5715,6 +5715,11 @@ TEST(ControlAsk, ABandInsideTheAskedPhraseIsTheBand) {
         {"What is the exact 5% settling time for zeta 0.5, wn 2?", "ctrl_true_settling_time", "Ts=2.64454661015"},
         {"What is the 2% settling time for zeta 0.5, wn 2?", "ctrl_settling_time", "Ts=4.0"},
         {"What is the 10-90% rise time for zeta 0.5 and wn 4?", "ctrl_rise_time_second", "Tr_10_90=0.409393236832"},
+        // Values first, and the asked words alone in the last sentence.
+        {"Damping ratio 0.5, natural frequency 2 rad/s. Exact 2% settling time of the step response (in seconds)?",
+         "ctrl_true_settling_time", "Ts=4.03817448696"},
+        {"zeta 0.5 and wn 2. true 5 % settling time?", "ctrl_true_settling_time", "Ts=2.64454661015"},
+        {"zeta 0.5, wn 4. Exact 10-90% rise time?", "ctrl_rise_time_second", "Tr_10_90=0.409393236832"},
     };
     expect_solved(cases);
 }

@@ -686,14 +686,28 @@ std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token
         // Its words end at a connector or at its end, not at a value: "peak
         // time?" and "step response at t = 1 s" ask, "process gain 2" and
         // "x = 1" state.
-        std::size_t after = first_word;
-        while (after < last && tokens[after].kind == TokenKind::word && !is_connector(tokens[after].lower)) ++after;
         // A percent after the words qualifies them, as one before them
         // does: "settling time (2%)", and "settling time 2%?" asked as such.
         const auto percent_at = [&](std::size_t k) {
             return k + 1 < last && tokens[k].kind == TokenKind::number &&
                    (tokens[k + 1].text == "%" || tokens[k + 1].lower == "percent");
         };
+        // A percent between the words is the variant of the result they
+        // name: "Exact 2% settling time?", "true 5 % settling time of the
+        // step response?".
+        std::size_t after = first_word;
+        while (after < last) {
+            if (tokens[after].kind == TokenKind::word && !is_connector(tokens[after].lower)) {
+                ++after;
+                continue;
+            }
+            if (after > first_word && percent_at(after) && after + 2 < last &&
+                tokens[after + 2].kind == TokenKind::word && !is_connector(tokens[after + 2].lower)) {
+                after += 2;
+                continue;
+            }
+            break;
+        }
         // A time is never a percent, so a closing percent after words that
         // end in "time" is its band with or without "?" ("...: settling
         // time 2%").
