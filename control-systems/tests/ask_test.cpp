@@ -3326,6 +3326,11 @@ TEST(ControlAsk, AUnityFeedbackLoopGivesItsCharacteristicPolynomial) {
          "ctrl_pole_stability", "stability", R"({"den":[1.0,1.0,0.0,1.0]})"},
         // The closed loop of 1/(s-1) is 1/s: a pole at the origin.
         {"is 1/(s-1) stable with unity feedback", "SOLVED", "ctrl_pole_stability", "stability", R"({"den":[1.0,0.0]})"},
+        // The closed-loop poles asked are that polynomial's roots.
+        {"Closed-loop poles of 2/(s(s+3)) with unity feedback?", "SOLVED", "ctrl_pole_stability", "poles",
+         R"({"den":[1.0,3.0,2.0]})"},
+        {"what are the closed-loop poles for G(s) = 10/((s+1)(s+2)) under unity feedback", "SOLVED",
+         "ctrl_pole_stability", "poles", R"({"den":[1.0,3.0,12.0]})"},
         // Capabilities of the open loop keep it.
         {"phase margin of 5/(s(s+1)(s+2)) with unity feedback", "SOLVED", "ctrl_stability_margins", "pm_deg",
          R"({"num":[5.0],"den":[1.0,3.0,2.0,0.0]})"},

@@ -2292,6 +2292,10 @@ void CapabilityReader::asked_phrase_fit() {
         if (w == "loop" && h + 1 < noun_end && normalize_word(phrase.head[h + 1]) == "gain" && out &&
             (out->symbol == "K" || out->symbol.starts_with("K_")))
             continue;
+        // The poles or the stability of a transfer function closed with
+        // unity feedback are those of the closed loop, whose characteristic
+        // polynomial the reading took: "closed-loop" says that loop.
+        if (reading_.unity_loop && (w == "closed-loop" || w == "closed")) continue;
         // The reset time is the integral time in the words of the process
         // trade.
         if (w == "reset" && known.contains(std::string_view("integral"))) continue;
