@@ -6420,6 +6420,23 @@ TEST(ControlAsk, AValueClaimedForTheAskedResultIsCheckedNotRead) {
     expect_outcomes(unread);
 }
 
+// A value the writer worked out and puts to the check ("I got 25 %
+// overshoot for zeta = 0.4. Is that right?", "my phase margin came out as
+// 50 degrees, correct?") is the asked result's claimed value, never an
+// input of the capability that takes that result: the result is worked out
+// from the other values for the writer to compare, right or wrong.
+TEST(ControlAsk, AValueTheWriterWorkedOutIsCheckedAgainstTheResult) {
+    const AnswerCase answered[] = {
+        {"I computed 25% overshoot for zeta = 0.4. Is that right?", "ctrl_percent_overshoot", "PO", "25.382672198"},
+        {"I got a settling time of 2 s for zeta 0.5 and wn 4. Is that right?", "ctrl_settling_time", "Ts", "2.0"},
+        {"the settling time came out to 3 s for zeta 0.5 and wn 4, is that right?", "ctrl_settling_time", "Ts", "2.0"},
+        {"My phase margin for 20/(s(s+4)) came out as 50 degrees, correct?", "ctrl_stability_margins", "pm_deg",
+         "47.3877789944"},
+        {"I got 0.3 for the ramp error of 10/(s(s+2)). Correct?", "ctrl_error_constants", "ess", "0.2"},
+    };
+    expect_answers(answered);
+}
+
 // "(gain up) by a factor of N" says the value scales: the words before it
 // name the value ("low-frequency gain up by a factor of 6" is the lag's
 // gain increase), as they do with no verb between. A lag with its crossover

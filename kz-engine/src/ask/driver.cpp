@@ -4561,6 +4561,22 @@ bool checks_claim_at(std::span<const Token> tokens, std::size_t begin) {
     return among(check, kChecks);
 }
 
+// The check that closes the sentence ending at `end` after a comma:
+// "..., correct?", "..., right?", "..., is that right?". The position of
+// its comma, or nothing.
+std::optional<std::size_t> closing_check_at(std::span<const Token> tokens, std::size_t end) {
+    if (end >= tokens.size() || tokens[end].text != "?") return std::nullopt;
+    std::size_t comma = end;
+    while (comma > 0 && end - comma <= 4 && tokens[comma - 1].kind == TokenKind::word) --comma;
+    if (comma == 0 || comma == end || tokens[comma - 1].text != ",") return std::nullopt;
+    std::string check;
+    for (std::size_t k = comma; k < end; ++k) check += (check.empty() ? "" : " ") + tokens[k].lower;
+    static constexpr std::array<std::string_view, 9> kChecks = {
+        "correct", "right", "is that right", "is that correct", "am i right", "true", "am i correct", "yes", "ok"};
+    if (!among(check, kChecks)) return std::nullopt;
+    return comma - 1;
+}
+
 // A claim of the writer beside the question ("hoping for s^2 + 6s + 8", "my
 // textbook says the overshoot is 20 %", "I get 0.45", "should be at -1 and
 // -3") states a value of a result to be checked, not an input. The values
@@ -4651,6 +4667,11 @@ bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& 
                 if (is(j, "i")) return true;
     }
     if ((w == "answer" || w == "result") && k > 0 && is(k - 1, "my")) return true;
+    // "My phase margin came out as 50 degrees", "it comes out at 0.4",
+    // "came out to 12 %": the value after it is what the writer worked out.
+    if ((w == "came" || w == "comes" || w == "come") && is(k + 1, "out") &&
+        (is(k + 2, "as") || is(k + 2, "at") || is(k + 2, "to")))
+        return after = k + 3, true;
     if (w == "should" && is(k + 1, "be")) return after = k + 2, true;
     if (w == "supposed" && is(k + 1, "to") && (is(k + 2, "be") || is(k + 2, "give") || is(k + 2, "have")))
         return after = k + 3, true;
@@ -4665,7 +4686,17 @@ bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& 
 
 // The tokens of the question without the values of its claims; the same
 // tokens when it makes none.
-std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
+// The writer's own result at the marker `k`: "I got", "we computed", "I
+// worked out", "my answer", "came out as".
+bool own_attempt(std::span<const Token> tokens, std::size_t k) {
+    const std::string& w = tokens[k].lower;
+    if (w == "came" || w == "comes" || w == "come" || w == "answer" || w == "result") return true;
+    if (k == 0 || (tokens[k - 1].text != "I" && tokens[k - 1].lower != "we")) return false;
+    return among(w,
+                 {"get", "got", "find", "found", "obtain", "obtained", "calculated", "computed", "derived", "worked"});
+}
+
+std::vector<Token> without_claimed_values(std::vector<Token> tokens, bool* checked_value) {
     const std::size_t n = tokens.size();
     static constexpr std::array<std::string_view, 9> kCopulas = {"is", "are", "was",   "were", "be",
                                                                  "of", "at",  "about", "as"};
@@ -4804,7 +4835,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
                 (after_verb && names_system(j, value_end(j))) ||
                 (tokens[j - 1].lower == "of" && j != after &&
                  ((names_system(j, value_end(j)) && !indefinite_before(j - 1)) || condition_since(named, j - 1)));
-            if (object || (tokens[j - 1].lower == "as" && !(checked && names_system(j, value_end(j))))) {
+            if (object || (tokens[j - 1].lower == "as" && j != after && !(checked && names_system(j, value_end(j))))) {
                 named = j = value_end(j);
                 last_claimed = false, skipped = true;
                 continue;
@@ -4870,6 +4901,50 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
                                                                            "what is it",        "what is it actually"};
             if (end < n && tokens[end].text == "?" && among(follow_up, kFollowUps))
                 for (std::size_t m = sentence_end + 1; m <= end; ++m) drop[m] = true;
+        } else if (claimed && own_attempt(tokens, k) &&
+                   std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(k),
+                                tokens.begin() + static_cast<std::ptrdiff_t>(sentence_end), [&](const Token& t) {
+                                    return t.text == "=" && drop[static_cast<std::size_t>(&t - tokens.data())];
+                                })) {
+            // The check of a value claimed ("I got 25 % overshoot for zeta =
+            // 0.4. Is that right?", "... came out as 50 degrees, correct?")
+            // asks the result itself once the value is left out: the answer
+            // shows it, for the writer to compare.
+            bool check = false;
+            if (const std::optional<std::size_t> comma = closing_check_at(tokens, sentence_end)) {
+                for (std::size_t m = *comma; m < sentence_end; ++m) drop[m] = true;
+                check = true;
+            } else if (sentence_end < n && checks_claim_at(tokens, sentence_end + 1)) {
+                std::size_t next = sentence_end + 1;
+                while (next < n && !is_sentence_end(tokens[next])) drop[next++] = true;
+                if (next < n) drop[next] = true;
+                check = true;
+            }
+            if (check && checked_value) *checked_value = true;
+            // The claim's sentence then asks in the reader's words: "I got a
+            // settling time of 2 s for ..." is "what is a settling time for
+            // ...", "my phase margin came out as 50 degrees" is "my phase
+            // margin"; the unit of a value left out goes with it.
+            std::size_t first = after;
+            while (first < sentence_end && !drop[first]) ++first;
+            if (check && first < sentence_end) {
+                if (first > after || !among(tokens[k].lower, {"came", "comes", "come"})) {
+                    if (first > 0 && among(tokens[first - 1].lower, {"of", "as"}) && first - 1 > k)
+                        drop[first - 1] = true;
+                } else {
+                    for (std::size_t m = k; m < after; ++m) drop[m] = true;
+                }
+                std::size_t last = first;
+                while (last < sentence_end && drop[last]) ++last;
+                if (last < sentence_end && tokens[last].kind == TokenKind::word && char_count(tokens[last].text) > 2 &&
+                    read_written_unit(tokens[last].lower))
+                    drop[last] = true;
+                if (k == start + 1 && (tokens[start].text == "I" || tokens[start].lower == "we") &&
+                    !among(tokens[k].lower, {"came", "comes", "come"})) {
+                    tokens[start].text = tokens[start].lower = "what";
+                    tokens[k].text = tokens[k].lower = "is";
+                }
+            }
         }
     }
     return kept_tokens(std::move(tokens), drop);
@@ -5136,8 +5211,8 @@ std::vector<Token> with_named_quantity_for_it(std::vector<Token> tokens) {
 // The question read without its claims: the claimed verdict's check asked
 // as that verdict, and the values of its claims and of its requirements
 // left out. The same tokens when it makes none.
-std::vector<Token> without_claims(const std::vector<Token>& tokens) {
-    return without_required_bounds(without_claimed_values(with_checked_verdict(tokens)));
+std::vector<Token> without_claims(const std::vector<Token>& tokens, bool* checked_value) {
+    return without_required_bounds(without_claimed_values(with_checked_verdict(tokens), checked_value));
 }
 
 Value answer_tokens(const Model& model, const CapabilityIndex& index, std::span<const Token> tokens);
@@ -6212,12 +6287,16 @@ Value ask(const Model& model, std::string_view question) {
     // value the question gives only inside a claim ("I expect a damping
     // ratio of 0.5") leaves the claim-free reading short, and the question
     // is read as written.
-    const std::vector<Token> claim_free = without_claims(tokens);
+    bool checked_value = false;
+    const std::vector<Token> claim_free = without_claims(tokens, &checked_value);
     if (claim_free.size() != tokens.size() ||
         !std::equal(claim_free.begin(), claim_free.end(), tokens.begin(),
                     [](const Token& a, const Token& b) { return a.text == b.text; })) {
         Value freed = answer_tokens(model, *index, claim_free);
         if (solved(freed)) {
+            // A claim put to the check is never an input: the reading
+            // without it answers.
+            if (checked_value) return freed;
             Value written = answer_tokens(model, *index, tokens);
             if (same_request(freed, written)) return freed;
             // "It must settle within 2 % in 1.5 s with at most 10 %
