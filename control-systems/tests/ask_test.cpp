@@ -467,6 +467,11 @@ TEST(ControlAsk, WordsThatNameNoOtherCapability) {
     } cases[] = {
         // A slash between words, in a unit or in the form of the asked result.
         {"root locus breakaway / break-in points of K/(s(s+2)(s+4))", "SOLVED", "ctrl_breakaway_points", "points", ""},
+        // "Dominant" says which poles are meant.
+        {"For a 5% overshoot and a 1 s settling time, where should the dominant poles go?", "SOLVED",
+         "ctrl_specs_to_poles", "wd", "OS=0.05"},
+        {"The dominant poles of my loop are at -2 ± 3j: damping ratio?", "SOLVED", "ctrl_second_order_from_poles",
+         "zeta", "sigma=2.0"},
         {"mass-spring-damper with m = 2 kg, c = 4 Ns/m and k = 50 N/m: natural frequency?", "SOLVED",
          "ctrl_mass_spring_damper", "wn", "c=4.0"},
         {"zero-order hold of 5/(3s+1) with T = 0.2 s: what is a in b/(z - a)?", "SOLVED", "ctrl_zoh_first_order", "a",
@@ -4392,7 +4397,7 @@ TEST(ControlAsk, ARequiredBoundBesideTheGivenSystemIsNoInput) {
         {"The overshoot must stay below 10 %. What damping ratio is needed?", "SOLVED", "ctrl_damping_from_overshoot",
          "zeta", R"({"OS":0.1})"},
         {"The loop must settle within 2 s with an overshoot of no more than 5 %. Where should the dominant poles go?",
-         "NEEDS_INPUT", "ctrl_specs_to_poles", "", R"({"OS":0.05,"Ts":2.0})"},
+         "SOLVED", "ctrl_specs_to_poles", "wd", R"({"OS":0.05,"Ts":2.0})"},
     };
     expect_answers(inputs);
 }

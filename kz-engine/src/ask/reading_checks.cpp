@@ -2296,6 +2296,9 @@ void CapabilityReader::asked_phrase_fit() {
         // unity feedback are those of the closed loop, whose characteristic
         // polynomial the reading took: "closed-loop" says that loop.
         if (reading_.unity_loop && (w == "closed-loop" || w == "closed")) continue;
+        // "Dominant" says which poles a second-order description is of, no
+        // result of its own: "where should the dominant poles go".
+        if (w == "dominant") continue;
         // The reset time is the integral time in the words of the process
         // trade.
         if (w == "reset" && known.contains(std::string_view("integral"))) continue;
