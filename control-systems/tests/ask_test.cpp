@@ -467,6 +467,13 @@ TEST(ControlAsk, WordsThatNameNoOtherCapability) {
     } cases[] = {
         // A slash between words, in a unit or in the form of the asked result.
         {"root locus breakaway / break-in points of K/(s(s+2)(s+4))", "SOLVED", "ctrl_breakaway_points", "points", ""},
+        // Keywords: names with their values, then the result's name alone.
+        {"natural frequency 2 Hz damping 0.1 resonant peak", "SOLVED", "ctrl_resonant_peak", "Mr", "zeta=0.1"},
+        {"damping 0.1, natural frequency 12 rad/s, resonant peak", "SOLVED", "ctrl_resonant_peak", "Mr", "wn=12.0"},
+        {"natural frequency 12 rad/s damping ratio 0.1 peak time", "SOLVED", "ctrl_peak_time", "Tp", "zeta=0.1"},
+        {"Ku 8 Pu 2 s ZN PID Kd", "SOLVED", "ctrl_zn_ultimate", "Kd", "Pu=2.0"},
+        // Prose asks its first words: the percent is the overshoot given.
+        {"damping ratio for 20 percent overshoot", "SOLVED", "ctrl_damping_from_overshoot", "zeta", "OS=0.2"},
         // "Dominant" says which poles are meant.
         {"For a 5% overshoot and a 1 s settling time, where should the dominant poles go?", "SOLVED",
          "ctrl_specs_to_poles", "wd", "OS=0.05"},
@@ -3562,7 +3569,8 @@ TEST(ControlAsk, APlantsTimesAndModelNameAreNoControllerResults) {
     // rule; a controller type asked "for a plant with ..." is asked as a
     // result is; a step test is the experiment, no stability test.
     const Answered cases[] = {
-        {"FOPDT K=1.5 tau=8 theta=2, SIMC PI", "SOLVED", "ctrl_simc_pi", "null", R"({"K":1.5,"tau":8.0,"theta":2.0})"},
+        // Closing keywords ask as a colon's do: the SIMC PI leads with its gain.
+        {"FOPDT K=1.5 tau=8 theta=2, SIMC PI", "SOLVED", "ctrl_simc_pi", "Kp", R"({"K":1.5,"tau":8.0,"theta":2.0})"},
         {"FOPDT model K = 2, tau = 10, theta = 3: Cohen-Coon PI", "SOLVED", "ctrl_cohen_coon", "null",
          R"({"K":2.0,"tau":10.0,"theta":3.0,"controller":"PI"})"},
         {"Cohen-Coon PI for a plant with gain 1.2, time constant 5 s and dead time 1 s", "SOLVED", "ctrl_cohen_coon",

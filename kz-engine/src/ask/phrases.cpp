@@ -747,6 +747,37 @@ std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token
         if (!ends_well) break;
         return {from, last};
     }
+    // Typed as keywords, with no request word and no mark: names with their
+    // values, then the name of the result alone ("natural frequency 12
+    // rad/s damping 0.1 peak time", "zeta 0.4, wn 3, overshoot"). The words
+    // after the last value, past its unit, ask.
+    // Keywords hold no words that join clauses or bring in nouns ("for",
+    // "of", "at", "the"): prose like "damping ratio for 20 percent
+    // overshoot" asks its first words.
+    const bool keywords =
+        std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                     tokens.begin() + static_cast<std::ptrdiff_t>(last), [](const Token& t) {
+                         return t.kind == TokenKind::word && t.lower != "and" &&
+                                (is_connector(t.lower) || t.lower == "the" || t.lower == "a" || t.lower == "an");
+                     });
+    if (no_mark && keywords && last > start) {
+        // The last value, its unit ("12 rad/s", "2 Hz") and a comma after
+        // them end where the asked words begin.
+        std::size_t value = last;
+        while (value > start && tokens[value - 1].kind != TokenKind::number) --value;
+        std::size_t words = value;
+        if (value > start) {
+            if (const std::optional<UnitAfter> unit = stated_unit_after(tokens, value - 1)) words += unit->count;
+            if (words < last && tokens[words].text == ",") ++words;
+        }
+        if (value > start && words < last) {
+            if (last - words <= 4 && !is_connector(tokens[words].lower) &&
+                std::all_of(tokens.begin() + static_cast<std::ptrdiff_t>(words),
+                            tokens.begin() + static_cast<std::ptrdiff_t>(last),
+                            [](const Token& t) { return t.kind == TokenKind::word; }))
+                return {words, last};
+        }
+    }
     return {start, end};
 }
 
