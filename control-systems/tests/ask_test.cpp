@@ -1701,6 +1701,10 @@ TEST(ControlAsk, MathematicsWithoutAFieldWordIsOutOfField) {
          "rate?",
          "OUT_OF_SCOPE", "", "", ""},
         {"what is the sum of the first 10 positive numbers", "OUT_OF_SCOPE", "", "", ""},
+        // A transfer function written is a value of the field, whatever
+        // everyday words stand beside it.
+        {"A robot joint behaves as 10/(s(s+5)) with unity feedback. How much overshoot will the joint have?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", ""},
         // A word of the field keeps the question in it.
         {"What is the integral gain?", "NEEDS_INPUT", "ctrl_pid_standard_to_parallel", "", ""},
         {"What is the rise time?", "NEEDS_INPUT", "ctrl_rise_time_second", "", ""},
@@ -3343,6 +3347,14 @@ TEST(ControlAsk, AUnityFeedbackLoopGivesItsCharacteristicPolynomial) {
          R"({"den":[1.0,3.0,2.0]})"},
         {"what are the closed-loop poles for G(s) = 10/((s+1)(s+2)) under unity feedback", "SOLVED",
          "ctrl_pole_stability", "poles", R"({"den":[1.0,3.0,12.0]})"},
+        // An open loop wn^2/(s(s + 2 zeta wn)) closes to the standard loop,
+        // whose zeta and wn the response's capabilities take.
+        {"G(s) = 25/(s(s+6)) in a unity feedback loop. Peak time?", "SOLVED", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.6,"wn":5.0})"},
+        {"settling time of the unity feedback loop around 16/(s(s+4))", "SOLVED", "ctrl_settling_time", "Ts",
+         R"({"zeta":0.5,"wn":4.0})"},
+        // Without the loop said, the open loop is no standard form.
+        {"overshoot of 16/(s(s+4))", "NEEDS_INPUT", "ctrl_percent_overshoot", "PO", "{}"},
         // Capabilities of the open loop keep it.
         {"phase margin of 5/(s(s+1)(s+2)) with unity feedback", "SOLVED", "ctrl_stability_margins", "pm_deg",
          R"({"num":[5.0],"den":[1.0,3.0,2.0,0.0]})"},

@@ -5804,7 +5804,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                              !needs->items().empty() && values.expressions.empty();
     if (placed && placed->is_object() && (placed->members().empty() || lone_number) && outcome &&
         outcome->is_string() && outcome->as_string() != "SOLVED" && values.complexes.empty() &&
-        values.matrices.empty()) {
+        values.matrices.empty() && values.expressions.empty()) {
         std::size_t words = 0, unknown = 0, field = 0;
         WordSet seen;
         // The words of the question's expressions are values, not words.

@@ -483,6 +483,24 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
             return true;
         }
     }
+    // Closed with unity feedback, an open loop wn^2/(s(s + 2 zeta wn)) is
+    // the standard second-order loop wn^2/(s^2 + 2 zeta wn s + wn^2):
+    // "10/(s(s+5)) with unity feedback: how much overshoot?" asks that
+    // loop's.
+    if (e.unity_loop && d.size() == 3 && d[0] != 0.0 && d[2] == 0.0 && n / d[0] > 0.0) {
+        const InputSpec* zeta = free_number_input("zeta");
+        const InputSpec* wn = free_number_input("wn");
+        const bool takes_wn = std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                                          [](const InputSpec& in) { return in.symbol == "wn"; });
+        if (!zeta || (!wn && takes_wn) || free_number_input("K")) return false;
+        const double b = d[1] / d[0], c = n / d[0];
+        if (wn) place(wn->symbol, InputValue::number(std::sqrt(c)));
+        place(zeta->symbol, InputValue::number(b / (2.0 * std::sqrt(c))));
+        reading_.unity_loop = true;
+        soft_doubt(wn ? "wn and zeta are read from the unity-feedback loop"
+                      : "zeta is read from the unity-feedback loop");
+        return true;
+    }
     if (d.size() == 3 && d[0] != 0.0) {
         // A capability of the damping ratio alone ("overshoot from zeta")
         // takes zeta, the shape of the response, without wn.
