@@ -3326,6 +3326,27 @@ TEST(ControlAsk, ACrossingOfTheImaginaryAxisIsNoPointOnTheRealAxis) {
     EXPECT_EQ(text(marginal, "message").find("asks about 'imaginary'"), std::string::npos);
 }
 
+// The DC gain G(0) and stability as a negative real part are results of
+// continuous time: a state model in discrete time ("x[k+1] = 0.9 x[k] +
+// 0.5 u[k]", "a digital model") has the DC gain C (I - A)^-1 B and is
+// stable inside the unit circle, so those capabilities answer it nothing.
+// What both times share (the eigenvalues, controllability) answers.
+TEST(ControlAsk, AResultOfContinuousTimeIsNoAnswerInDiscreteTime) {
+    const Answered cases[] = {
+        {"x[k+1] = 0.9x[k] + 0.5u[k], y = x: DC gain?", "NEEDS_INPUT", "ctrl_ss_dc_gain", "", ""},
+        {"x[k+1] = [0.5 0.1; 0 0.8] x[k] + [0; 1] u[k], y[k] = [1 0] x[k]: DC gain?", "NEEDS_INPUT", "ctrl_ss_dc_gain",
+         "", ""},
+        {"Digital model A = 0.9, B = 0.5, C = 1. DC gain?", "NEEDS_INPUT", "ctrl_ss_dc_gain", "", ""},
+        {"x(k+1) = 0.9 x(k) + 0.5 u(k): eigenvalues of A and is it stable?", "NEEDS_INPUT", "ctrl_ss_eigenvalues", "",
+         ""},
+        {"x(k+1) = 0.9 x(k) + 0.5 u(k): eigenvalues of A?", "SOLVED", "ctrl_ss_eigenvalues", "eigenvalues", ""},
+        {"x[k+1] = 0.9x[k] + 0.5u[k]: controllable?", "SOLVED", "ctrl_controllability", "controllable", ""},
+        {"dx/dt = -2x + u, y = x: DC gain?", "SOLVED", "ctrl_ss_dc_gain", "dc_gain", ""},
+        {"DC gain of H(z) = 0.5/(z - 0.8)", "SOLVED", "ctrl_discrete_dc_gain", "dc_gain", ""},
+    };
+    expect_answers(cases);
+}
+
 // A transfer function closed with unity negative feedback: a capability
 // whose one polynomial is a characteristic one takes the loop's, the
 // denominator plus the numerator (with the gain's value), and one that takes

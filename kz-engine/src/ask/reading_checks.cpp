@@ -2455,10 +2455,34 @@ void CapabilityReader::time_domain() {
                                      [](const WrittenExpression& e) { return e.value.variable == "z"; });
     bool said_continuous = written_time_ == WrittenTime::continuous;
     for (const std::string_view w : pieces()) {
-        if (w == "discrete" || w == "discrete-time" || w == "sampled") said_discrete = true;
+        if (w == "discrete" || w == "discrete-time" || w == "sampled" || w == "digital") said_discrete = true;
         if (w == "continuous" || w == "continuous-time") said_continuous = true;
     }
     if (said_discrete == said_continuous) return;
+    // A result of continuous time alone: the gain G(0) at s = 0, or
+    // stability as a negative real part. In discrete time the DC gain is
+    // G(1), C (I - A)^-1 B + D of a state model, and stability is inside the
+    // unit circle: such a capability answers another question.
+    if (said_discrete) {
+        if (std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                        [](const OutputSpec& o) { return lower_case(o.meaning).find("g(0)") != std::string::npos; })) {
+            doubt("the question is in discrete time, and this capability's DC gain is G(0) of continuous time");
+            return;
+        }
+        bool stability_asked = false;
+        for (const std::string_view w : pieces())
+            stability_asked = stability_asked || w == "stable" || w == "unstable" || w == "stability";
+        const bool continuous_verdict =
+            std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [](const OutputSpec& o) {
+                const std::string meaning = lower_case(o.meaning);
+                return meaning.find("negative real part") != std::string::npos ||
+                       meaning.find("left half plane") != std::string::npos;
+            });
+        if (stability_asked && continuous_verdict) {
+            doubt("the question is in discrete time, and this capability tells stability in continuous time");
+            return;
+        }
+    }
     bool name_discrete = false, name_continuous = false;
     const auto name_tokens = text_tokens(proc_.name);
     for (const std::string& w : token_words(*name_tokens)) {
