@@ -3326,6 +3326,27 @@ TEST(ControlAsk, ACrossingOfTheImaginaryAxisIsNoPointOnTheRealAxis) {
     EXPECT_EQ(text(marginal, "message").find("asks about 'imaginary'"), std::string::npos);
 }
 
+// Where the root locus crosses the imaginary axis, or into the right half
+// plane, is the j-omega crossing of the gain range, never a breakaway point
+// of the locus on the real axis.
+TEST(ControlAsk, TheLocusCrossingTheImaginaryAxisIsTheGainRangesCrossing) {
+    const Answered cases[] = {
+        {"Root locus of K/(s(s+2)(s+5)): where does it cross the imaginary axis?", "SOLVED", "ctrl_stable_gain_range",
+         "w_cross", ""},
+        {"at what gain does the locus of K/(s(s+2)(s+5)) cross the imaginary axis?", "SOLVED", "ctrl_stable_gain_range",
+         "K_max", ""},
+        {"breakaway gain of K/(s(s+2)(s+5))", "SOLVED", "ctrl_breakaway_points", "gains", ""},
+    };
+    expect_answers(cases);
+    // sqrt(10) rad/s at K = 70 for s^3 + 7s^2 + 10s + K.
+    EXPECT_EQ(answer_value(ask(cases[0].question), "w_cross"), "3.16227766017");
+    for (const char* q : {"at what gain does the root locus of K/(s(s+2)(s+5)) cross into the right half plane?",
+                          "what gain makes the root locus of K/(s(s+2)(s+5)) reach the imaginary axis"}) {
+        const Value r = ask(q);
+        EXPECT_FALSE(text(r, "outcome") == "SOLVED" && text(r, "capability") == "ctrl_breakaway_points") << q;
+    }
+}
+
 // The DC gain G(0) and stability as a negative real part are results of
 // continuous time: a state model in discrete time ("x[k+1] = 0.9 x[k] +
 // 0.5 u[k]", "a digital model") has the DC gain C (I - A)^-1 B and is

@@ -1436,7 +1436,7 @@ namespace {
 bool crossed_axis(std::span<const Token> tokens, std::size_t k) {
     const auto crossing = [](std::string_view w) {
         return w.starts_with("cross") || w.starts_with("intersect") || w == "meet" || w == "meets" || w == "hit" ||
-               w == "hits";
+               w == "hits" || w.starts_with("reach") || w == "touch" || w == "touches" || w == "enter" || w == "enters";
     };
     std::size_t axis = k;
     if (!tokens[k].lower.ends_with("-axis")) {
@@ -1651,12 +1651,28 @@ void CapabilityReader::foreign_words() {
                      (k + 1 < T_.size() && (T_[k + 1].kind == TokenKind::number || T_[k + 1].text == "-" ||
                                             T_[k + 1].text == "−" || T_[k + 1].lower == "to"))))
                     continue;
+                // Where the root locus crosses the imaginary axis is the
+                // j-omega crossing of the loop gain: "root" and "locus" name
+                // the method of a capability whose name says that crossing.
+                if ((w == "root" || w == "locus") && lower_case(proc_.name).find("crossing") != std::string::npos &&
+                    std::any_of(T_.begin(), T_.end(), [](const Token& p) {
+                        return p.lower == "imaginary" || p.lower == "j-omega" || p.lower == "jw-axis";
+                    }))
+                    continue;
                 // A rare word tells only when it is a word of another
                 // capability's key ("system", "unit", "criterion" are
                 // none).
+                // Crossing into the right half plane is the same boundary.
+                const bool into_right_half =
+                    w == "right" && k + 2 < T_.size() && T_[k + 1].lower == "half" &&
+                    T_[k + 2].lower.starts_with("plane") && k >= 2 &&
+                    (T_[k - 1].lower == "into" || T_[k - 1].lower == "the") &&
+                    std::any_of(T_.begin(), T_.begin() + static_cast<std::ptrdiff_t>(k), [](const Token& p) {
+                        return p.lower.starts_with("cross") || p.lower.starts_with("enter");
+                    });
                 const bool telling = capitals || is_operation_word(w) ||
                                      (rare(w) && index_.key_words.contains(std::string_view(w))) ||
-                                     (w == "imaginary" && crossed_axis(T_, k));
+                                     (w == "imaginary" && crossed_axis(T_, k)) || into_right_half;
                 if (telling && lacks(w) && !(acronym_piece && acronym_of_context(k, w))) {
                     found = piece_word;
                     break;
