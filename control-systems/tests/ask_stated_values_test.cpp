@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ctrl/lib.h"
 #include "ctrl/model.h"
@@ -1327,6 +1328,119 @@ TEST(StatedValues, AGainSaidAsTheControllersIsTheProportionalGain) {
          "ctrl_closed_loop_first_order_p", R"({"K":4.0,"tau":2.0,"Kp":1.0})", "tau_cl"},
     };
     for (const Answered& c : cases) expect_answered(c);
+}
+
+// The numbers of the answer's result `name`, entry by entry.
+void expect_result(const Value& record, const std::string& name, const std::vector<double>& expected) {
+    const Value* answer = record.find("answer");
+    ASSERT_TRUE(answer) << name;
+    const Value* values = answer->find("values");
+    ASSERT_TRUE(values && values->is_array()) << name;
+    for (const Value& v : values->items()) {
+        if (v.items()[0].as_string() != name) continue;
+        const Value& x = v.items()[1];
+        std::vector<double> got;
+        if (x.is_number()) got.push_back(std::stod(x.number_text()));
+        if (x.is_array())
+            for (const Value& e : x.items())
+                if (e.is_number()) got.push_back(std::stod(e.number_text()));
+        ASSERT_EQ(got.size(), expected.size()) << name;
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-6) << name;
+        return;
+    }
+    ADD_FAILURE() << "no result " << name;
+}
+
+// A number that says what the equipment weighs in tonnes is a mass like
+// one in kg: said unused beside a result that takes no mass, and the mass
+// in kg where an input takes one. Sampling the model is run at ("at 20 ms
+// sampling on the PLC", "sampled at 10 Hz"), beside matrices of a
+// capability that takes no time nor rate, says how the model is run: it is
+// said unused. A question that discretizes the model, a time without
+// sampling words, a result that takes no matrices, and a mass named as an
+// input keep theirs unread.
+TEST(StatedValues, AMassInTonnesAndTheSamplingAModelRunsAtAreSaidUnused) {
+    const Answered cases[] = {
+        {"The gantry carries 12 tonnes; its position loop has zeta = 0.45. Percent overshoot?",
+         "ctrl_percent_overshoot", R"({"zeta":0.45})", "PO"},
+        {"The ladle weighs 40 tonnes and G(s) = 2/(5s+1). DC gain?", "ctrl_dc_gain", R"({"num":[2.0],"den":[5.0,1.0]})",
+         "dc_gain"},
+        {"Our 7.5 tonne crane is modelled with zeta = 0.3 and wn = 2 rad/s. Peak time?", "ctrl_peak_time",
+         R"({"zeta":0.3,"wn":2.0})", "Tp"},
+        {"The cart weighs 2 tonnes, k = 8000 N/m and c = 1600 N s/m. Damping ratio?", "ctrl_mass_spring_damper",
+         R"({"m":2000.0,"c":1600.0,"k":8000.0})", "zeta"},
+        {"A = [0 1; -4 -2], run on the controller at 50 Hz sampling. Largest real part of the eigenvalues?",
+         "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0],[-4.0,-2.0]]})", "max_real_part"},
+        {"What is the largest real part of the eigenvalues of A = [-1 2; 0 -3]? The logger samples at 100 Hz.",
+         "ctrl_ss_eigenvalues", R"({"A":[[-1.0,2.0],[0.0,-3.0]]})", "max_real_part"},
+        {"State model: A = [0 1 0; 0 0 1; -6 -5.5 -2.4], and we run it at 20 ms sampling on the PLC. Largest "
+         "real part of the eigenvalues of A?",
+         "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-6.0,-5.5,-2.4]]})", "max_real_part"},
+        {"A = [0 1; 0 0], B = [0; 1], Q = [1 0; 0 1], R = 1; the controller will be sampled at 1 kHz. LQR gain K?",
+         "ctrl_lqr", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
+        {"Sampled at 10 Hz: A = [1 0.1; 0 1], B = [0.005; 0.1], Q = [1 0; 0 1], R = 1. Discrete LQR gain K?",
+         "ctrl_dlqr", R"({"A":[[1.0,0.1],[0.0,1.0]],"B":[0.005,0.1],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // Answers worked out apart (scipy).
+    const Value dome = ask("The gantry carries 12 tonnes; its position loop has zeta = 0.45. Percent overshoot?");
+    expect_one_unused(dome, "12 tonnes");
+    expect_result(dome, "PO", {20.534602842208866});
+    expect_result(ask("The cart weighs 2 tonnes, k = 8000 N/m and c = 1600 N s/m. Damping ratio?"), "zeta", {0.2});
+    const Value plc =
+        ask("State model: A = [0 1 0; 0 0 1; -6 -5.5 -2.4], and we run it at 20 ms sampling on the PLC. "
+            "Largest real part of the eigenvalues of A?");
+    expect_one_unused(plc, "20 ms");
+    expect_result(plc, "max_real_part", {-0.4726963888052188});
+    const Value dlqr =
+        ask("Sampled at 10 Hz: A = [1 0.1; 0 1], B = [0.005; 0.1], Q = [1 0; 0 1], R = 1. Discrete LQR gain K?");
+    expect_one_unused(dlqr, "10 Hz");
+    expect_result(dlqr, "K", {0.91707456, 1.63559619});
+    expect_result(ask("A = [0 1; 0 0], B = [0; 1], Q = [1 0; 0 1], R = 1; the controller will be sampled at 1 kHz. "
+                      "LQR gain K?"),
+                  "K", {1.0, 1.7320508075688772});
+    for (const char* q : {
+             "A damping ratio of 0.4 and a mass of 3 tonnes: percent overshoot?",
+             "A = [0 1; -2 -3] is discretized with ZOH at 20 ms sampling. Largest real part of the eigenvalues?",
+             "A = [0 -1; 1 -2] with a 20 ms delay. Largest real part of the eigenvalues?",
+             "A loop with zeta = 0.4 is sampled at 20 ms. Percent overshoot?",
+             "Discrete LQR for A = [1 0.1; 0 1], B = [0.005; 0.1], Q = [1 0; 0 1], sampled at 10 Hz, and 0.5.",
+         })
+        EXPECT_NE(text(ask(q), "outcome"), "SOLVED") << q;
+}
+
+// Poles said beside the polynomial they make ("poles both at -8 -> (s+8)^2
+// = [1 16 64]", "poles at -2 and -3, so alpha = [1 5 6]") are one value
+// said twice: read, and the polynomial placed once. Poles or a list that
+// differ from the polynomial placed stay unread.
+TEST(StatedValues, PolesAndThePolynomialTheyMakeAreOneValueSaidTwice) {
+    const Answered cases[] = {
+        {"A = [0 1; -2 -3]; C = [1 0]; % estimator poles both at -8  -> (s+8)^2 = [1 16 64]\nL = ?",
+         "ctrl_observer_gain", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,16.0,64.0]})", "L"},
+        {"A = [0 1; -2 -3]; C = [1 0]; % estimator poles both at -8 -> [1 16 64]\nL = ?", "ctrl_observer_gain",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,16.0,64.0]})", "L"},
+        {"Observer for A = [0 1; -2 -3], C = [1 0]: observer poles both at -10, that is (s+10)^2 = s^2 + 20s + 100. "
+         "L?",
+         "ctrl_observer_gain", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,20.0,100.0]})", "L"},
+        {"A = [0 1; 0 0], B = [0; 1]; desired poles at -2 and -3, so alpha = [1 5 6]. K?", "ctrl_ackermann",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,5.0,6.0]})", "K"},
+        {"Place the closed-loop poles at -1 and -4, i.e. the polynomial [1 5 4], for A = [0 1; 0 0], B = [0; 1]. K?",
+         "ctrl_ackermann", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,5.0,4.0]})", "K"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_result(ask("A = [0 1; -2 -3]; C = [1 0]; % estimator poles both at -8 -> [1 16 64]\nL = ?"), "L",
+                  {13.0, 23.0});
+    expect_result(ask("Observer for A = [0 1; -2 -3], C = [1 0]: observer poles both at -10, that is (s+10)^2 = s^2 + "
+                      "20s + 100. L?"),
+                  "L", {17.0, 47.0});
+    expect_result(ask("A = [0 1; 0 0], B = [0; 1]; desired poles at -2 and -3, so alpha = [1 5 6]. K?"), "K",
+                  {6.0, 5.0});
+    for (const char* q : {
+             "A = [0 1; -2 -3]; C = [1 0]; % estimator poles both at -8 -> [1 12 64]\nL = ?",
+             "A = [0 1; 0 0], B = [0; 1]; desired poles at -2 and -4, so alpha = [1 5 6]. K?",
+             "Observer for A = [0 1; -2 -3], C = [1 0]: observer poles at -4 and -6, i.e. s^2 + 9s + 20. L?",
+         })
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
 }
 
 }  // namespace

@@ -233,6 +233,7 @@ private:
     std::optional<std::pair<const InputSpec*, std::string>> related_input_named(const StatedNumber& s);
     // A value in prose with a physical unit no input takes ("weighs 14 tonnes").
     bool equipment_fact(const StatedNumber& s);
+    bool implementation_rate(const StatedNumber& s);
     void values_by_name();
     std::optional<InputValue> named_value(const InputSpec& in, std::size_t v);
     bool percent_after(std::size_t v) const;
@@ -359,6 +360,8 @@ private:
     bool set_to_a_list(std::size_t k) const;
     bool names_roots_before(std::size_t t) const;
     bool desired_poles(std::size_t t);
+    static bool same_coefficients(const json::Value& a, const json::Value& b);
+    bool restated_list(const json::Value& list, std::span<const InputSpec* const> free_inputs);
     bool takes_roots();
     std::optional<json::Value> number_run(std::size_t t);
 

@@ -1193,9 +1193,11 @@ void CapabilityReader::stated_numbers() {
         if (left == 0 || goes_on[r] ||
             std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; }))
             continue;
-        if (!equipment_fact(numbers[r])) continue;
+        if (!equipment_fact(numbers[r]) && !implementation_rate(numbers[r])) continue;
         const StatedNumber& s = numbers[r];
-        unused_.push_back(T_[s.position].text + " " + s.unit->text);
+        // The unit as written ("14 tonnes", not "14 t").
+        const bool one_word = s.unit->count == 1 && s.position + 1 < T_.size();
+        unused_.push_back(T_[s.position].text + " " + (one_word ? T_[s.position + 1].text : s.unit->text));
         --left;
     }
     for (const auto& [r, c] : pairs) place(inputs[c]->symbol, stated_value(numbers[r], *inputs[c]));
@@ -1235,7 +1237,10 @@ bool CapabilityReader::equipment_fact(const StatedNumber& s) {
     if (s.position > 0 && (T_[s.position - 1].text == "=" || T_[s.position - 1].text == ":" ||
                            T_[s.position - 1].kind == TokenKind::number))
         return false;
-    if (char_count(trim_unicode_space(s.unit->text)) < 2) {
+    // The unit as written: "tonnes" reads as "t", and is no symbol.
+    const bool spelled = s.unit->count == 1 && s.position + 1 < T_.size() &&
+                         T_[s.position + 1].kind == TokenKind::word && char_count(T_[s.position + 1].text) >= 3;
+    if (char_count(trim_unicode_space(s.unit->text)) < 2 && !spelled) {
         const std::size_t next = s.position + 1 + s.unit->count;
         if (next >= T_.size() || T_[next].kind != TokenKind::word || T_[next].lower.size() < 3) return false;
     }
@@ -1265,6 +1270,52 @@ bool CapabilityReader::equipment_fact(const StatedNumber& s) {
         facts->names_some_input[s.position] = named;
     }
     return !named;
+}
+
+// "We run it at 20 ms sampling on the PLC", "sampled at 10 Hz": a period
+// or a rate its own words say is the sampling, on a capability that takes
+// no time nor rate and reads matrices written (a continuous model's, or a
+// discrete one's already sampled). It says how the model is run, no value
+// of the result. A question that turns a continuous model into a discrete
+// one ("discretized at 20 ms", "the digital equivalent") keeps it unread,
+// and so does one that asks a discrete result of a continuous capability.
+bool CapabilityReader::implementation_rate(const StatedNumber& s) {
+    if (!s.unit || s.percent || s.decibels || !std::isfinite(T_[s.position].value)) return false;
+    const Dimension& dim = s.unit->unit.dim;
+    if (!zero_dimension(dimension_besides_time(dim)) || !(dim.exps[kDimAngle] == Exponent{})) return false;
+    if (!(dim.exps[kDimTime] == Exponent{1, 1}) && !(dim.exps[kDimTime] == Exponent{-1, 1})) return false;
+    // "sampled at", "sampling every", "at 20 ms sampling".
+    bool sampling = false;
+    for (std::size_t k = s.position, seen = 0; k-- > 0 && seen < 3;) {
+        if (T_[k].kind != TokenKind::word) break;
+        ++seen;
+        sampling = sampling || T_[k].lower.starts_with("sampl");
+    }
+    const std::size_t after = s.position + 1 + s.unit->count;
+    sampling = sampling || (after < T_.size() && T_[after].lower.starts_with("sampl"));
+    if (!sampling) return false;
+    bool matrix = false;
+    for (const InputSpec& in : proc_.inputs) {
+        if (in.type == "matrix" && placed_.contains(std::string_view(in.symbol))) matrix = true;
+        if (!is_number_type(in)) continue;
+        const std::optional<InputUnit>& unit = unit_of(in);
+        if ((unit && !zero_dimension(unit->unit.dim)) || kind_dimension(in)) return false;
+        for (const std::string& w : words_of(in.meaning))
+            if (w.starts_with("sampl") || w == "period" || w == "rate" || w == "time") return false;
+    }
+    if (!matrix) return false;
+    const std::string name = lower_case(proc_.name);
+    const bool discrete_capability = name.find("discrete") != std::string::npos;
+    static constexpr std::string_view kTurnsDiscrete[] = {
+        "zoh",         "foh",          "hold",         "discretize",     "discretise",     "discretized",
+        "discretised", "discretizing", "discretising", "discretization", "discretisation", "tustin",
+        "bilinear",    "euler",        "c2d",          "equivalent",     "convert",        "converted"};
+    for (const Token& t : T_) {
+        if (among(t.lower, kTurnsDiscrete)) return false;
+        if (!discrete_capability && (t.lower == "discrete" || t.lower == "discrete-time" || t.lower == "digital"))
+            return false;
+    }
+    return true;
 }
 
 // The words of a stated number name an input of another capability when
