@@ -1443,4 +1443,41 @@ TEST(StatedValues, PolesAndThePolynomialTheyMakeAreOneValueSaidTwice) {
         EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
 }
 
+// A voltage or a current in prose ("runs at 24 V and", "a 48 V drive",
+// "draws 20 mA at most") beside a capability none of whose values is a
+// signal's level (a PID's gains, a tuning rule, poles, a norm) tells of
+// the equipment: said unused. Beside a step's amplitude or a response it
+// may be the size put in, and stays unread.
+TEST(StatedValues, ALevelBesideACapabilityWithNoLevelIsSaidUnused) {
+    const Answered cases[] = {
+        {"The valve positioner runs at 24 V and its parallel PID has Kp = 3.6, Ki = 0.45 1/s, Kd = 1.9 s. "
+         "Derivative time Td in standard form?",
+         "ctrl_pid_parallel_to_standard", R"({"Kp":3.6,"Ki":0.45,"Kd":1.9})", "Td"},
+        {"The 48 V drive is tuned by Ziegler-Nichols PID from an ultimate gain of 8 and an ultimate period of 2 s: "
+         "proportional gain?",
+         "ctrl_zn_ultimate", R"({"Ku":8.0,"Pu":2.0,"controller":"PID"})", "Kp"},
+        {"The transmitter draws 20 mA at most; poles of G(s) = 5/(s^2 + 6s + 8)?", "ctrl_poles_zeros",
+         R"({"num":[5.0],"den":[1.0,6.0,8.0]})", "poles"},
+        {"G(s) = 4/(s^2 + 2s + 4) sits on a 12 V board. H-infinity norm?", "ctrl_hinf_norm",
+         R"({"num":[4.0],"den":[1.0,2.0,4.0]})", "hinf"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value pid =
+        ask("The valve positioner runs at 24 V and its parallel PID has Kp = 3.6, Ki = 0.45 1/s, Kd = "
+            "1.9 s. Derivative time Td in standard form?");
+    expect_one_unused(pid, "24 V");
+    expect_result(pid, "Td", {0.5277777777777778});
+    expect_result(ask("The 48 V drive is tuned by Ziegler-Nichols PID from an ultimate gain of 8 and an ultimate "
+                      "period of 2 s: proportional gain?"),
+                  "Kp", {4.8});
+    expect_result(ask("G(s) = 4/(s^2 + 2s + 4) sits on a 12 V board. H-infinity norm?"), "hinf", {1.1547005383792515});
+    for (const char* q : {
+             "Our 230 V heater has G(s) = 3/(20s+1). What is its DC gain?",
+             "The 24 V actuator has zeta = 0.5 and wn = 2 rad/s. Output at t = 1 s for a unit step?",
+             "The valve positioner runs at 24 V and 4-20 mA; the parallel PID has Kp = 3.6, Ki = 0.45 1/s, Kd = 1.9 s, "
+             "with a filter of 0.1 s on the derivative. Derivative time Td in standard form?",
+         })
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
 }  // namespace

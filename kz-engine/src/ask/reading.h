@@ -234,6 +234,7 @@ private:
     // A value in prose with a physical unit no input takes ("weighs 14 tonnes").
     bool equipment_fact(const StatedNumber& s);
     bool implementation_rate(const StatedNumber& s);
+    bool levels_apart();
     void values_by_name();
     std::optional<InputValue> named_value(const InputSpec& in, std::size_t v);
     bool percent_after(std::size_t v) const;

@@ -1230,9 +1230,13 @@ bool CapabilityReader::equipment_fact(const StatedNumber& s) {
     if (!s.unit || s.percent || s.decibels || !std::isfinite(T_[s.position].value)) return false;
     const Dimension besides_time = dimension_besides_time(s.unit->unit.dim);
     if (zero_dimension(besides_time)) return false;
-    // A current or a temperature is a signal's level, which some question
-    // steps or measures ("a step of 2-5 V", "rose 8 degC").
-    if (!(besides_time.exps[kDimCurrent] == Exponent{}) || !(besides_time.exps[kDimTemperature] == Exponent{}))
+    // A current, a voltage or a temperature is a signal's level, which some
+    // question steps or measures ("a step of 2-5 V", "rose 8 degC"): it
+    // tells of the equipment only beside a capability none of whose values
+    // is a signal's level ("the positioner runs at 24 V" beside a PID's
+    // gains).
+    if ((!(besides_time.exps[kDimCurrent] == Exponent{}) || !(besides_time.exps[kDimTemperature] == Exponent{})) &&
+        !levels_apart())
         return false;
     if (s.position > 0 && (T_[s.position - 1].text == "=" || T_[s.position - 1].text == ":" ||
                            T_[s.position - 1].kind == TokenKind::number))
@@ -1316,6 +1320,25 @@ bool CapabilityReader::implementation_rate(const StatedNumber& s) {
             return false;
     }
     return true;
+}
+
+// No input nor result of this capability is a signal's level or its
+// change (a step, an output, an error, a noise): a gain conversion, a
+// tuning rule, poles, margins and norms of a transfer function.
+bool CapabilityReader::levels_apart() {
+    static constexpr std::string_view kLevels[] = {
+        "step",      "amplitude",  "input",     "size",        "level",       "setpoint", "disturbance",
+        "magnitude", "initial",    "output",    "response",    "value",       "error",    "signal",
+        "effort",    "change",     "reference", "measurement", "offset",      "bias",     "noise",
+        "variance",  "covariance", "estimate",  "state",       "temperature", "voltage",  "current"};
+    const auto level = [&](const std::string& meaning) {
+        const std::vector<std::string>& words = words_of(meaning);
+        return std::any_of(words.begin(), words.end(), [](const std::string& w) { return among(w, kLevels); });
+    };
+    return std::none_of(proc_.inputs.begin(), proc_.inputs.end(),
+                        [&](const InputSpec& in) { return level(in.meaning); }) &&
+           std::none_of(proc_.outputs.begin(), proc_.outputs.end(),
+                        [&](const OutputSpec& out) { return level(out.meaning); });
 }
 
 // The words of a stated number name an input of another capability when
