@@ -1480,4 +1480,53 @@ TEST(StatedValues, ALevelBesideACapabilityWithNoLevelIsSaidUnused) {
         EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
 }
 
+// A sampling rate beside the period an input holds ("sampled at 10 Hz (T =
+// 0.1 s)", "every 0.05 s, i.e. at 20 Hz") is that period said again; a
+// rate that is not the period's stays unread.
+TEST(StatedValues, ARateAndThePeriodItMakesAreOneValueSaidTwice) {
+    const Answered cases[] = {
+        {"Sampled at 10 Hz (T = 0.1 s), map the pole s = -2 to the z-plane. z?", "ctrl_s_to_z_pole",
+         R"({"s_re":-2.0,"s_im":0.0,"T":0.1})", "z_mag"},
+        {"The discrete PID with Kp = 2, Ki = 0.5, Kd = 0.1 runs every 0.05 s, i.e. at 20 Hz. Coefficient of e[k]?",
+         "ctrl_discrete_pid", R"({"Kp":2.0,"Ki":0.5,"Kd":0.1,"T":0.05})", "q0"},
+        {"A pole at s = -1 + 2j, sampled every 0.1 s (10 Hz). Where is it in the z-plane, |z|?", "ctrl_s_to_z_pole",
+         R"({"s_re":-1.0,"s_im":2.0,"T":0.1})", "z_mag"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_result(ask("Sampled at 10 Hz (T = 0.1 s), map the pole s = -2 to the z-plane. z?"), "z_mag",
+                  {0.8187307530779818});
+    expect_result(ask("The discrete PID with Kp = 2, Ki = 0.5, Kd = 0.1 runs every 0.05 s, i.e. at 20 Hz. "
+                      "Coefficient of e[k]?"),
+                  "q0", {4.025});
+    expect_result(ask("A pole at s = -1 + 2j, sampled every 0.1 s (10 Hz). Where is it in the z-plane, |z|?"), "z_mag",
+                  {0.9048374180359595});
+    for (const char* q : {"Sampled at 10 Hz (T = 0.2 s), map the pole s = -2 to the z-plane. z?",
+                          "The discrete PID with Kp = 2, Ki = 0.5, Kd = 0.1 runs every 0.05 s, i.e. at 25 Hz. "
+                          "Coefficient of e[k]?"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+// A count of things with a word that describes them ("3 spare sensors",
+// "2 identical pumps"), how many of them are in use ("but use only 1"), a
+// year naming an event ("the 2019 retrofit") and a course's number ("course
+// 4220") are no values. A number said as the one used for a value ("we use
+// 2 as the gain") stays unread.
+TEST(StatedValues, CountsYearsAndCourseNumbersAreNoValues) {
+    const Answered cases[] = {
+        {"We have 3 spare sensors but use only 1 (part no. LS-2210). Its lag is G(s) = 2/(4s+1). DC gain?",
+         "ctrl_dc_gain", R"({"num":[2.0],"den":[4.0,1.0]})", "dc_gain"},
+        {"The plant has 2 identical pumps; G(s) = 3/(2s+1). DC gain?", "ctrl_dc_gain",
+         R"({"num":[3.0],"den":[2.0,1.0]})", "dc_gain"},
+        {"After the 2019 retrofit the loop has zeta = 0.5. Percent overshoot?", "ctrl_percent_overshoot",
+         R"({"zeta":0.5})", "PO"},
+        {"For course 4220, zeta = 0.5: percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.5})", "PO"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_result(ask("After the 2019 retrofit the loop has zeta = 0.5. Percent overshoot?"), "PO",
+                  {16.303353482158048});
+    for (const char* q :
+         {"We use 2 as the gain; G(s) = 3/(2s+1). DC gain?", "The loop has zeta = 0.5 and 2019. Percent overshoot?"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
 }  // namespace

@@ -1167,6 +1167,35 @@ void CapabilityReader::stated_numbers() {
                 given_twice(inputs[c]->symbol);
     }
     left -= named_again(numbers, pairs);
+    // "Sampled at 10 Hz (T = 0.1 s)", "every 0.05 s, i.e. at 20 Hz": a rate
+    // left over whose period an input holds, or a period whose rate it
+    // holds, is that value said again, and is read.
+    const auto held_number = [&](const InputSpec& in) -> std::optional<double> {
+        std::optional<InputValue> value;
+        if (const auto it = placed_.find(std::string_view(in.symbol)); it != placed_.end()) value = it->second;
+        for (const auto& [r, c] : pairs)
+            if (inputs[c] == &in) value = stated_value(numbers[r], in);
+        if (!value) return std::nullopt;
+        if (const double* f = value->as_float()) return *f;
+        if (const std::int64_t* i = value->as_int()) return static_cast<double>(*i);
+        return std::nullopt;
+    };
+    for (std::size_t r : placement.rows) {
+        const StatedNumber& s = numbers[r];
+        if (left == 0 || goes_on[r] || !s.unit || s.percent || s.decibels ||
+            std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; }))
+            continue;
+        const double x = T_[s.position].value;
+        const bool again = std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
+            if (!is_number_type(in)) return false;
+            std::optional<double> other = period_of_rate(x, s.unit->text, in, model_.kinds);
+            if (!other) other = rate_of_period(x, s.unit->text, in, model_.kinds);
+            if (!other) return false;
+            const std::optional<double> held = held_number(in);
+            return held && *held > 0.0 && std::abs(*other - *held) <= 5e-3 * *held;
+        });
+        if (again) --left;
+    }
     // "Percent overshoot for a damping ratio of 0.4 and a natural frequency
     // of 5 rad/s": a value named as an input of a related capability, one
     // the result does not depend on, is read and said to be unused, as
