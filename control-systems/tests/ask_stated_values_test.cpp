@@ -1529,4 +1529,30 @@ TEST(StatedValues, CountsYearsAndCourseNumbersAreNoValues) {
         EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
 }
 
+// A sum of money beside values written as the field writes them ("costs
+// $120", "a 250 EUR controller", "$3,000", "45 €") is no value. A question
+// about money alone, a price per something and a number between dollar
+// signs of mathematics keep theirs.
+TEST(StatedValues, ASumOfMoneyIsNoValue) {
+    const Answered cases[] = {
+        {"The sensor costs $120 and the loop has zeta = 0.5. Percent overshoot?", "ctrl_percent_overshoot",
+         R"({"zeta":0.5})", "PO"},
+        {"A 250 EUR controller with Kp = 2, Ki = 0.5 1/s, Kd = 0.1 s in parallel form. Td?",
+         "ctrl_pid_parallel_to_standard", R"({"Kp":2.0,"Ki":0.5,"Kd":0.1})", "Td"},
+        {"The upgrade costs 4000 dollars; G(s) = 2/(4s+1). DC gain?", "ctrl_dc_gain",
+         R"({"num":[2.0],"den":[4.0,1.0]})", "dc_gain"},
+        {"We paid $3,000 for the drive; zeta = 0.5. Percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.5})",
+         "PO"},
+        {"The spare part is 45 €; zeta = 0.5. Percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.5})", "PO"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_result(ask("A 250 EUR controller with Kp = 2, Ki = 0.5 1/s, Kd = 0.1 s in parallel form. Td?"), "Td",
+                  {0.05});
+    EXPECT_NE(text(ask("I bought a drive for $300 and sold it for $450. What percentage did I gain?"), "outcome"),
+              "SOLVED");
+    for (const char* q : {"Effort costs 2 dollars per unit; zeta = 0.5. Percent overshoot?",
+                          "The gain is $5$ and $G(s) = 1/(s+1)$: DC gain of G?"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
 }  // namespace

@@ -416,6 +416,40 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
                 break;
             }
     }
+    // A sum of money ("costs $120", "a 250 EUR controller", "4000 dollars",
+    // "$3,000") is no value of the system: a number after a currency sign
+    // or before a currency's name, its groups of thousands with it.
+    static constexpr auto kCurrencies = std::to_array<std::string_view>(
+        {"dollar", "dollars", "euro", "euros", "eur", "usd", "gbp", "chf", "yen", "cents"});
+    // Only beside values written as the field writes them ("zeta = 0.5",
+    // "A = [0 1; -2 -3]"): a question about money alone is no question of
+    // this field, and its sums stay.
+    const bool written_values = std::any_of(tokens.begin(), tokens.end(),
+                                            [](const Token& t) { return t.text == "=" || t.kind == TokenKind::list; });
+    // Two dollar signs or more delimit mathematics ("$G(s) = 5/(s+1)$").
+    const bool dollars_are_money = std::count_if(tokens.begin(), tokens.end(), [](const Token& t) {
+                                       return t.text.find('$') != std::string::npos;
+                                   }) == 1;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        if (tokens[k].kind != TokenKind::number) continue;
+        std::size_t last = k;
+        while (last + 2 < tokens.size() && tokens[last + 1].text == "," && !tokens[last + 1].space_before &&
+               tokens[last + 2].kind == TokenKind::number && !tokens[last + 2].space_before &&
+               tokens[last + 2].text.size() == 3 &&
+               tokens[last + 2].text.find_first_not_of("0123456789") == std::string::npos)
+            last += 2;
+        const bool sign = k > 0 && ((tokens[k - 1].text == "$" && dollars_are_money) ||
+                                    tokens[k - 1].text == "\u20ac" || tokens[k - 1].text == "\u00a3");
+        const bool named = last + 1 < tokens.size() &&
+                           (among(tokens[last + 1].lower, kCurrencies) || tokens[last + 1].text == "\u20ac");
+        // A price per something ("2 dollars per unit of effort") may be a
+        // cost's weight.
+        const std::size_t after = last + 1 + (named ? 1 : 0);
+        const bool per = after < tokens.size() && (tokens[after].lower == "per" || tokens[after].text == "/");
+        if ((!sign && !named) || !written_values || per) continue;
+        for (std::size_t j = k; j <= last; ++j) used[j] = true;
+        k = last;
+    }
     // The step of a sample index is no value: "x(k+1)", "y(k-1)".
     for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
         if (tokens[k].kind == TokenKind::word && tokens[k + 1].text == "(" && tokens[k + 2].kind == TokenKind::word &&
