@@ -1185,14 +1185,18 @@ void CapabilityReader::stated_numbers() {
         if (left == 0 || goes_on[r] || !s.unit || s.percent || s.decibels ||
             std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; }))
             continue;
+        const Dimension& dim = s.unit->unit.dim;
+        if (!zero_dimension(dimension_besides_time(dim)) ||
+            (!(dim.exps[kDimTime] == Exponent{1, 1}) && !(dim.exps[kDimTime] == Exponent{-1, 1})))
+            continue;
         const double x = T_[s.position].value;
         const bool again = std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
             if (!is_number_type(in)) return false;
+            const std::optional<double> held = held_number(in);
+            if (!held || !(*held > 0.0)) return false;
             std::optional<double> other = period_of_rate(x, s.unit->text, in, model_.kinds);
             if (!other) other = rate_of_period(x, s.unit->text, in, model_.kinds);
-            if (!other) return false;
-            const std::optional<double> held = held_number(in);
-            return held && *held > 0.0 && std::abs(*other - *held) <= 5e-3 * *held;
+            return other && std::abs(*other - *held) <= 5e-3 * *held;
         });
         if (again) --left;
     }
