@@ -1555,4 +1555,34 @@ TEST(StatedValues, ASumOfMoneyIsNoValue) {
         EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
 }
 
+// The rest of a state model written beside the eigenvalues of its A ("A =
+// ..., B = ..., C = ..., D = 0": two of B, C and D) is read and said unused:
+// A alone gives them. A question of the model's modes, which B and C tell
+// apart, one that writes only B, and one that gives a gain keep them.
+TEST(StatedValues, TheRestOfAStateModelBesideTheEigenvaluesOfAIsSaidUnused) {
+    const Answered cases[] = {
+        {"State model of the level loop: A = [0 1 0; 0 0 1; -6 -5.5 -2.4], B = [0; 0; 1.2], C = [3 0 0], D = 0, "
+         "and we run it at 20 ms sampling on the PLC. What is the largest real part among the eigenvalues of A?",
+         "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-6.0,-5.5,-2.4]]})", "max_real_part"},
+        {"The model x' = Ax + Bu, y = Cx with A = [-1 0; 1 -4], B = [1; 0], C = [0 1]. Eigenvalues of A?",
+         "ctrl_ss_eigenvalues", R"({"A":[[-1.0,0.0],[1.0,-4.0]]})", "eigenvalues"},
+        {"A = [0 1; -2 -3], B = [0; 1], C = [1 0], D = 0. Largest real part of the eigenvalues?", "ctrl_ss_eigenvalues",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "max_real_part"},
+        {"A = [0 1; -2 -3], B = [0; 1], K = [2 1]. Closed-loop poles?", "ctrl_state_feedback_poles",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0],"K":[2.0,1.0]})", "poles"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value plc =
+        ask("State model of the level loop: A = [0 1 0; 0 0 1; -6 -5.5 -2.4], B = [0; 0; 1.2], C = [3 0 "
+            "0], D = 0, and we run it at 20 ms sampling on the PLC. What is the largest real part among "
+            "the eigenvalues of A?");
+    EXPECT_EQ(text(plc, "unused"), R"(["B = [0; 0; 1.2]","C = [3 0 0]","D = 0","20 ms"])");
+    expect_result(plc, "max_real_part", {-0.4726963888052188});
+    expect_result(ask("A = [0 1; -2 -3], B = [0; 1], C = [1 0], D = 0. Largest real part of the eigenvalues?"),
+                  "max_real_part", {-1.0});
+    expect_not_answered_by("A = [1 0; 0 2], B = [1; 0], C = [1 1]. Is the uncontrollable mode stable?",
+                           "ctrl_ss_eigenvalues");
+    EXPECT_EQ(text(ask("A = [0 1; -2 -3], B = [0; 1]. Eigenvalues?"), "outcome"), "NEEDS_INPUT");
+}
+
 }  // namespace

@@ -227,6 +227,7 @@ private:
     // Token k starts one letter-number pair of a run of three or more,
     // each letter a distinct input symbol of this capability.
     bool letter_value_run(std::size_t k) const;
+    bool system_property();
     bool related_input(std::string_view symbol);
     // The input of a related capability (related_input) that the words of
     // a stated number left unplaced name, with those words, or nothing.
