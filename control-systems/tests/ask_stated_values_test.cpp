@@ -1380,6 +1380,9 @@ TEST(StatedValues, AMassInTonnesAndTheSamplingAModelRunsAtAreSaidUnused) {
          "ctrl_lqr", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
         {"Sampled at 10 Hz: A = [1 0.1; 0 1], B = [0.005; 0.1], Q = [1 0; 0 1], R = 1. Discrete LQR gain K?",
          "ctrl_dlqr", R"({"A":[[1.0,0.1],[0.0,1.0]],"B":[0.005,0.1],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
+        {"A = [1 0.1; 0 1], B = [0.005; 0.1], Q = [1 0; 0 1], R = 1, with a sampling period of 0.1 s. Discrete LQR "
+         "gain K?",
+         "ctrl_dlqr", R"({"A":[[1.0,0.1],[0.0,1.0]],"B":[0.005,0.1],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
     };
     for (const Answered& c : cases) expect_answered(c);
     // Answers worked out apart (scipy).
