@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ctrl/lib.h"
 #include "ctrl/model.h"
@@ -1327,6 +1328,264 @@ TEST(StatedValues, AGainSaidAsTheControllersIsTheProportionalGain) {
          "ctrl_closed_loop_first_order_p", R"({"K":4.0,"tau":2.0,"Kp":1.0})", "tau_cl"},
     };
     for (const Answered& c : cases) expect_answered(c);
+}
+
+// The numbers of the answer's result `name`, entry by entry.
+void expect_result(const Value& record, const std::string& name, const std::vector<double>& expected) {
+    const Value* answer = record.find("answer");
+    ASSERT_TRUE(answer) << name;
+    const Value* values = answer->find("values");
+    ASSERT_TRUE(values && values->is_array()) << name;
+    for (const Value& v : values->items()) {
+        if (v.items()[0].as_string() != name) continue;
+        const Value& x = v.items()[1];
+        std::vector<double> got;
+        if (x.is_number()) got.push_back(std::stod(x.number_text()));
+        if (x.is_array())
+            for (const Value& e : x.items())
+                if (e.is_number()) got.push_back(std::stod(e.number_text()));
+        ASSERT_EQ(got.size(), expected.size()) << name;
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-6) << name;
+        return;
+    }
+    ADD_FAILURE() << "no result " << name;
+}
+
+// A number that says what the equipment weighs in tonnes is a mass like
+// one in kg: said unused beside a result that takes no mass, and the mass
+// in kg where an input takes one. Sampling the model is run at ("at 20 ms
+// sampling on the PLC", "sampled at 10 Hz"), beside matrices of a
+// capability that takes no time nor rate, says how the model is run: it is
+// said unused. A question that discretizes the model, a time without
+// sampling words, a result that takes no matrices, and a mass named as an
+// input keep theirs unread.
+TEST(StatedValues, AMassInTonnesAndTheSamplingAModelRunsAtAreSaidUnused) {
+    const Answered cases[] = {
+        {"The gantry carries 12 tonnes; its position loop has zeta = 0.45. Percent overshoot?",
+         "ctrl_percent_overshoot", R"({"zeta":0.45})", "PO"},
+        {"The ladle weighs 40 tonnes and G(s) = 2/(5s+1). DC gain?", "ctrl_dc_gain", R"({"num":[2.0],"den":[5.0,1.0]})",
+         "dc_gain"},
+        {"Our 7.5 tonne crane is modelled with zeta = 0.3 and wn = 2 rad/s. Peak time?", "ctrl_peak_time",
+         R"({"zeta":0.3,"wn":2.0})", "Tp"},
+        {"The cart weighs 2 tonnes, k = 8000 N/m and c = 1600 N s/m. Damping ratio?", "ctrl_mass_spring_damper",
+         R"({"m":2000.0,"c":1600.0,"k":8000.0})", "zeta"},
+        {"A = [0 1; -4 -2], run on the controller at 50 Hz sampling. Largest real part of the eigenvalues?",
+         "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0],[-4.0,-2.0]]})", "max_real_part"},
+        {"What is the largest real part of the eigenvalues of A = [-1 2; 0 -3]? The logger samples at 100 Hz.",
+         "ctrl_ss_eigenvalues", R"({"A":[[-1.0,2.0],[0.0,-3.0]]})", "max_real_part"},
+        {"State model: A = [0 1 0; 0 0 1; -6 -5.5 -2.4], and we run it at 20 ms sampling on the PLC. Largest "
+         "real part of the eigenvalues of A?",
+         "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-6.0,-5.5,-2.4]]})", "max_real_part"},
+        {"A = [0 1; 0 0], B = [0; 1], Q = [1 0; 0 1], R = 1; the controller will be sampled at 1 kHz. LQR gain K?",
+         "ctrl_lqr", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
+        {"Sampled at 10 Hz: A = [1 0.1; 0 1], B = [0.005; 0.1], Q = [1 0; 0 1], R = 1. Discrete LQR gain K?",
+         "ctrl_dlqr", R"({"A":[[1.0,0.1],[0.0,1.0]],"B":[0.005,0.1],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
+        {"A = [1 0.1; 0 1], B = [0.005; 0.1], Q = [1 0; 0 1], R = 1, with a sampling period of 0.1 s. Discrete LQR "
+         "gain K?",
+         "ctrl_dlqr", R"({"A":[[1.0,0.1],[0.0,1.0]],"B":[0.005,0.1],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})", "K"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // Answers worked out apart (scipy).
+    const Value dome = ask("The gantry carries 12 tonnes; its position loop has zeta = 0.45. Percent overshoot?");
+    expect_one_unused(dome, "12 tonnes");
+    expect_result(dome, "PO", {20.534602842208866});
+    expect_result(ask("The cart weighs 2 tonnes, k = 8000 N/m and c = 1600 N s/m. Damping ratio?"), "zeta", {0.2});
+    const Value plc =
+        ask("State model: A = [0 1 0; 0 0 1; -6 -5.5 -2.4], and we run it at 20 ms sampling on the PLC. "
+            "Largest real part of the eigenvalues of A?");
+    expect_one_unused(plc, "20 ms");
+    expect_result(plc, "max_real_part", {-0.4726963888052188});
+    const Value dlqr =
+        ask("Sampled at 10 Hz: A = [1 0.1; 0 1], B = [0.005; 0.1], Q = [1 0; 0 1], R = 1. Discrete LQR gain K?");
+    expect_one_unused(dlqr, "10 Hz");
+    expect_result(dlqr, "K", {0.91707456, 1.63559619});
+    expect_result(ask("A = [0 1; 0 0], B = [0; 1], Q = [1 0; 0 1], R = 1; the controller will be sampled at 1 kHz. "
+                      "LQR gain K?"),
+                  "K", {1.0, 1.7320508075688772});
+    for (const char* q : {
+             "A damping ratio of 0.4 and a mass of 3 tonnes: percent overshoot?",
+             "A = [0 1; -2 -3] is discretized with ZOH at 20 ms sampling. Largest real part of the eigenvalues?",
+             "A = [0 -1; 1 -2] with a 20 ms delay. Largest real part of the eigenvalues?",
+             "A loop with zeta = 0.4 is sampled at 20 ms. Percent overshoot?",
+             "Discrete LQR for A = [1 0.1; 0 1], B = [0.005; 0.1], Q = [1 0; 0 1], sampled at 10 Hz, and 0.5.",
+         })
+        EXPECT_NE(text(ask(q), "outcome"), "SOLVED") << q;
+}
+
+// Poles said beside the polynomial they make ("poles both at -8 -> (s+8)^2
+// = [1 16 64]", "poles at -2 and -3, so alpha = [1 5 6]") are one value
+// said twice: read, and the polynomial placed once. Poles or a list that
+// differ from the polynomial placed stay unread.
+TEST(StatedValues, PolesAndThePolynomialTheyMakeAreOneValueSaidTwice) {
+    const Answered cases[] = {
+        {"A = [0 1; -2 -3]; C = [1 0]; % estimator poles both at -8  -> (s+8)^2 = [1 16 64]\nL = ?",
+         "ctrl_observer_gain", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,16.0,64.0]})", "L"},
+        {"A = [0 1; -2 -3]; C = [1 0]; % estimator poles both at -8 -> [1 16 64]\nL = ?", "ctrl_observer_gain",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,16.0,64.0]})", "L"},
+        {"Observer for A = [0 1; -2 -3], C = [1 0]: observer poles both at -10, that is (s+10)^2 = s^2 + 20s + 100. "
+         "L?",
+         "ctrl_observer_gain", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,20.0,100.0]})", "L"},
+        {"A = [0 1; 0 0], B = [0; 1]; desired poles at -2 and -3, so alpha = [1 5 6]. K?", "ctrl_ackermann",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,5.0,6.0]})", "K"},
+        {"Place the closed-loop poles at -1 and -4, i.e. the polynomial [1 5 4], for A = [0 1; 0 0], B = [0; 1]. K?",
+         "ctrl_ackermann", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,5.0,4.0]})", "K"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_result(ask("A = [0 1; -2 -3]; C = [1 0]; % estimator poles both at -8 -> [1 16 64]\nL = ?"), "L",
+                  {13.0, 23.0});
+    expect_result(ask("Observer for A = [0 1; -2 -3], C = [1 0]: observer poles both at -10, that is (s+10)^2 = s^2 + "
+                      "20s + 100. L?"),
+                  "L", {17.0, 47.0});
+    expect_result(ask("A = [0 1; 0 0], B = [0; 1]; desired poles at -2 and -3, so alpha = [1 5 6]. K?"), "K",
+                  {6.0, 5.0});
+    for (const char* q : {
+             "A = [0 1; -2 -3]; C = [1 0]; % estimator poles both at -8 -> [1 12 64]\nL = ?",
+             "A = [0 1; 0 0], B = [0; 1]; desired poles at -2 and -4, so alpha = [1 5 6]. K?",
+             "Observer for A = [0 1; -2 -3], C = [1 0]: observer poles at -4 and -6, i.e. s^2 + 9s + 20. L?",
+         })
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+// A voltage or a current in prose ("runs at 24 V and", "a 48 V drive",
+// "draws 20 mA at most") beside a capability none of whose values is a
+// signal's level (a PID's gains, a tuning rule, poles, a norm) tells of
+// the equipment: said unused. Beside a step's amplitude or a response it
+// may be the size put in, and stays unread.
+TEST(StatedValues, ALevelBesideACapabilityWithNoLevelIsSaidUnused) {
+    const Answered cases[] = {
+        {"The valve positioner runs at 24 V and its parallel PID has Kp = 3.6, Ki = 0.45 1/s, Kd = 1.9 s. "
+         "Derivative time Td in standard form?",
+         "ctrl_pid_parallel_to_standard", R"({"Kp":3.6,"Ki":0.45,"Kd":1.9})", "Td"},
+        {"The 48 V drive is tuned by Ziegler-Nichols PID from an ultimate gain of 8 and an ultimate period of 2 s: "
+         "proportional gain?",
+         "ctrl_zn_ultimate", R"({"Ku":8.0,"Pu":2.0,"controller":"PID"})", "Kp"},
+        {"The transmitter draws 20 mA at most; poles of G(s) = 5/(s^2 + 6s + 8)?", "ctrl_poles_zeros",
+         R"({"num":[5.0],"den":[1.0,6.0,8.0]})", "poles"},
+        {"G(s) = 4/(s^2 + 2s + 4) sits on a 12 V board. H-infinity norm?", "ctrl_hinf_norm",
+         R"({"num":[4.0],"den":[1.0,2.0,4.0]})", "hinf"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value pid =
+        ask("The valve positioner runs at 24 V and its parallel PID has Kp = 3.6, Ki = 0.45 1/s, Kd = "
+            "1.9 s. Derivative time Td in standard form?");
+    expect_one_unused(pid, "24 V");
+    expect_result(pid, "Td", {0.5277777777777778});
+    expect_result(ask("The 48 V drive is tuned by Ziegler-Nichols PID from an ultimate gain of 8 and an ultimate "
+                      "period of 2 s: proportional gain?"),
+                  "Kp", {4.8});
+    expect_result(ask("G(s) = 4/(s^2 + 2s + 4) sits on a 12 V board. H-infinity norm?"), "hinf", {1.1547005383792515});
+    for (const char* q : {
+             "Our 230 V heater has G(s) = 3/(20s+1). What is its DC gain?",
+             "The 24 V actuator has zeta = 0.5 and wn = 2 rad/s. Output at t = 1 s for a unit step?",
+             "The valve positioner runs at 24 V and 4-20 mA; the parallel PID has Kp = 3.6, Ki = 0.45 1/s, Kd = 1.9 s, "
+             "with a filter of 0.1 s on the derivative. Derivative time Td in standard form?",
+         })
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+// A sampling rate beside the period an input holds ("sampled at 10 Hz (T =
+// 0.1 s)", "every 0.05 s, i.e. at 20 Hz") is that period said again; a
+// rate that is not the period's stays unread.
+TEST(StatedValues, ARateAndThePeriodItMakesAreOneValueSaidTwice) {
+    const Answered cases[] = {
+        {"Sampled at 10 Hz (T = 0.1 s), map the pole s = -2 to the z-plane. z?", "ctrl_s_to_z_pole",
+         R"({"s_re":-2.0,"s_im":0.0,"T":0.1})", "z_mag"},
+        {"The discrete PID with Kp = 2, Ki = 0.5, Kd = 0.1 runs every 0.05 s, i.e. at 20 Hz. Coefficient of e[k]?",
+         "ctrl_discrete_pid", R"({"Kp":2.0,"Ki":0.5,"Kd":0.1,"T":0.05})", "q0"},
+        {"A pole at s = -1 + 2j, sampled every 0.1 s (10 Hz). Where is it in the z-plane, |z|?", "ctrl_s_to_z_pole",
+         R"({"s_re":-1.0,"s_im":2.0,"T":0.1})", "z_mag"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_result(ask("Sampled at 10 Hz (T = 0.1 s), map the pole s = -2 to the z-plane. z?"), "z_mag",
+                  {0.8187307530779818});
+    expect_result(ask("The discrete PID with Kp = 2, Ki = 0.5, Kd = 0.1 runs every 0.05 s, i.e. at 20 Hz. "
+                      "Coefficient of e[k]?"),
+                  "q0", {4.025});
+    expect_result(ask("A pole at s = -1 + 2j, sampled every 0.1 s (10 Hz). Where is it in the z-plane, |z|?"), "z_mag",
+                  {0.9048374180359595});
+    for (const char* q : {"Sampled at 10 Hz (T = 0.2 s), map the pole s = -2 to the z-plane. z?",
+                          "The discrete PID with Kp = 2, Ki = 0.5, Kd = 0.1 runs every 0.05 s, i.e. at 25 Hz. "
+                          "Coefficient of e[k]?"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+// A count of things with a word that describes them ("3 spare sensors",
+// "2 identical pumps"), how many of them are in use ("but use only 1"), a
+// year naming an event ("the 2019 retrofit") and a course's number ("course
+// 4220") are no values. A number said as the one used for a value ("we use
+// 2 as the gain") stays unread.
+TEST(StatedValues, CountsYearsAndCourseNumbersAreNoValues) {
+    const Answered cases[] = {
+        {"We have 3 spare sensors but use only 1 (part no. LS-2210). Its lag is G(s) = 2/(4s+1). DC gain?",
+         "ctrl_dc_gain", R"({"num":[2.0],"den":[4.0,1.0]})", "dc_gain"},
+        {"The plant has 2 identical pumps; G(s) = 3/(2s+1). DC gain?", "ctrl_dc_gain",
+         R"({"num":[3.0],"den":[2.0,1.0]})", "dc_gain"},
+        {"After the 2019 retrofit the loop has zeta = 0.5. Percent overshoot?", "ctrl_percent_overshoot",
+         R"({"zeta":0.5})", "PO"},
+        {"For course 4220, zeta = 0.5: percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.5})", "PO"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_result(ask("After the 2019 retrofit the loop has zeta = 0.5. Percent overshoot?"), "PO",
+                  {16.303353482158048});
+    for (const char* q :
+         {"We use 2 as the gain; G(s) = 3/(2s+1). DC gain?", "The loop has zeta = 0.5 and 2019. Percent overshoot?"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+// A sum of money beside values written as the field writes them ("costs
+// $120", "a 250 EUR controller", "$3,000", "45 €") is no value. A question
+// about money alone, a price per something and a number between dollar
+// signs of mathematics keep theirs.
+TEST(StatedValues, ASumOfMoneyIsNoValue) {
+    const Answered cases[] = {
+        {"The sensor costs $120 and the loop has zeta = 0.5. Percent overshoot?", "ctrl_percent_overshoot",
+         R"({"zeta":0.5})", "PO"},
+        {"A 250 EUR controller with Kp = 2, Ki = 0.5 1/s, Kd = 0.1 s in parallel form. Td?",
+         "ctrl_pid_parallel_to_standard", R"({"Kp":2.0,"Ki":0.5,"Kd":0.1})", "Td"},
+        {"The upgrade costs 4000 dollars; G(s) = 2/(4s+1). DC gain?", "ctrl_dc_gain",
+         R"({"num":[2.0],"den":[4.0,1.0]})", "dc_gain"},
+        {"We paid $3,000 for the drive; zeta = 0.5. Percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.5})",
+         "PO"},
+        {"The spare part is 45 €; zeta = 0.5. Percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.5})", "PO"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_result(ask("A 250 EUR controller with Kp = 2, Ki = 0.5 1/s, Kd = 0.1 s in parallel form. Td?"), "Td",
+                  {0.05});
+    EXPECT_NE(text(ask("I bought a drive for $300 and sold it for $450. What percentage did I gain?"), "outcome"),
+              "SOLVED");
+    for (const char* q : {"Effort costs 2 dollars per unit; zeta = 0.5. Percent overshoot?",
+                          "The gain is $5$ and $G(s) = 1/(s+1)$: DC gain of G?"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+// The rest of a state model written beside the eigenvalues of its A ("A =
+// ..., B = ..., C = ..., D = 0": two of B, C and D) is read and said unused:
+// A alone gives them. A question of the model's modes, which B and C tell
+// apart, one that writes only B, and one that gives a gain keep them.
+TEST(StatedValues, TheRestOfAStateModelBesideTheEigenvaluesOfAIsSaidUnused) {
+    const Answered cases[] = {
+        {"State model of the level loop: A = [0 1 0; 0 0 1; -6 -5.5 -2.4], B = [0; 0; 1.2], C = [3 0 0], D = 0, "
+         "and we run it at 20 ms sampling on the PLC. What is the largest real part among the eigenvalues of A?",
+         "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-6.0,-5.5,-2.4]]})", "max_real_part"},
+        {"The model x' = Ax + Bu, y = Cx with A = [-1 0; 1 -4], B = [1; 0], C = [0 1]. Eigenvalues of A?",
+         "ctrl_ss_eigenvalues", R"({"A":[[-1.0,0.0],[1.0,-4.0]]})", "eigenvalues"},
+        {"A = [0 1; -2 -3], B = [0; 1], C = [1 0], D = 0. Largest real part of the eigenvalues?", "ctrl_ss_eigenvalues",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "max_real_part"},
+        {"A = [0 1; -2 -3], B = [0; 1], K = [2 1]. Closed-loop poles?", "ctrl_state_feedback_poles",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0],"K":[2.0,1.0]})", "poles"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value plc =
+        ask("State model of the level loop: A = [0 1 0; 0 0 1; -6 -5.5 -2.4], B = [0; 0; 1.2], C = [3 0 "
+            "0], D = 0, and we run it at 20 ms sampling on the PLC. What is the largest real part among "
+            "the eigenvalues of A?");
+    EXPECT_EQ(text(plc, "unused"), R"(["B = [0; 0; 1.2]","C = [3 0 0]","D = 0","20 ms"])");
+    expect_result(plc, "max_real_part", {-0.4726963888052188});
+    expect_result(ask("A = [0 1; -2 -3], B = [0; 1], C = [1 0], D = 0. Largest real part of the eigenvalues?"),
+                  "max_real_part", {-1.0});
+    expect_not_answered_by("A = [1 0; 0 2], B = [1; 0], C = [1 1]. Is the uncontrollable mode stable?",
+                           "ctrl_ss_eigenvalues");
+    EXPECT_EQ(text(ask("A = [0 1; -2 -3], B = [0; 1]. Eigenvalues?"), "outcome"), "NEEDS_INPUT");
 }
 
 }  // namespace

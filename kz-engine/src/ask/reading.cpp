@@ -163,10 +163,12 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
             continue;
         used[k + 1] = true;
     }
-    // A ticket, job or work order named by its number ("ticket 4471", "job
-    // 10233", "work order 5512"), of any size.
+    // A ticket, job, work order, course or module named by its number
+    // ("ticket 4471", "job 10233", "work order 5512", "course 4220"), of
+    // any size.
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        const bool named = tokens[k].lower == "ticket" || tokens[k].lower == "job" ||
+        const bool named = tokens[k].lower == "ticket" || tokens[k].lower == "job" || tokens[k].lower == "course" ||
+                           tokens[k].lower == "module" ||
                            (tokens[k].lower == "order" && k > 0 && tokens[k - 1].lower == "work");
         const Token& v = tokens[k + 1];
         if (!named || v.kind != TokenKind::number || v.text.find_first_not_of("0123456789") != std::string::npos ||
@@ -224,6 +226,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
          "valves",    "tanks",      "cameras", "batteries", "robots",    "drones",   "trucks",
          "cars",      "shifts",     "years",   "months",    "weeks",     "sensors",  "workers",
          "customers", "colleagues", "lines",   "stations",  "conveyors", "belts",    "installed"});
+    std::optional<std::size_t> counted_at;  // the last count read
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
         const Token& v = tokens[k];
         if (v.kind != TokenKind::number || v.text.find_first_not_of("0123456789") != std::string::npos ||
@@ -232,7 +235,26 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         const bool of_them =
             k + 2 < tokens.size() && tokens[k + 1].lower == "of" &&
             (tokens[k + 2].lower == "them" || tokens[k + 2].lower == "these" || tokens[k + 2].lower == "those");
-        if (of_them || among(tokens[k + 1].lower, kCounted)) used[k] = true;
+        // "3 spare sensors", "2 identical motors": one word between the
+        // count and what it counts, when that word is no unit.
+        const bool described =
+            k + 2 < tokens.size() && tokens[k + 1].kind == TokenKind::word && among(tokens[k + 2].lower, kCounted) &&
+            !stated_unit_after(tokens, k) &&
+            !among(tokens[k + 1].lower,
+                   {"per",  "of", "times", "and",  "or",     "to",      "more", "less", "for", "on",  "in", "at",
+                    "with", "by", "from",  "over", "across", "between", "into", "both", "all", "the", "a",  "an"});
+        // "... but use only 1", "we use 2 of them": how many of the things
+        // just counted are in use, the clause ending after the number.
+        std::size_t verb = k;
+        if (verb > 0 && (tokens[verb - 1].lower == "only" || tokens[verb - 1].lower == "just")) --verb;
+        const bool in_use = counted_at && k < *counted_at + 8 && verb > 0 &&
+                            among(tokens[verb - 1].lower, {"use", "uses", "using", "used"}) &&
+                            (tokens[k + 1].kind == TokenKind::symbol || tokens[k + 1].kind == TokenKind::list ||
+                             tokens[k + 1].lower == "of");
+        if (of_them || described || in_use || among(tokens[k + 1].lower, kCounted)) {
+            used[k] = true;
+            counted_at = k;
+        }
     }
     // A quantity of the equipment around the system ("48 kHz clock", "a 40 m
     // belt", "supply 24 V", "ambient 21 degC", "rated accuracy +/-1.5 degC")
@@ -301,7 +323,12 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
         const bool after_day = k >= 2 && before == "," && tokens[k - 2].kind == TokenKind::number && used[k - 2];
         static constexpr std::array<std::string_view, 9> kYearLeads = {
             "in", "since", "during", "installed", "bought", "built", "commissioned", "purchased", "year"};
-        if (month(k - 1) || after_day || among(before, kYearLeads)) used[k] = true;
+        // "the 2019 retrofit", "2021 tests": a year naming an event.
+        static constexpr std::array<std::string_view, 14> kEvents = {
+            "retrofit", "upgrade",  "overhaul", "commissioning", "tests",  "test",  "survey",
+            "audit",    "shutdown", "campaign", "season",        "report", "refit", "installation"};
+        const bool event = k + 1 < tokens.size() && among(tokens[k + 1].lower, kEvents);
+        if (month(k - 1) || after_day || among(before, kYearLeads) || event) used[k] = true;
     }
     // A signal range written with a dash and its unit ("a 4-20 mA signal",
     // "a 0-10 V actuator", "the valve runs 0-100 %") says what the
@@ -388,6 +415,40 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
                 for (std::size_t j = k - m; j < k; ++j) used[j] = true;
                 break;
             }
+    }
+    // A sum of money ("costs $120", "a 250 EUR controller", "4000 dollars",
+    // "$3,000") is no value of the system: a number after a currency sign
+    // or before a currency's name, its groups of thousands with it.
+    static constexpr auto kCurrencies = std::to_array<std::string_view>(
+        {"dollar", "dollars", "euro", "euros", "eur", "usd", "gbp", "chf", "yen", "cents"});
+    // Only beside values written as the field writes them ("zeta = 0.5",
+    // "A = [0 1; -2 -3]"): a question about money alone is no question of
+    // this field, and its sums stay.
+    const bool written_values = std::any_of(tokens.begin(), tokens.end(),
+                                            [](const Token& t) { return t.text == "=" || t.kind == TokenKind::list; });
+    // Two dollar signs or more delimit mathematics ("$G(s) = 5/(s+1)$").
+    const bool dollars_are_money = std::count_if(tokens.begin(), tokens.end(), [](const Token& t) {
+                                       return t.text.find('$') != std::string::npos;
+                                   }) == 1;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        if (tokens[k].kind != TokenKind::number) continue;
+        std::size_t last = k;
+        while (last + 2 < tokens.size() && tokens[last + 1].text == "," && !tokens[last + 1].space_before &&
+               tokens[last + 2].kind == TokenKind::number && !tokens[last + 2].space_before &&
+               tokens[last + 2].text.size() == 3 &&
+               tokens[last + 2].text.find_first_not_of("0123456789") == std::string::npos)
+            last += 2;
+        const bool sign = k > 0 && ((tokens[k - 1].text == "$" && dollars_are_money) ||
+                                    tokens[k - 1].text == "\u20ac" || tokens[k - 1].text == "\u00a3");
+        const bool named = last + 1 < tokens.size() &&
+                           (among(tokens[last + 1].lower, kCurrencies) || tokens[last + 1].text == "\u20ac");
+        // A price per something ("2 dollars per unit of effort") may be a
+        // cost's weight.
+        const std::size_t after = last + 1 + (named ? 1 : 0);
+        const bool per = after < tokens.size() && (tokens[after].lower == "per" || tokens[after].text == "/");
+        if ((!sign && !named) || !written_values || per) continue;
+        for (std::size_t j = k; j <= last; ++j) used[j] = true;
+        k = last;
     }
     // The step of a sample index is no value: "x(k+1)", "y(k-1)".
     for (std::size_t k = 0; k + 5 < tokens.size(); ++k)

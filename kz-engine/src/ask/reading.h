@@ -227,12 +227,15 @@ private:
     // Token k starts one letter-number pair of a run of three or more,
     // each letter a distinct input symbol of this capability.
     bool letter_value_run(std::size_t k) const;
+    bool system_property();
     bool related_input(std::string_view symbol);
     // The input of a related capability (related_input) that the words of
     // a stated number left unplaced name, with those words, or nothing.
     std::optional<std::pair<const InputSpec*, std::string>> related_input_named(const StatedNumber& s);
     // A value in prose with a physical unit no input takes ("weighs 14 tonnes").
     bool equipment_fact(const StatedNumber& s);
+    bool implementation_rate(const StatedNumber& s);
+    bool levels_apart();
     void values_by_name();
     std::optional<InputValue> named_value(const InputSpec& in, std::size_t v);
     bool percent_after(std::size_t v) const;
@@ -359,6 +362,8 @@ private:
     bool set_to_a_list(std::size_t k) const;
     bool names_roots_before(std::size_t t) const;
     bool desired_poles(std::size_t t);
+    static bool same_coefficients(const json::Value& a, const json::Value& b);
+    bool restated_list(const json::Value& list, std::span<const InputSpec* const> free_inputs);
     bool takes_roots();
     std::optional<json::Value> number_run(std::size_t t);
 

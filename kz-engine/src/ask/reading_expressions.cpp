@@ -1536,10 +1536,48 @@ void CapabilityReader::lists() {
             place(inputs[k]->symbol, InputValue::json(fitted_list(*inputs[k], std::move(l.value))));
             j = k + 1;
         } else {
-            ++reading_.unread;
+            if (!restated_list(l.value, inputs)) ++reading_.unread;
             j = k;
         }
     }
+}
+
+// Two lists of the same numbers, entry by entry (a polynomial formed from
+// its roots may differ from the one written in its last digits).
+bool CapabilityReader::same_coefficients(const json::Value& a, const json::Value& b) {
+    if (!a.is_array() || !b.is_array() || a.items().size() != b.items().size()) return false;
+    for (std::size_t i = 0; i < a.items().size(); ++i) {
+        const json::Value& x = a.items()[i];
+        const json::Value& y = b.items()[i];
+        if (x.is_array() || y.is_array()) {
+            if (!same_coefficients(x, y)) return false;
+            continue;
+        }
+        const std::optional<double> p = json_number_value(x), q = json_number_value(y);
+        if (!p || !q || !(std::abs(*p - *q) <= 1e-9 * std::max(1.0, std::abs(*q)))) return false;
+    }
+    return true;
+}
+
+// A list that no free list input takes, with the numbers an input holds
+// already ("poles both at -8 -> [1 16 64]", "(s+8)^2 = [1 16 64]"): that
+// value said twice, read. When the input's polynomial was formed from the
+// poles, the coefficients written say it was the one meant.
+bool CapabilityReader::restated_list(const json::Value& list, std::span<const InputSpec* const> free_inputs) {
+    if (std::any_of(free_inputs.begin(), free_inputs.end(), [&](const InputSpec* in) {
+            return !placed_.contains(std::string_view(in->symbol)) && fits_list(*in, list);
+        }))
+        return false;
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_list_type(in)) continue;
+        const auto held = placed_.find(std::string_view(in.symbol));
+        if (held == placed_.end() || !same_coefficients(input_value_json(held->second), fitted_list(in, list)))
+            continue;
+        const std::string formed = in.symbol + " is formed from the poles";
+        std::erase(reading_.soft_doubts, formed);
+        return true;
+    }
+    return false;
 }
 
 // "y[4]" of a discrete response: the sample index 4 on the integer input
@@ -1624,9 +1662,11 @@ bool CapabilityReader::desired_poles(std::size_t t) {
     std::size_t root_lists = 0;
     for (std::size_t k = 0; k < T_.size(); ++k) root_lists += T_[k].kind == TokenKind::number && names_roots_before(k);
     if (root_lists != 1) return false;
+    // The input may hold its polynomial already ("poles both at -8 ->
+    // (s+8)^2 = [1 16 64]"): the poles then say it again.
     const InputSpec* target = nullptr;
     for (const InputSpec& in : proc_.inputs) {
-        if (!is_list_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+        if (!is_list_type(in)) continue;
         const std::vector<std::string>& words = words_of(in.meaning);
         const bool characteristic = std::find(words.begin(), words.end(), "characteristic") != words.end();
         const bool desired = std::any_of(words.begin(), words.end(),
@@ -1679,9 +1719,15 @@ bool CapabilityReader::desired_poles(std::size_t t) {
     if (a == placed_.end()) return false;
     const json::Value rows = input_value_json(a->second);
     if (!rows.is_array() || rows.items().size() != roots.size()) return false;
+    const json::Value formed = coefficient_list(monic_from_roots(roots));
+    const auto held = placed_.find(std::string_view(target->symbol));
+    // Poles whose polynomial is the one the input holds are that value
+    // said twice, and are read; other poles stay unread.
+    if (held != placed_.end() && !same_coefficients(input_value_json(held->second), formed)) return false;
     for (std::size_t k : numbers) used_[k] = true;
     for (std::size_t c : complexes) complex_placed_[c] = true;
-    place(target->symbol, InputValue::json(coefficient_list(monic_from_roots(roots))));
+    if (held != placed_.end()) return true;
+    place(target->symbol, InputValue::json(formed));
     soft_doubt(target->symbol + " is formed from the poles");
     return true;
 }

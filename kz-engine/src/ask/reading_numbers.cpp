@@ -1167,6 +1167,39 @@ void CapabilityReader::stated_numbers() {
                 given_twice(inputs[c]->symbol);
     }
     left -= named_again(numbers, pairs);
+    // "Sampled at 10 Hz (T = 0.1 s)", "every 0.05 s, i.e. at 20 Hz": a rate
+    // left over whose period an input holds, or a period whose rate it
+    // holds, is that value said again, and is read.
+    const auto held_number = [&](const InputSpec& in) -> std::optional<double> {
+        std::optional<InputValue> value;
+        if (const auto it = placed_.find(std::string_view(in.symbol)); it != placed_.end()) value = it->second;
+        for (const auto& [r, c] : pairs)
+            if (inputs[c] == &in) value = stated_value(numbers[r], in);
+        if (!value) return std::nullopt;
+        if (const double* f = value->as_float()) return *f;
+        if (const std::int64_t* i = value->as_int()) return static_cast<double>(*i);
+        return std::nullopt;
+    };
+    for (std::size_t r : placement.rows) {
+        const StatedNumber& s = numbers[r];
+        if (left == 0 || goes_on[r] || !s.unit || s.percent || s.decibels ||
+            std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; }))
+            continue;
+        const Dimension& dim = s.unit->unit.dim;
+        if (!zero_dimension(dimension_besides_time(dim)) ||
+            (!(dim.exps[kDimTime] == Exponent{1, 1}) && !(dim.exps[kDimTime] == Exponent{-1, 1})))
+            continue;
+        const double x = T_[s.position].value;
+        const bool again = std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
+            if (!is_number_type(in)) return false;
+            const std::optional<double> held = held_number(in);
+            if (!held || !(*held > 0.0)) return false;
+            std::optional<double> other = period_of_rate(x, s.unit->text, in, model_.kinds);
+            if (!other) other = rate_of_period(x, s.unit->text, in, model_.kinds);
+            return other && std::abs(*other - *held) <= 5e-3 * *held;
+        });
+        if (again) --left;
+    }
     // "Percent overshoot for a damping ratio of 0.4 and a natural frequency
     // of 5 rad/s": a value named as an input of a related capability, one
     // the result does not depend on, is read and said to be unused, as
@@ -1193,9 +1226,11 @@ void CapabilityReader::stated_numbers() {
         if (left == 0 || goes_on[r] ||
             std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; }))
             continue;
-        if (!equipment_fact(numbers[r])) continue;
+        if (!equipment_fact(numbers[r]) && !implementation_rate(numbers[r])) continue;
         const StatedNumber& s = numbers[r];
-        unused_.push_back(T_[s.position].text + " " + s.unit->text);
+        // The unit as written ("14 tonnes", not "14 t").
+        const bool one_word = s.unit->count == 1 && s.position + 1 < T_.size();
+        unused_.push_back(T_[s.position].text + " " + (one_word ? T_[s.position + 1].text : s.unit->text));
         --left;
     }
     for (const auto& [r, c] : pairs) place(inputs[c]->symbol, stated_value(numbers[r], *inputs[c]));
@@ -1228,14 +1263,21 @@ bool CapabilityReader::equipment_fact(const StatedNumber& s) {
     if (!s.unit || s.percent || s.decibels || !std::isfinite(T_[s.position].value)) return false;
     const Dimension besides_time = dimension_besides_time(s.unit->unit.dim);
     if (zero_dimension(besides_time)) return false;
-    // A current or a temperature is a signal's level, which some question
-    // steps or measures ("a step of 2-5 V", "rose 8 degC").
-    if (!(besides_time.exps[kDimCurrent] == Exponent{}) || !(besides_time.exps[kDimTemperature] == Exponent{}))
+    // A current, a voltage or a temperature is a signal's level, which some
+    // question steps or measures ("a step of 2-5 V", "rose 8 degC"): it
+    // tells of the equipment only beside a capability none of whose values
+    // is a signal's level ("the positioner runs at 24 V" beside a PID's
+    // gains).
+    if ((!(besides_time.exps[kDimCurrent] == Exponent{}) || !(besides_time.exps[kDimTemperature] == Exponent{})) &&
+        !levels_apart())
         return false;
     if (s.position > 0 && (T_[s.position - 1].text == "=" || T_[s.position - 1].text == ":" ||
                            T_[s.position - 1].kind == TokenKind::number))
         return false;
-    if (char_count(trim_unicode_space(s.unit->text)) < 2) {
+    // The unit as written: "tonnes" reads as "t", and is no symbol.
+    const bool spelled = s.unit->count == 1 && s.position + 1 < T_.size() &&
+                         T_[s.position + 1].kind == TokenKind::word && char_count(T_[s.position + 1].text) >= 3;
+    if (char_count(trim_unicode_space(s.unit->text)) < 2 && !spelled) {
         const std::size_t next = s.position + 1 + s.unit->count;
         if (next >= T_.size() || T_[next].kind != TokenKind::word || T_[next].lower.size() < 3) return false;
     }
@@ -1265,6 +1307,71 @@ bool CapabilityReader::equipment_fact(const StatedNumber& s) {
         facts->names_some_input[s.position] = named;
     }
     return !named;
+}
+
+// "We run it at 20 ms sampling on the PLC", "sampled at 10 Hz": a period
+// or a rate its own words say is the sampling, on a capability that takes
+// no time nor rate and reads matrices written (a continuous model's, or a
+// discrete one's already sampled). It says how the model is run, no value
+// of the result. A question that turns a continuous model into a discrete
+// one ("discretized at 20 ms", "the digital equivalent") keeps it unread,
+// and so does one that asks a discrete result of a continuous capability.
+bool CapabilityReader::implementation_rate(const StatedNumber& s) {
+    if (!s.unit || s.percent || s.decibels || !std::isfinite(T_[s.position].value)) return false;
+    const Dimension& dim = s.unit->unit.dim;
+    if (!zero_dimension(dimension_besides_time(dim)) || !(dim.exps[kDimAngle] == Exponent{})) return false;
+    if (!(dim.exps[kDimTime] == Exponent{1, 1}) && !(dim.exps[kDimTime] == Exponent{-1, 1})) return false;
+    // "sampled at", "sampling every", "at 20 ms sampling".
+    bool sampling = false;
+    for (std::size_t k = s.position, seen = 0; k-- > 0 && seen < 3;) {
+        if (T_[k].kind != TokenKind::word) break;
+        ++seen;
+        sampling = sampling || T_[k].lower.starts_with("sampl");
+    }
+    const std::size_t after = s.position + 1 + s.unit->count;
+    sampling = sampling || (after < T_.size() && T_[after].lower.starts_with("sampl"));
+    if (!sampling) return false;
+    bool matrix = false;
+    for (const InputSpec& in : proc_.inputs) {
+        if (in.type == "matrix" && placed_.contains(std::string_view(in.symbol))) matrix = true;
+        if (!is_number_type(in)) continue;
+        const std::optional<InputUnit>& unit = unit_of(in);
+        if ((unit && !zero_dimension(unit->unit.dim)) || kind_dimension(in)) return false;
+        for (const std::string& w : words_of(in.meaning))
+            if (w.starts_with("sampl") || w == "period" || w == "rate" || w == "time") return false;
+    }
+    if (!matrix) return false;
+    const std::string name = lower_case(proc_.name);
+    const bool discrete_capability = name.find("discrete") != std::string::npos;
+    static constexpr std::string_view kTurnsDiscrete[] = {
+        "zoh",         "foh",          "hold",         "discretize",     "discretise",     "discretized",
+        "discretised", "discretizing", "discretising", "discretization", "discretisation", "tustin",
+        "bilinear",    "euler",        "c2d",          "equivalent",     "convert",        "converted"};
+    for (const Token& t : T_) {
+        if (among(t.lower, kTurnsDiscrete)) return false;
+        if (!discrete_capability && (t.lower == "discrete" || t.lower == "discrete-time" || t.lower == "digital"))
+            return false;
+    }
+    return true;
+}
+
+// No input nor result of this capability is a signal's level or its
+// change (a step, an output, an error, a noise): a gain conversion, a
+// tuning rule, poles, margins and norms of a transfer function.
+bool CapabilityReader::levels_apart() {
+    static constexpr std::string_view kLevels[] = {
+        "step",      "amplitude",  "input",     "size",        "level",       "setpoint", "disturbance",
+        "magnitude", "initial",    "output",    "response",    "value",       "error",    "signal",
+        "effort",    "change",     "reference", "measurement", "offset",      "bias",     "noise",
+        "variance",  "covariance", "estimate",  "state",       "temperature", "voltage",  "current"};
+    const auto level = [&](const std::string& meaning) {
+        const std::vector<std::string>& words = words_of(meaning);
+        return std::any_of(words.begin(), words.end(), [](const std::string& w) { return among(w, kLevels); });
+    };
+    return std::none_of(proc_.inputs.begin(), proc_.inputs.end(),
+                        [&](const InputSpec& in) { return level(in.meaning); }) &&
+           std::none_of(proc_.outputs.begin(), proc_.outputs.end(),
+                        [&](const OutputSpec& out) { return level(out.meaning); });
 }
 
 // The words of a stated number name an input of another capability when

@@ -254,7 +254,13 @@ void CapabilityReader::values_by_name() {
                                index_.symbol_keys.contains(std::string_view(symbol_key(T_[i].text)));
             if (other && !used_[v] && (T_[v].kind == TokenKind::number || T_[v].kind == TokenKind::list)) {
                 used_[v] = true;
-                if (T_[v].kind == TokenKind::number && !bare && related_input(T_[i].text)) {
+                // "B = [0; 1], C = [1 0], D = 0" beside a property of the
+                // system alone that takes no such matrix (the eigenvalues of
+                // A, its controllability): the rest of the same model.
+                const bool model_matrix = (T_[i].text == "B" || T_[i].text == "C" || T_[i].text == "D") &&
+                                          (T_[v].kind == TokenKind::number || T_[v].kind == TokenKind::list) &&
+                                          system_property();
+                if (!bare && (model_matrix || (T_[v].kind == TokenKind::number && related_input(T_[i].text)))) {
                     // Read, and said to be unused once the asked result is
                     // known; without one it stays unread.
                     std::string text = T_[i].text + " = " + T_[v].text;
@@ -302,6 +308,32 @@ void CapabilityReader::values_by_name() {
 // its required inputs there ("Percent overshoot from the damping ratio"): a
 // value of the same situation that the result does not depend on ("ω_n"
 // beside ζ, which alone fixes the overshoot).
+// A capability of a property of the matrix A alone (its eigenvalues),
+// in a question that writes the rest of its model too ("A = ..., B = ...,
+// C = ..., D = 0": two of B, C and D) and asks nothing of the model's
+// modes, which B and C tell apart ("the uncontrollable mode of A, B").
+bool CapabilityReader::system_property() {
+    if (proc_.inputs.size() != 1 || proc_.inputs[0].symbol != "A" || proc_.inputs[0].type != "matrix") return false;
+    if (std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                    [](const OutputSpec& out) { return out.symbol == "K" || out.symbol == "L"; }))
+        return false;
+    std::size_t named = 0;
+    for (const std::string_view m : {"B", "C", "D"})
+        for (std::size_t k = 0; k + 1 < T_.size(); ++k)
+            if (T_[k].text == m && T_[k + 1].text == "=") {
+                ++named;
+                break;
+            }
+    if (named < 2) return false;
+    return std::none_of(pieces().begin(), pieces().end(), [](const std::string& w) {
+        return w.starts_with("controllab") || w.starts_with("uncontrollab") || w.starts_with("observab") ||
+               w.starts_with("unobservab") || w == "mode" || w == "modes" || w.starts_with("stabiliz") ||
+               w.starts_with("stabilis") || w.starts_with("detectab") || w.starts_with("cancel") ||
+               w.starts_with("minimal") || w == "hidden" || w.starts_with("transmission") || w == "zero" ||
+               w == "zeros";
+    });
+}
+
 bool CapabilityReader::related_input(std::string_view symbol) {
     const std::string name = lower_case(proc_.name);
     const std::size_t from = name.find(" from ");

@@ -24,16 +24,16 @@ namespace {
 // Unit words as people spell them, lower case, and the unit text that
 // parse_unit reads for each.
 constexpr std::pair<std::string_view, std::string_view> kSpelledUnits[] = {
-    {"second", "s"},        {"seconds", "s"},       {"sec", "s"},      {"secs", "s"},         {"millisecond", "ms"},
-    {"milliseconds", "ms"}, {"msec", "ms"},         {"msecs", "ms"},   {"microsecond", "us"}, {"microseconds", "us"},
-    {"minute", "min"},      {"minutes", "min"},     {"mins", "min"},   {"hour", "h"},         {"hours", "h"},
-    {"hertz", "Hz"},        {"kilohertz", "kHz"},   {"degree", "deg"}, {"degrees", "deg"},    {"degs", "deg"},
-    {"radian", "rad"},      {"radians", "rad"},     {"rads", "rad"},   {"kilogram", "kg"},    {"kilograms", "kg"},
-    {"kgs", "kg"},          {"gram", "g"},          {"grams", "g"},    {"meter", "m"},        {"meters", "m"},
-    {"metre", "m"},         {"metres", "m"},        {"newton", "N"},   {"newtons", "N"},      {"ohms", "ohm"},
-    {"henry", "H"},         {"henries", "H"},       {"henrys", "H"},   {"volt", "V"},         {"volts", "V"},
-    {"amp", "A"},           {"amps", "A"},          {"ampere", "A"},   {"amperes", "A"},      {"percent", "%"},
-    {"revolution", "rev"},  {"revolutions", "rev"},
+    {"second", "s"},        {"seconds", "s"},     {"sec", "s"},          {"secs", "s"},          {"millisecond", "ms"},
+    {"milliseconds", "ms"}, {"msec", "ms"},       {"msecs", "ms"},       {"microsecond", "us"},  {"microseconds", "us"},
+    {"minute", "min"},      {"minutes", "min"},   {"mins", "min"},       {"hour", "h"},          {"hours", "h"},
+    {"hertz", "Hz"},        {"kilohertz", "kHz"}, {"degree", "deg"},     {"degrees", "deg"},     {"degs", "deg"},
+    {"radian", "rad"},      {"radians", "rad"},   {"rads", "rad"},       {"kilogram", "kg"},     {"kilograms", "kg"},
+    {"kgs", "kg"},          {"tonne", "t"},       {"tonnes", "t"},       {"gram", "g"},          {"grams", "g"},
+    {"meter", "m"},         {"meters", "m"},      {"metre", "m"},        {"metres", "m"},        {"newton", "N"},
+    {"newtons", "N"},       {"ohms", "ohm"},      {"henry", "H"},        {"henries", "H"},       {"henrys", "H"},
+    {"volt", "V"},          {"volts", "V"},       {"amp", "A"},          {"amps", "A"},          {"ampere", "A"},
+    {"amperes", "A"},       {"percent", "%"},     {"revolution", "rev"}, {"revolutions", "rev"},
 };
 
 std::optional<std::string_view> spelled_unit(std::string_view lower) {
