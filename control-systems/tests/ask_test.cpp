@@ -4442,6 +4442,67 @@ TEST(ControlAsk, TheValueAResponseSettlesToIsItsFinalValue) {
     expect_answers(limits);
 }
 
+// The settled output of a step of a stated size, in everyday words: the
+// size said as an amount put in ("feed it a steady 2 V", "raise the input by
+// 3", "a 10 % step", "hold the input at 4"), the settled output as a level
+// read in the long run ("once it settles", "after a long time",
+// "eventually", "in the end", "and wait") or as how much it changes. The
+// values are scipy's step responses scaled by the step and read at the end.
+TEST(ControlAsk, TheOutputReadOnceAStepHasSettledIsItsFinalValue) {
+    const AnswerCase settled[] = {
+        {"My amplifier stage is 6/(s^2 + 4s + 3). If I apply 5 V and wait, what does the output read after it has "
+         "settled?",
+         "ctrl_dc_gain", "final_value", "10.0"},
+        {"G(s) = (2s + 8)/(s^2 + 5s + 4). We raise the input by 3 and wait. What is the output after a long time?",
+         "ctrl_dc_gain", "final_value", "6.0"},
+        {"A heater modelled as 4/(10s + 1) gets a 10 % step in power. How much does the temperature change after a "
+         "long time?",
+         "ctrl_dc_gain", "final_value", "40.0"},
+        {"The sensor's dynamics are (s + 3)/(s^2 + 4s + 6). A steady 1.5 V goes in; in the end, what does it read?",
+         "ctrl_dc_gain", "final_value", "0.75"},
+        {"Our servo amplifier behaves like 20/(s^2 + 6s + 8). If I put in a constant 0.4 V, what does the output show "
+         "once everything has settled?",
+         "ctrl_dc_gain", "final_value", "1.0"},
+        {"G(s) = (s + 6)/(s^2 + 5s + 3). Hold the input at 4. What value does the output eventually reach?",
+         "ctrl_dc_gain", "final_value", "8.0"},
+        {"A 10 % step goes into 3/(5s + 1). How much does the output change once it settles?", "ctrl_dc_gain",
+         "final_value", "30.0"},
+        // The words for the long run may close the sentence before the
+        // question; the answer's unit may close the question.
+        {"Feed 2 V into 9/(s^2 + 4s + 9) and wait. What voltage does the output give, in volts?", "ctrl_dc_gain",
+         "final_value", "2.0"},
+        {"From pump speed (%) to level (cm) we fitted (0.6s + 1.8)/(s^2 + 2.2s + 0.9). If we open the valve by 5 % "
+         "and wait, how much does the level change in cm?",
+         "ctrl_dc_gain", "final_value", "10.0"},
+        {"Built a small RC filter: 1/(0.01s + 1). If I feed it a steady 5 V, what voltage do I read once it settles?",
+         "ctrl_dc_gain", "final_value", "5.0"},
+        // The function written inside the asking clause.
+        {"What does the output of (s + 4)/(s^2 + 3s + 2) read once it settles, for a step of 3?", "ctrl_dc_gain",
+         "final_value", "6.0"},
+        // Sampled systems.
+        {"H(z) = 0.4/(z - 0.6). If I apply 3 V and wait, what does the output read eventually?",
+         "ctrl_discrete_dc_gain", "final_value", "3.0"},
+        {"G(z) = (0.5z + 0.1)/(z^2 - 0.9z + 0.2). Raise the input by 2; where does the output end up?",
+         "ctrl_discrete_dc_gain", "final_value", "4.0"},
+    };
+    expect_answers(settled);
+    // Without the system the size of the step is all there is; a wait of a
+    // stated time, an error, a level measured at the output and words of
+    // everyday life ask no final value.
+    const Answered others[] = {
+        {"What does the output of my plant read once it settles after a step of 5 V?", "NEEDS_INPUT", "ctrl_dc_gain",
+         "final_value", R"({"A":5.0})"},
+        {"Apply 5 V to 10/(s + 2) and wait 0.3 s. What does the output read?", "OUT_OF_SCOPE", "", "", ""},
+        {"G(s) = 5/(s^2 + 2s + 5). Once it settles, what is the steady-state error to a unit ramp?", "INVALID_INPUT",
+         "ctrl_error_constants", "ess", ""},
+        {"A steady 2 V output was measured after a step of 1 V into the plant. What is its DC gain?", "NEEDS_INPUT",
+         "ctrl_identify_second_order", "", R"({"y_final":2.0,"A":1.0})"},
+        {"I have a steady job; once the bill is settled, what is left of my pay?", "OUT_OF_SCOPE", "", "", ""},
+        {"We settle the bill eventually. What does the restaurant charge?", "OUT_OF_SCOPE", "", "", ""},
+    };
+    expect_answers(others);
+}
+
 TEST(ControlAsk, AllRootsInTheLeftHalfPlaneAsksTheVerdictOfStability) {
     // All poles on the left, with or without a verb, is the verdict of the
     // polynomial's stability, never a PID loop still lacking its plant.

@@ -1597,9 +1597,28 @@ void CapabilityReader::measured_response() {
             if (T_[k].lower == "step" && T_[k + 1].lower == "of") v = k + 2;
             if (v == n) v = moves_by(k);
             // "we applied 2 V and the spool settled at 10 mm", "applying a
-            // 5 % input": the amount put in, in the signal's unit.
-            if (v == n && (T_[k].lower == "applied" || T_[k].lower == "applying" || T_[k].lower == "apply"))
-                v = T_[k + 1].lower == "a" || T_[k + 1].lower == "an" ? k + 2 : k + 1;
+            // 5 % input", "if I feed it a steady 2 V", "put in a constant
+            // 3 V": the amount put in, in the signal's unit.
+            static constexpr std::string_view kPutIn[] = {"applied", "applying", "apply",   "feed",   "feeding",
+                                                          "fed",     "put",      "putting", "inject", "injected"};
+            if (v == n && among(T_[k].lower, kPutIn)) {
+                v = k + 1;
+                if (v < n && (T_[v].lower == "it" || T_[v].lower == "in" || T_[v].lower == "into")) ++v;
+                if (v < n && (T_[v].lower == "a" || T_[v].lower == "an")) ++v;
+                if (v < n && (T_[v].lower == "steady" || T_[v].lower == "constant")) ++v;
+            }
+            // "a steady 1.5 V goes in", "a constant 2 V input": a level
+            // held at the input, not one the output settles at.
+            if (v == n && (T_[k].lower == "steady" || T_[k].lower == "constant") && k > 0 &&
+                (T_[k - 1].lower == "a" || T_[k - 1].lower == "an")) {
+                if (const std::optional<std::size_t> count = size_unit(k + 1); count && k + *count + 2 < n) {
+                    const std::string_view after = T_[k + *count + 2].lower;
+                    const std::string_view then = k + *count + 3 < n ? std::string_view(T_[k + *count + 3].lower) : "";
+                    if (after == "input" || ((after == "goes" || after == "go" || after == "is") &&
+                                             (then == "in" || then == "into" || then == "applied" || then == "fed")))
+                        v = k + 1;
+                }
+            }
             if (v == n) {
                 const std::optional<std::size_t> count = size_unit(k);
                 if (count && k + *count + 1 < n &&
