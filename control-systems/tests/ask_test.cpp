@@ -4503,6 +4503,29 @@ TEST(ControlAsk, TheOutputReadOnceAStepHasSettledIsItsFinalValue) {
     expect_answers(others);
 }
 
+// An output written at a stated time among the values ("output at t =
+// 0.2 s") is what is asked, also beside words of the final value; the
+// values are K (1 - e^(-t/tau)) as scipy's step response gives them.
+TEST(ControlAsk, AnOutputAtAStatedTimeLeadsOverTheFinalValue) {
+    const AnswerCase cases[] = {
+        {"steady-state value and time constant: first order K = 5, tau = 0.1 s, output at t = 0.2 s",
+         "ctrl_first_order_step", "y", "4.32332358382"},
+        {"final value and time constant: first-order lag with K = 2, tau = 3 s, output at t = 1.5 s",
+         "ctrl_first_order_step", "y", "0.786938680575"},
+        {"first order K = 4, tau = 2 s: output at t = 1 s and the steady-state value", "ctrl_first_order_step", "y",
+         "1.57387736115"},
+        {"first order K = 3, tau = 2: output at t = 4", "ctrl_first_order_step", "y", "2.59399415029"},
+    };
+    expect_answers(cases);
+    // Without a time the final value is asked, and this capability cannot
+    // give it without one.
+    const Answered untimed[] = {
+        {"first order K = 5, tau = 0.1 s: what is the steady-state value?", "NEEDS_INPUT", "ctrl_first_order_step", "",
+         R"({"K":5.0,"tau":0.1})"},
+    };
+    expect_answers(untimed);
+}
+
 TEST(ControlAsk, AllRootsInTheLeftHalfPlaneAsksTheVerdictOfStability) {
     // All poles on the left, with or without a verb, is the verdict of the
     // polynomial's stability, never a PID loop still lacking its plant.
