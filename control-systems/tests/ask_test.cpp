@@ -4526,6 +4526,26 @@ TEST(ControlAsk, AnOutputAtAStatedTimeLeadsOverTheFinalValue) {
     expect_answers(untimed);
 }
 
+// A step response asked of a written transfer function at a time the
+// question never states lacks that time whichever capability reads it; the
+// one that takes the function as written asks for it, not the standard
+// second-order one that reads its wn and zeta out of it.
+TEST(ControlAsk, AStepResponseAtAnUnstatedTimeAsksTheTimeOfTheFunctionWritten) {
+    const Answered cases[] = {
+        {"For a report I need the unit-step response y(t) of 16/(s^2 + 5s + 16) at the time the reading was taken. "
+         "What value is it?",
+         "NEEDS_INPUT", "ctrl_step_response", "", R"({"num":[16.0],"den":[1.0,5.0,16.0],"A":1.0})"},
+        {"I need y(t) of the step response of 9/(s^2 + 3s + 9) at the instant we logged it.", "NEEDS_INPUT",
+         "ctrl_step_response", "y", R"({"num":[9.0],"den":[1.0,3.0,9.0]})"},
+        {"Unit step into 25/(s^2 + 6s + 25): what is the output at the time of the photo?", "NEEDS_INPUT",
+         "ctrl_step_response", "y", ""},
+        // With its time stated it is answered.
+        {"What is the unit-step response of 4/(s^2 + 2s + 4) at t = 1 s?", "SOLVED", "ctrl_step_response", "y",
+         R"({"num":[4.0],"den":[1.0,2.0,4.0],"t":1.0,"A":1.0})"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AllRootsInTheLeftHalfPlaneAsksTheVerdictOfStability) {
     // All poles on the left, with or without a verb, is the verdict of the
     // polynomial's stability, never a PID loop still lacking its plant.

@@ -5893,6 +5893,19 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             });
             if (direct != readings.end()) std::rotate(reference, direct, direct + 1);
         }
+        // So does one still lacking inputs ("the unit-step response y(t) of
+        // 12/(s^2 + 7s + 12) at the time the reading was taken" lacks the
+        // time either way): the reading that lacks the same inputs and takes
+        // the function as written leads.
+        if (reference == readings.end() && !readings.empty() && converted(readings.front()) &&
+            !readings.front().needs.empty() && readings.front().doubts.empty() && readings.front().unread == 0) {
+            const Reading& top = readings.front();
+            const auto direct = std::find_if(readings.begin() + 1, readings.end(), [&](const Reading& r) {
+                return r.needs == top.needs && r.doubts.empty() && r.unread == 0 && !converted(r) &&
+                       r.soft_doubts.size() < top.soft_doubts.size() && r.score >= kNamedResultShare * top.score;
+            });
+            if (direct != readings.end()) std::rotate(readings.begin(), direct, direct + 1);
+        }
     }
 
     // A transfer function written in a capability's own form ("5/(0.5s+1)"
