@@ -4479,6 +4479,15 @@ TEST(ControlAsk, TheOutputReadOnceAStepHasSettledIsItsFinalValue) {
         // The function written inside the asking clause.
         {"What does the output of (s + 4)/(s^2 + 3s + 2) read once it settles, for a step of 3?", "ctrl_dc_gain",
          "final_value", "6.0"},
+        {"What will the output of G(s) = 2/(s + 4) read once it has settled, if we apply 3 V?", "ctrl_dc_gain",
+         "final_value", "1.5"},
+        // The input moved by a bare amount is moved in its own units.
+        {"If the input to 5/(s + 5) is raised by 2 units, how much does the output rise eventually?", "ctrl_dc_gain",
+         "final_value", "2.0"},
+        {"The input to 6/(s^2 + 5s + 6) is raised by 3. What is the final value of the response?", "ctrl_dc_gain",
+         "final_value", "3.0"},
+        {"The plant is (3s + 9)/(s^2 + 4s + 3). Hold the input at 2 and wait. Where does the output end up?",
+         "ctrl_dc_gain", "final_value", "6.0"},
         // Sampled systems.
         {"H(z) = 0.4/(z - 0.6). If I apply 3 V and wait, what does the output read eventually?",
          "ctrl_discrete_dc_gain", "final_value", "3.0"},
@@ -4497,6 +4506,13 @@ TEST(ControlAsk, TheOutputReadOnceAStepHasSettledIsItsFinalValue) {
          "ctrl_error_constants", "ess", ""},
         {"A steady 2 V output was measured after a step of 1 V into the plant. What is its DC gain?", "NEEDS_INPUT",
          "ctrl_identify_second_order", "", R"({"y_final":2.0,"A":1.0})"},
+        // Another quantity asked in the long run keeps its words.
+        {"Once it settles, how long did it take? G(s) = 4/(s^2+2s+4)", "SOLVED", "ctrl_settling_time", "Ts", ""},
+        {"Eventually, what is the gain margin of L(s) = 10/(s(s+1)(s+5))?", "SOLVED", "ctrl_stability_margins", "gm",
+         ""},
+        // A gain raised, or an input moved in another sentence, is no step.
+        {"G(s) = 4/(s+2). The input is a step; we raise the gain by 2. What is the final value?", "NEEDS_INPUT",
+         "ctrl_dc_gain", "final_value", R"({"num":[4.0],"den":[1.0,2.0]})"},
         {"I have a steady job; once the bill is settled, what is left of my pay?", "OUT_OF_SCOPE", "", "", ""},
         {"We settle the bill eventually. What does the restaurant charge?", "OUT_OF_SCOPE", "", "", ""},
     };

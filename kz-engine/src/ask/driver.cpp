@@ -2972,10 +2972,10 @@ std::vector<Token> read_settled_output_asks(std::vector<Token> tokens) {
         return i < n ? std::string_view(tokens[i].lower) : std::string_view();
     };
     static constexpr std::array<std::string_view, 28> kOtherQuantity = {
-        "error", "errors",  "overshoot", "overshoots", "peak",      "peaks",     "time",
-        "times", "long",    "fast",      "quickly",    "soon",      "gain",      "gains",
-        "phase", "pole",    "poles",     "stable",     "unstable",  "stability", "margin",
-        "rise",  "initial", "slope",     "rate",       "frequency", "damping",   "oscillate"};
+        "error",     "errors",  "overshoot", "overshoots", "peak",      "peaks",     "time",
+        "times",     "long",    "fast",      "quickly",    "soon",      "gain",      "gains",
+        "phase",     "pole",    "poles",     "stable",     "unstable",  "stability", "margin",
+        "bandwidth", "initial", "slope",     "rate",       "frequency", "damping",   "oscillate"};
     static constexpr std::array<std::string_view, 11> kTimeUnits = {"s",   "ms",   "sec", "secs",  "second", "seconds",
                                                                     "min", "mins", "h",   "hours", "later"};
     static constexpr std::array<std::string_view, 14> kLevelVerbs = {"read",    "reads",   "show",     "shows", "reach",
@@ -3025,7 +3025,8 @@ std::vector<Token> read_settled_output_asks(std::vector<Token> tokens) {
             k += len - 1;
         }
         const bool long_run = marker || carried;
-        // A stated time or another quantity outside the long-run words.
+        // A stated time or another quantity outside the long-run words (a
+        // rise time says "time"; "how much does it rise" asks the level).
         bool other = false;
         for (std::size_t k = b; long_run && k < e && !other; ++k) {
             if (drop[k - b]) continue;
@@ -3097,7 +3098,10 @@ std::vector<Token> read_settled_output_asks(std::vector<Token> tokens) {
         // "what does the output of (s + 4)/(s^2 + 3s + 2) read once it
         // settles": the final value of the function written.
         std::size_t formula_end = words_end;
-        if (!tail && words_end > ask && at(words_end - 1) == "of") {
+        // "the output of G(s) = 2/(s + 4)": the function's letter opens it.
+        const bool of_function = words_end > ask + 1 && function_letter(tokens[words_end - 1]) &&
+                                 at(words_end - 2) == "of" && at(words_end) == "(";
+        if (!tail && words_end > ask && (at(words_end - 1) == "of" || of_function)) {
             bool ratio = false;
             while (formula_end < e && tokens[formula_end].text != "," &&
                    !(tokens[formula_end].kind == TokenKind::word && char_count(tokens[formula_end].text) >= 2)) {

@@ -1626,7 +1626,18 @@ void CapabilityReader::measured_response() {
                     v = k;
             }
             if (v == n) continue;
-            const std::optional<std::size_t> count = size_unit(v);
+            std::optional<std::size_t> count = size_unit(v);
+            // "the input to 5/(s + 5) is raised by 2 units", "raise the
+            // input by 3": the input moved by a bare amount is moved in its
+            // own units.
+            if (!count && v < n && v > k && T_[v - 1].lower == "by" && value_at(v) && std::isfinite(T_[v].value) &&
+                !stated_unit_after(T_, v)) {
+                bool input = false;
+                for (std::size_t j = k; j-- > 0 && j + 30 > k && !is_sentence_end(T_[j]) && !input;)
+                    input = T_[j].lower == "input";
+                for (std::size_t j = k + 1; j < v && !input; ++j) input = T_[j].lower == "input";
+                if (input) count = v + 1 < n && (T_[v + 1].lower == "units" || T_[v + 1].lower == "unit") ? 1 : 0;
+            }
             if (!count) continue;
             place(size->symbol, InputValue::number(T_[v].value));
             for (std::size_t j = v; j <= v + *count && j < n; ++j) used_[j] = true;
