@@ -4510,6 +4510,13 @@ TEST(ControlAsk, TheOutputReadOnceAStepHasSettledIsItsFinalValue) {
         {"Once it settles, how long did it take? G(s) = 4/(s^2+2s+4)", "SOLVED", "ctrl_settling_time", "Ts", ""},
         {"Eventually, what is the gain margin of L(s) = 10/(s(s+1)(s+5))?", "SOLVED", "ctrl_stability_margins", "gm",
          ""},
+        // Around a closed loop, or for an input that is no step, the
+        // function written does not settle where its step response does.
+        {"With unity feedback around G(s) = 10/(s+2), what does the output read once it settles after a unit step?",
+         "NEEDS_INPUT", "", "", ""},
+        {"G(s) = 10/(s+2) in a unity feedback loop. Apply 2 V and wait. What does the output read?", "OUT_OF_SCOPE", "",
+         "", ""},
+        {"G(s) = 10/(s+2). What is the output once it settles if the input is a unit ramp?", "NEEDS_INPUT", "", "", ""},
         // A gain raised, or an input moved in another sentence, is no step.
         {"G(s) = 4/(s+2). The input is a step; we raise the gain by 2. What is the final value?", "NEEDS_INPUT",
          "ctrl_dc_gain", "final_value", R"({"num":[4.0],"den":[1.0,2.0]})"},

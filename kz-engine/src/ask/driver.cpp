@@ -2971,6 +2971,15 @@ std::vector<Token> read_settled_output_asks(std::vector<Token> tokens) {
     const auto at = [&](std::size_t i) -> std::string_view {
         return i < n ? std::string_view(tokens[i].lower) : std::string_view();
     };
+    // A loop closed around the function written, or an input that is no
+    // step, settles elsewhere than the step response of that function: the
+    // question keeps its words. A plant's name ("flow loop on line 3",
+    // "position loop test") closes no loop.
+    static constexpr std::array<std::string_view, 15> kNoOpenStep = {
+        "feedback", "closed-loop", "closed",   "controller", "setpoint", "set-point", "reference",  "ramp",
+        "impulse",  "sine",        "sinusoid", "sinusoidal", "parabola", "parabolic", "disturbance"};
+    if (std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return among(t.lower, kNoOpenStep); }))
+        return tokens;
     static constexpr std::array<std::string_view, 28> kOtherQuantity = {
         "error",     "errors",  "overshoot", "overshoots", "peak",      "peaks",     "time",
         "times",     "long",    "fast",      "quickly",    "soon",      "gain",      "gains",
