@@ -4476,6 +4476,10 @@ TEST(ControlAsk, TheOutputReadOnceAStepHasSettledIsItsFinalValue) {
          "ctrl_dc_gain", "final_value", "10.0"},
         {"Built a small RC filter: 1/(0.01s + 1). If I feed it a steady 5 V, what voltage do I read once it settles?",
          "ctrl_dc_gain", "final_value", "5.0"},
+        {"A steady 3 V goes into 4/(s^2 + 4s + 4). What does the output read when it levels off?", "ctrl_dc_gain",
+         "final_value", "3.0"},
+        {"Feed a constant 2 V into (s + 2)/(s^2 + 3s + 4). What does the output show once it has come to rest?",
+         "ctrl_dc_gain", "final_value", "1.0"},
         // The function written inside the asking clause.
         {"What does the output of (s + 4)/(s^2 + 3s + 2) read once it settles, for a step of 3?", "ctrl_dc_gain",
          "final_value", "6.0"},

@@ -2905,7 +2905,8 @@ bool settles_to_named_limit(std::span<const Token> tokens, std::size_t k) {
 
 // The words at tokens[k] that say the output is read once the response has
 // settled, or 0: "once it settles", "after it has settled", "when the
-// reading has settled down", "once settled", "after a long time", "in the
+// reading has settled down", "when it levels off", "once it has come to
+// rest", "once settled", "after a long time", "in the
 // end", "in the long run", "eventually", "given enough time", and "(and)
 // wait" with no time after it ("apply 5 V and wait, ..."). A wait of a
 // stated time ("wait 0.3 s") is a time, and a settling to a band ("once it
@@ -2938,6 +2939,11 @@ std::size_t long_run_words(std::span<const Token> tokens, std::size_t k) {
         while (m < subject + 4 && among(at(m), kSubject)) ++m;
         if (m == subject) return 0;
         if (at(m) == "has" || at(m) == "have" || at(m) == "had" || at(m) == "is") ++m;
+        // "when it levels off", "once it has come to rest".
+        if (among(at(m), {"levels", "level", "levelled", "leveled"}) && at(m + 1) == "off")
+            return closes(m + 2) ? m + 2 - k : 0;
+        if (among(at(m), {"comes", "come", "came"}) && at(m + 1) == "to" && at(m + 2) == "rest")
+            return closes(m + 3) ? m + 3 - k : 0;
         if (!among(at(m), kSettled)) return 0;
         ++m;
         if (at(m) == "down" || at(m) == "out") ++m;
