@@ -4514,6 +4514,137 @@ TEST(ControlAsk, TheValueAResponseSettlesToIsItsFinalValue) {
     expect_answers(limits);
 }
 
+// The settled output of a step of a stated size, in everyday words: the
+// size said as an amount put in ("feed it a steady 2 V", "raise the input by
+// 3", "a 10 % step", "hold the input at 4"), the settled output as a level
+// read in the long run ("once it settles", "after a long time",
+// "eventually", "in the end", "and wait") or as how much it changes. The
+// values are scipy's step responses scaled by the step and read at the end.
+TEST(ControlAsk, TheOutputReadOnceAStepHasSettledIsItsFinalValue) {
+    const AnswerCase settled[] = {
+        {"My amplifier stage is 6/(s^2 + 4s + 3). If I apply 5 V and wait, what does the output read after it has "
+         "settled?",
+         "ctrl_dc_gain", "final_value", "10.0"},
+        {"G(s) = (2s + 8)/(s^2 + 5s + 4). We raise the input by 3 and wait. What is the output after a long time?",
+         "ctrl_dc_gain", "final_value", "6.0"},
+        {"A heater modelled as 4/(10s + 1) gets a 10 % step in power. How much does the temperature change after a "
+         "long time?",
+         "ctrl_dc_gain", "final_value", "40.0"},
+        {"The sensor's dynamics are (s + 3)/(s^2 + 4s + 6). A steady 1.5 V goes in; in the end, what does it read?",
+         "ctrl_dc_gain", "final_value", "0.75"},
+        {"Our servo amplifier behaves like 20/(s^2 + 6s + 8). If I put in a constant 0.4 V, what does the output show "
+         "once everything has settled?",
+         "ctrl_dc_gain", "final_value", "1.0"},
+        {"G(s) = (s + 6)/(s^2 + 5s + 3). Hold the input at 4. What value does the output eventually reach?",
+         "ctrl_dc_gain", "final_value", "8.0"},
+        {"A 10 % step goes into 3/(5s + 1). How much does the output change once it settles?", "ctrl_dc_gain",
+         "final_value", "30.0"},
+        // The words for the long run may close the sentence before the
+        // question; the answer's unit may close the question.
+        {"Feed 2 V into 9/(s^2 + 4s + 9) and wait. What voltage does the output give, in volts?", "ctrl_dc_gain",
+         "final_value", "2.0"},
+        {"From pump speed (%) to level (cm) we fitted (0.6s + 1.8)/(s^2 + 2.2s + 0.9). If we open the valve by 5 % "
+         "and wait, how much does the level change in cm?",
+         "ctrl_dc_gain", "final_value", "10.0"},
+        {"Built a small RC filter: 1/(0.01s + 1). If I feed it a steady 5 V, what voltage do I read once it settles?",
+         "ctrl_dc_gain", "final_value", "5.0"},
+        {"A steady 3 V goes into 4/(s^2 + 4s + 4). What does the output read when it levels off?", "ctrl_dc_gain",
+         "final_value", "3.0"},
+        {"Feed a constant 2 V into (s + 2)/(s^2 + 3s + 4). What does the output show once it has come to rest?",
+         "ctrl_dc_gain", "final_value", "1.0"},
+        // The function written inside the asking clause.
+        {"What does the output of (s + 4)/(s^2 + 3s + 2) read once it settles, for a step of 3?", "ctrl_dc_gain",
+         "final_value", "6.0"},
+        {"What will the output of G(s) = 2/(s + 4) read once it has settled, if we apply 3 V?", "ctrl_dc_gain",
+         "final_value", "1.5"},
+        // The input moved by a bare amount is moved in its own units.
+        {"If the input to 5/(s + 5) is raised by 2 units, how much does the output rise eventually?", "ctrl_dc_gain",
+         "final_value", "2.0"},
+        {"The input to 6/(s^2 + 5s + 6) is raised by 3. What is the final value of the response?", "ctrl_dc_gain",
+         "final_value", "3.0"},
+        {"The plant is (3s + 9)/(s^2 + 4s + 3). Hold the input at 2 and wait. Where does the output end up?",
+         "ctrl_dc_gain", "final_value", "6.0"},
+        // Sampled systems.
+        {"H(z) = 0.4/(z - 0.6). If I apply 3 V and wait, what does the output read eventually?",
+         "ctrl_discrete_dc_gain", "final_value", "3.0"},
+        {"G(z) = (0.5z + 0.1)/(z^2 - 0.9z + 0.2). Raise the input by 2; where does the output end up?",
+         "ctrl_discrete_dc_gain", "final_value", "4.0"},
+    };
+    expect_answers(settled);
+    // Without the system the size of the step is all there is; a wait of a
+    // stated time, an error, a level measured at the output and words of
+    // everyday life ask no final value.
+    const Answered others[] = {
+        {"What does the output of my plant read once it settles after a step of 5 V?", "NEEDS_INPUT", "ctrl_dc_gain",
+         "final_value", R"({"A":5.0})"},
+        {"Apply 5 V to 10/(s + 2) and wait 0.3 s. What does the output read?", "OUT_OF_SCOPE", "", "", ""},
+        {"G(s) = 5/(s^2 + 2s + 5). Once it settles, what is the steady-state error to a unit ramp?", "INVALID_INPUT",
+         "ctrl_error_constants", "ess", ""},
+        {"A steady 2 V output was measured after a step of 1 V into the plant. What is its DC gain?", "NEEDS_INPUT",
+         "ctrl_identify_second_order", "", R"({"y_final":2.0,"A":1.0})"},
+        // Another quantity asked in the long run keeps its words.
+        {"Once it settles, how long did it take? G(s) = 4/(s^2+2s+4)", "SOLVED", "ctrl_settling_time", "Ts", ""},
+        {"Eventually, what is the gain margin of L(s) = 10/(s(s+1)(s+5))?", "SOLVED", "ctrl_stability_margins", "gm",
+         ""},
+        // Around a closed loop, or for an input that is no step, the
+        // function written does not settle where its step response does.
+        {"With unity feedback around G(s) = 10/(s+2), what does the output read once it settles after a unit step?",
+         "NEEDS_INPUT", "", "", ""},
+        {"G(s) = 10/(s+2) in a unity feedback loop. Apply 2 V and wait. What does the output read?", "OUT_OF_SCOPE", "",
+         "", ""},
+        {"G(s) = 10/(s+2). What is the output once it settles if the input is a unit ramp?", "NEEDS_INPUT", "", "", ""},
+        // A gain raised, or an input moved in another sentence, is no step.
+        {"G(s) = 4/(s+2). The input is a step; we raise the gain by 2. What is the final value?", "NEEDS_INPUT",
+         "ctrl_dc_gain", "final_value", R"({"num":[4.0],"den":[1.0,2.0]})"},
+        {"I have a steady job; once the bill is settled, what is left of my pay?", "OUT_OF_SCOPE", "", "", ""},
+        {"We settle the bill eventually. What does the restaurant charge?", "OUT_OF_SCOPE", "", "", ""},
+    };
+    expect_answers(others);
+}
+
+// An output written at a stated time among the values ("output at t =
+// 0.2 s") is what is asked, also beside words of the final value; the
+// values are K (1 - e^(-t/tau)) as scipy's step response gives them.
+TEST(ControlAsk, AnOutputAtAStatedTimeLeadsOverTheFinalValue) {
+    const AnswerCase cases[] = {
+        {"steady-state value and time constant: first order K = 5, tau = 0.1 s, output at t = 0.2 s",
+         "ctrl_first_order_step", "y", "4.32332358382"},
+        {"final value and time constant: first-order lag with K = 2, tau = 3 s, output at t = 1.5 s",
+         "ctrl_first_order_step", "y", "0.786938680575"},
+        {"first order K = 4, tau = 2 s: output at t = 1 s and the steady-state value", "ctrl_first_order_step", "y",
+         "1.57387736115"},
+        {"first order K = 3, tau = 2: output at t = 4", "ctrl_first_order_step", "y", "2.59399415029"},
+    };
+    expect_answers(cases);
+    // Without a time the final value is asked, and this capability cannot
+    // give it without one.
+    const Answered untimed[] = {
+        {"first order K = 5, tau = 0.1 s: what is the steady-state value?", "NEEDS_INPUT", "ctrl_first_order_step", "",
+         R"({"K":5.0,"tau":0.1})"},
+    };
+    expect_answers(untimed);
+}
+
+// A step response asked of a written transfer function at a time the
+// question never states lacks that time whichever capability reads it; the
+// one that takes the function as written asks for it, not the standard
+// second-order one that reads its wn and zeta out of it.
+TEST(ControlAsk, AStepResponseAtAnUnstatedTimeAsksTheTimeOfTheFunctionWritten) {
+    const Answered cases[] = {
+        {"For a report I need the unit-step response y(t) of 16/(s^2 + 5s + 16) at the time the reading was taken. "
+         "What value is it?",
+         "NEEDS_INPUT", "ctrl_step_response", "", R"({"num":[16.0],"den":[1.0,5.0,16.0],"A":1.0})"},
+        {"I need y(t) of the step response of 9/(s^2 + 3s + 9) at the instant we logged it.", "NEEDS_INPUT",
+         "ctrl_step_response", "y", R"({"num":[9.0],"den":[1.0,3.0,9.0]})"},
+        {"Unit step into 25/(s^2 + 6s + 25): what is the output at the time of the photo?", "NEEDS_INPUT",
+         "ctrl_step_response", "y", ""},
+        // With its time stated it is answered.
+        {"What is the unit-step response of 4/(s^2 + 2s + 4) at t = 1 s?", "SOLVED", "ctrl_step_response", "y",
+         R"({"num":[4.0],"den":[1.0,2.0,4.0],"t":1.0,"A":1.0})"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AllRootsInTheLeftHalfPlaneAsksTheVerdictOfStability) {
     // All poles on the left, with or without a verb, is the verdict of the
     // polynomial's stability, never a PID loop still lacking its plant.

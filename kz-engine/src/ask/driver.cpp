@@ -2903,6 +2903,263 @@ bool settles_to_named_limit(std::span<const Token> tokens, std::size_t k) {
     return settling::what_names_other_noun(tokens, k) == true;
 }
 
+// The words at tokens[k] that say the output is read once the response has
+// settled, or 0: "once it settles", "after it has settled", "when the
+// reading has settled down", "when it levels off", "once it has come to
+// rest", "once settled", "after a long time", "in the
+// end", "in the long run", "eventually", "given enough time", and "(and)
+// wait" with no time after it ("apply 5 V and wait, ..."). A wait of a
+// stated time ("wait 0.3 s") is a time, and a settling to a band ("once it
+// settles within 2 %") a settling time: no settled value.
+std::size_t long_run_words(std::span<const Token> tokens, std::size_t k) {
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < tokens.size() ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    // The clause ends there: "once it settles, ...", "... after it has
+    // settled?", "once it settles after a step of 5 V".
+    const auto closes = [&](std::size_t i) {
+        return i >= tokens.size() || is_sentence_end(tokens[i]) ||
+               among(at(i), {",", "after", "for", "and", "if", "following"});
+    };
+    static constexpr std::array<std::string_view, 12> kSubject = {"it",         "the",      "its",    "output",
+                                                                  "reading",    "response", "system", "signal",
+                                                                  "everything", "things",   "this",   "that"};
+    static constexpr std::array<std::string_view, 8> kSettled = {
+        "settles", "settled", "settle", "steadies", "stabilises", "stabilizes", "stabilised", "stabilized"};
+    std::size_t m = k;
+    if (among(at(m), {"once", "after", "when", "until", "till"})) {
+        ++m;
+        if (at(m) == "settled" || at(m) == "settling") return closes(m + 1) ? m + 1 - k : 0;
+        if (at(k) == "after" && at(m) == "a" && (at(m + 1) == "long" || (at(m + 1) == "very" && at(m + 2) == "long"))) {
+            m += at(m + 1) == "very" ? 3 : 2;
+            if (at(m) != "time" && at(m) != "while") return 0;
+            return closes(m + 1) ? m + 1 - k : 0;
+        }
+        const std::size_t subject = m;
+        while (m < subject + 4 && among(at(m), kSubject)) ++m;
+        if (m == subject) return 0;
+        if (at(m) == "has" || at(m) == "have" || at(m) == "had" || at(m) == "is") ++m;
+        // "when it levels off", "once it has come to rest".
+        if (among(at(m), {"levels", "level", "levelled", "leveled"}) && at(m + 1) == "off")
+            return closes(m + 2) ? m + 2 - k : 0;
+        if (among(at(m), {"comes", "come", "came"}) && at(m + 1) == "to" && at(m + 2) == "rest")
+            return closes(m + 3) ? m + 3 - k : 0;
+        if (!among(at(m), kSettled)) return 0;
+        ++m;
+        if (at(m) == "down" || at(m) == "out") ++m;
+        return closes(m) ? m - k : 0;
+    }
+    if (at(m) == "in" && at(m + 1) == "the" && (at(m + 2) == "end" || (at(m + 2) == "long" && at(m + 3) == "run")))
+        return at(m + 2) == "end" ? 3 : 4;
+    if (at(m) == "eventually" || at(m) == "ultimately") return 1;
+    if (at(m) == "given" && at(m + 1) == "enough" && at(m + 2) == "time") return closes(m + 3) ? 3 : 0;
+    if (at(m) == "wait" || at(m) == "waiting") {
+        if (closes(m + 1)) return 1;
+        if (at(m + 1) == "long" && at(m + 2) == "enough") return closes(m + 3) ? 3 : 0;
+        if (at(m + 1) == "a" && (at(m + 2) == "while" || at(m + 2) == "bit")) return closes(m + 3) ? 3 : 0;
+    }
+    return 0;
+}
+
+// "If I feed it a steady 2 V, what voltage do I read once it settles?",
+// "open the valve by 7 % and wait: how much does the flow change?", "in the
+// end, what does it read?", "Apply 5 V and wait. What does it show?": a
+// question of a level, or of how much it changes, said with words for the
+// long run (in its sentence or closing the one before) asks the final
+// value. So does "what does <the output> settle to" of a level. The asking
+// clause, when it is words alone (and the answer's unit after "in"), is
+// read as "what is the final value"; with a value or a formula in it only
+// the words for the long run are. A sentence that states a time, or speaks
+// of an error, a peak, a time, a gain or stability, asks something else and
+// keeps its words.
+std::vector<Token> read_settled_output_asks(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    // A loop closed around the function written, or an input that is no
+    // step, settles elsewhere than the step response of that function: the
+    // question keeps its words. A plant's name ("flow loop on line 3",
+    // "position loop test") closes no loop.
+    static constexpr std::array<std::string_view, 15> kNoOpenStep = {
+        "feedback", "closed-loop", "closed",   "controller", "setpoint", "set-point", "reference",  "ramp",
+        "impulse",  "sine",        "sinusoid", "sinusoidal", "parabola", "parabolic", "disturbance"};
+    if (std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return among(t.lower, kNoOpenStep); }))
+        return tokens;
+    static constexpr std::array<std::string_view, 28> kOtherQuantity = {
+        "error",     "errors",  "overshoot", "overshoots", "peak",      "peaks",     "time",
+        "times",     "long",    "fast",      "quickly",    "soon",      "gain",      "gains",
+        "phase",     "pole",    "poles",     "stable",     "unstable",  "stability", "margin",
+        "bandwidth", "initial", "slope",     "rate",       "frequency", "damping",   "oscillate"};
+    static constexpr std::array<std::string_view, 11> kTimeUnits = {"s",   "ms",   "sec", "secs",  "second", "seconds",
+                                                                    "min", "mins", "h",   "hours", "later"};
+    static constexpr std::array<std::string_view, 14> kLevelVerbs = {"read",    "reads",   "show",     "shows", "reach",
+                                                                     "reaches", "display", "indicate", "give",  "get",
+                                                                     "see",     "measure", "be",       "become"};
+    static constexpr std::array<std::string_view, 14> kChangeVerbs = {
+        "change", "changes", "rise",  "rises", "increase", "increases", "grow",
+        "move",   "moves",   "climb", "drop",  "fall",     "shift",     "go"};
+    static constexpr std::array<std::string_view, 7> kAuxiliaries = {"does",  "do",     "did", "will",
+                                                                     "would", "should", "can"};
+    const auto operation = [&](std::size_t i) {
+        return i < n && tokens[i].kind == TokenKind::symbol && tokens[i].text.size() == 1 &&
+               std::string_view("+-*/^()").find(tokens[i].text[0]) != std::string_view::npos;
+    };
+    std::vector<Token> out;
+    out.reserve(n + 4);
+    bool carried = false;  // the sentence before closed with words for the long run and asked nothing
+    std::size_t b = 0;
+    while (b < n) {
+        std::size_t e = b;
+        while (e < n && !is_sentence_end(tokens[e])) ++e;
+        const std::size_t next = e < n ? e + 1 : e;
+        std::vector<bool> drop(e - b, false);
+        // Long-run words that are a clause of their own ("once it settles",
+        // "and wait", "settle to") close the asking clause; an adverb
+        // ("eventually", "in the end") may stand inside it.
+        std::vector<bool> closing(e - b, false);
+        bool marker = false, said_what = false;
+        for (std::size_t k = b; k < e; ++k) {
+            said_what = said_what || at(k) == "what";
+            std::size_t len = long_run_words(tokens, k);
+            // "what does the output of my plant settle to ...": the verb
+            // says it of a level.
+            if (!len && said_what && (at(k) == "settle" || at(k) == "settles") &&
+                (at(k + 1) == "to" || at(k + 1) == "at") && k + 2 < n && tokens[k + 2].kind != TokenKind::number &&
+                !among(at(k + 2), {"within", "-", "+", "±"}))
+                len = 2;
+            if (!len) continue;
+            const bool clause = !among(at(k), {"eventually", "ultimately", "in"});
+            for (std::size_t j = k; j < k + len && j < e; ++j) {
+                drop[j - b] = true;
+                closing[j - b] = clause;
+            }
+            // "and wait," goes with its "and".
+            if ((at(k) == "wait" || at(k) == "waiting") && k > b && at(k - 1) == "and") drop[k - 1 - b] = true;
+            marker = true;
+            k += len - 1;
+        }
+        const bool long_run = marker || carried;
+        // A stated time or another quantity outside the long-run words (a
+        // rise time says "time"; "how much does it rise" asks the level).
+        bool other = false;
+        for (std::size_t k = b; long_run && k < e && !other; ++k) {
+            if (drop[k - b]) continue;
+            const Token& t = tokens[k];
+            other = among(t.lower, kOtherQuantity) ||
+                    (t.kind == TokenKind::number && k + 1 < e && among(at(k + 1), kTimeUnits) && !operation(k + 2)) ||
+                    (t.lower == "t" && k + 1 < e && (tokens[k + 1].text == "=" || tokens[k + 1].text == "("));
+        }
+        // The asking clause: "what ... <verb of a level>", "what is the
+        // <noun>", "how much does <subject> <verb of a change>".
+        std::size_t ask = e;
+        for (std::size_t k = b; long_run && !other && k < e && ask == e; ++k) {
+            if (drop[k - b]) continue;
+            if (at(k) == "what" || at(k) == "what's" || at(k) == "whats") {
+                bool level = at(k) != "what" || at(k + 1) == "is" || at(k + 1) == "will";
+                for (std::size_t j = k + 1; j < e && !level; ++j)
+                    level = among(at(j), kLevelVerbs) || (drop[j - b] && (at(j) == "settle" || at(j) == "settles"));
+                if (level) ask = k;
+            } else if (at(k) == "how" && at(k + 1) == "much" && among(at(k + 2), kAuxiliaries)) {
+                bool change = false;
+                for (std::size_t j = k + 3; j < e && j < k + 9 && !drop[j - b] && !change; ++j)
+                    change = among(at(j), kChangeVerbs);
+                if (change) ask = k;
+            }
+        }
+        carried = marker && ask == e && !other;
+        if (ask == e) {
+            out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(b),
+                       tokens.begin() + static_cast<std::ptrdiff_t>(next));
+            b = next;
+            continue;
+        }
+        // The clause's words run from the asking word, over the long-run
+        // words, to a mark or the sentence's end; a closing "in <unit>"
+        // ("in m3/h", ", in volts") says the answer's unit.
+        // The words from `from` over long-run words: where they end, and
+        // whether a long-run clause closed them.
+        const auto run_words = [&](std::size_t from) -> std::pair<std::size_t, bool> {
+            std::size_t j = from;
+            while (j < e) {
+                if (drop[j - b]) {
+                    const bool closes = closing[j - b];
+                    while (j < e && drop[j - b]) ++j;
+                    if (closes) return {j, true};
+                } else if (tokens[j].kind == TokenKind::word && at(j) != "in") {
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            return {j, false};
+        };
+        const auto unit_tail = [&](std::size_t from) {
+            if (at(from) != "in" || e - from > 5 || e - from < 2) return false;
+            for (std::size_t j = from + 1; j < e; ++j)
+                if (tokens[j].kind == TokenKind::number || tokens[j].kind == TokenKind::list) return false;
+            return true;
+        };
+        // Where the read clause ends; past the end of the asking words when
+        // the answer's unit closes the sentence.
+        const auto clause_tail = [&](std::size_t end, bool closed) -> std::optional<std::size_t> {
+            if (closed || end == e) return end;
+            if (tokens[end].text == ",") return unit_tail(end + 1) ? e : end;
+            if (unit_tail(end)) return e;
+            return std::nullopt;
+        };
+        const auto [words_end, closed] = run_words(ask);
+        std::optional<std::size_t> tail = clause_tail(words_end, closed);
+        // "what does the output of (s + 4)/(s^2 + 3s + 2) read once it
+        // settles": the final value of the function written.
+        std::size_t formula_end = words_end;
+        // "the output of G(s) = 2/(s + 4)": the function's letter opens it.
+        const bool of_function = words_end > ask + 1 && function_letter(tokens[words_end - 1]) &&
+                                 at(words_end - 2) == "of" && at(words_end) == "(";
+        if (!tail && words_end > ask && (at(words_end - 1) == "of" || of_function)) {
+            bool ratio = false;
+            while (formula_end < e && tokens[formula_end].text != "," &&
+                   !(tokens[formula_end].kind == TokenKind::word && char_count(tokens[formula_end].text) >= 2)) {
+                ratio = ratio || tokens[formula_end].text == "/";
+                ++formula_end;
+            }
+            const auto [verb_end, verb_closed] = run_words(formula_end);
+            if (ratio && verb_end > formula_end) tail = clause_tail(verb_end, verb_closed);
+            if (!ratio) tail.reset();
+        }
+        const bool words_alone = tail.has_value();
+        for (std::size_t k = b; k < next; ++k) {
+            if (k == ask && words_alone) {
+                if (formula_end > words_end) {
+                    // The subject after the auxiliary says what of the
+                    // function settles: "what value does the step response
+                    // of 5/(s+2) settle to" asks the step response's.
+                    std::size_t subject = ask + 1;
+                    while (subject < words_end && !among(at(subject), kAuxiliaries)) ++subject;
+                    subject = subject < words_end ? subject + 1 : words_end;
+                    append_words(out, "what is the final value of", tokens[k].space_before);
+                    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(subject),
+                               tokens.begin() + static_cast<std::ptrdiff_t>(formula_end));
+                } else {
+                    append_words(out, "what is the final value", tokens[k].space_before);
+                }
+                k = *tail - 1;
+                continue;
+            }
+            if (k < e && drop[k - b]) {
+                // Without a clause to read, the long-run words themselves
+                // say the final value.
+                if (!words_alone && (k == b || !drop[k - 1 - b]))
+                    append_words(out, "final value", tokens[k].space_before);
+                continue;
+            }
+            out.push_back(tokens[k]);
+        }
+        b = next;
+    }
+    return out;
+}
+
 // Where a response ends up, said in everyday words, is its final value: "the
 // steady-state output", "the steady state value of y(t)", "where does y(t)
 // end up"; "the steady-state gain" is the DC gain. The steady-state error
@@ -5265,10 +5522,11 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_connection_words(read_shown_verdict_words(read_overshoot_amount_words(
-        read_settling_speed_words(read_settling_band_words(read_times_around_point(read_marginal_stability_clause(
-            read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(read_function_notation(
-                read_norm_notation(read_step_index_words(expand_abbreviations(index, given))))))))))))));
+    const std::vector<Token> expanded = read_connection_words(
+        read_shown_verdict_words(read_overshoot_amount_words(read_settling_speed_words(read_settling_band_words(
+            read_times_around_point(read_marginal_stability_clause(read_left_half_plane_verdict(
+                read_final_value_words(read_settled_output_asks(read_gain_at_frequency(read_function_notation(
+                    read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
@@ -5728,6 +5986,19 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                 return r.clean() && r.soft_doubts.empty() && r.score >= kNamedResultShare * reference->score;
             });
             if (direct != readings.end()) std::rotate(reference, direct, direct + 1);
+        }
+        // So does one still lacking inputs ("the unit-step response y(t) of
+        // 12/(s^2 + 7s + 12) at the time the reading was taken" lacks the
+        // time either way): the reading that lacks the same inputs and takes
+        // the function as written leads.
+        if (reference == readings.end() && !readings.empty() && converted(readings.front()) &&
+            !readings.front().needs.empty() && readings.front().doubts.empty() && readings.front().unread == 0) {
+            const Reading& top = readings.front();
+            const auto direct = std::find_if(readings.begin() + 1, readings.end(), [&](const Reading& r) {
+                return r.needs == top.needs && r.doubts.empty() && r.unread == 0 && !converted(r) &&
+                       r.soft_doubts.size() < top.soft_doubts.size() && r.score >= kNamedResultShare * top.score;
+            });
+            if (direct != readings.end()) std::rotate(readings.begin(), direct, direct + 1);
         }
     }
 

@@ -486,6 +486,7 @@ private:
     void peak_not_its_time();
     bool asks_when() const;
     std::optional<std::string> lag_amount_output() const;
+    std::optional<std::string> output_at_stated_time() const;
     std::optional<std::string> right_half_plane_count() const;
     std::optional<std::string> word_of_other_result();
     std::optional<std::string> number_for_yes_or_no() const;

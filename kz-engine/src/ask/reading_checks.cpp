@@ -542,6 +542,10 @@ void CapabilityReader::asked_output() {
         }
         if (gains && !other_gain) reading_.target = "Kp";
     }
+    // "output at t = 1 s and the steady-state value": a value at a stated
+    // time leads, never the final value.
+    if (const OutputSpec* out = target_output(); out && lower_case(out->meaning).starts_with("final value"))
+        if (auto at_time = output_at_stated_time()) reading_.target = std::move(at_time);
     // "solve A^T P A - P + Q = 0" asks for the P of its own equation.
     if (!reading_.target) reading_.target = equation_target_;
     if (!reading_.target) reading_.target = right_half_plane_count();
@@ -549,6 +553,7 @@ void CapabilityReader::asked_output() {
     if (!reading_.target) reading_.target = part_of_named();
     if (!reading_.target) reading_.target = closing_unit_output();
     if (!reading_.target) reading_.target = lag_amount_output();
+    if (!reading_.target) reading_.target = output_at_stated_time();
     if (!reading_.target) {
         // The primary result answers a question that names no result;
         // one that names other results of this capability and asks none
@@ -845,6 +850,29 @@ std::optional<std::string> CapabilityReader::lag_amount_output() const {
     const OutputSpec* found = nullptr;
     for (const OutputSpec& out : proc_.outputs)
         if (lower_case(out.symbol).ends_with("_deg") && lower_case(out.meaning).find("phase") != std::string::npos) {
+            if (found) return std::nullopt;
+            found = &out;
+        }
+    if (!found) return std::nullopt;
+    return found->symbol;
+}
+
+// "K = 5, tau = 0.1 s, output at t = 0.2 s": the output written at a
+// stated time, among the values, is what is asked: the one result whose
+// meaning is the output at time t, with t placed. Other words of the
+// question ("steady-state value and time constant") never make it the final
+// value instead. "Step response at t = 0.5 s" names the capability, no
+// result.
+std::optional<std::string> CapabilityReader::output_at_stated_time() const {
+    if (!placed_.contains(std::string_view("t"))) return std::nullopt;
+    bool written = false;
+    for (std::size_t k = 0; k + 4 < T_.size() && !written; ++k)
+        written = T_[k].lower == "output" && T_[k + 1].lower == "at" && T_[k + 2].lower == "t" &&
+                  T_[k + 3].text == "=" && T_[k + 4].kind == TokenKind::number;
+    if (!written) return std::nullopt;
+    const OutputSpec* found = nullptr;
+    for (const OutputSpec& out : proc_.outputs)
+        if (lower_case(out.meaning) == "output at time t") {
             if (found) return std::nullopt;
             found = &out;
         }

@@ -1699,14 +1699,38 @@ void CapabilityReader::measured_response() {
             }
             return n;
         };
+        const bool loop_question = std::any_of(T_.begin(), T_.end(), [](const Token& t) {
+            return among(t.lower, {"feedback", "closed-loop", "closed", "controller"});
+        });
         for (std::size_t k = 0; k + 2 < n; ++k) {
             std::size_t v = n;
             if (T_[k].lower == "step" && T_[k + 1].lower == "of") v = k + 2;
             if (v == n) v = moves_by(k);
             // "we applied 2 V and the spool settled at 10 mm", "applying a
-            // 5 % input": the amount put in, in the signal's unit.
-            if (v == n && (T_[k].lower == "applied" || T_[k].lower == "applying" || T_[k].lower == "apply"))
-                v = T_[k + 1].lower == "a" || T_[k + 1].lower == "an" ? k + 2 : k + 1;
+            // 5 % input", "if I feed it a steady 2 V", "put in a constant
+            // 3 V": the amount put in, in the signal's unit.
+            static constexpr std::string_view kPutIn[] = {"applied", "applying", "apply",   "feed",   "feeding",
+                                                          "fed",     "put",      "putting", "inject", "injected"};
+            // Into a closed loop the amount goes to the loop, not to the
+            // function written.
+            if (v == n && among(T_[k].lower, kPutIn) && !loop_question) {
+                v = k + 1;
+                if (v < n && (T_[v].lower == "it" || T_[v].lower == "in" || T_[v].lower == "into")) ++v;
+                if (v < n && (T_[v].lower == "a" || T_[v].lower == "an")) ++v;
+                if (v < n && (T_[v].lower == "steady" || T_[v].lower == "constant")) ++v;
+            }
+            // "a steady 1.5 V goes in", "a constant 2 V input": a level
+            // held at the input, not one the output settles at.
+            if (v == n && !loop_question && (T_[k].lower == "steady" || T_[k].lower == "constant") && k > 0 &&
+                (T_[k - 1].lower == "a" || T_[k - 1].lower == "an")) {
+                if (const std::optional<std::size_t> count = size_unit(k + 1); count && k + *count + 2 < n) {
+                    const std::string_view after = T_[k + *count + 2].lower;
+                    const std::string_view then = k + *count + 3 < n ? std::string_view(T_[k + *count + 3].lower) : "";
+                    if (after == "input" || ((after == "goes" || after == "go" || after == "is") &&
+                                             (then == "in" || then == "into" || then == "applied" || then == "fed")))
+                        v = k + 1;
+                }
+            }
             if (v == n) {
                 const std::optional<std::size_t> count = size_unit(k);
                 if (count && k + *count + 1 < n &&
@@ -1714,7 +1738,18 @@ void CapabilityReader::measured_response() {
                     v = k;
             }
             if (v == n) continue;
-            const std::optional<std::size_t> count = size_unit(v);
+            std::optional<std::size_t> count = size_unit(v);
+            // "the input to 5/(s + 5) is raised by 2 units", "raise the
+            // input by 3": the input moved by a bare amount is moved in its
+            // own units.
+            if (!count && !loop_question && v < n && v > k && T_[v - 1].lower == "by" && value_at(v) &&
+                std::isfinite(T_[v].value) && !stated_unit_after(T_, v)) {
+                bool input = false;
+                for (std::size_t j = k; j-- > 0 && j + 30 > k && !is_sentence_end(T_[j]) && !input;)
+                    input = T_[j].lower == "input";
+                for (std::size_t j = k + 1; j < v && !input; ++j) input = T_[j].lower == "input";
+                if (input) count = v + 1 < n && (T_[v + 1].lower == "units" || T_[v + 1].lower == "unit") ? 1 : 0;
+            }
             if (!count) continue;
             place(size->symbol, InputValue::number(T_[v].value));
             for (std::size_t j = v; j <= v + *count && j < n; ++j) used_[j] = true;
