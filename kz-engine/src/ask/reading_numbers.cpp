@@ -1363,7 +1363,8 @@ bool CapabilityReader::levels_apart() {
         "step",      "amplitude",  "input",     "size",        "level",       "setpoint", "disturbance",
         "magnitude", "initial",    "output",    "response",    "value",       "error",    "signal",
         "effort",    "change",     "reference", "measurement", "offset",      "bias",     "noise",
-        "variance",  "covariance", "estimate",  "state",       "temperature", "voltage",  "current"};
+        "variance",  "covariance", "estimate",  "state",       "temperature", "voltage",  "current",
+        "final"};
     const auto level = [&](const std::string& meaning) {
         const std::vector<std::string>& words = words_of(meaning);
         return std::any_of(words.begin(), words.end(), [](const std::string& w) { return among(w, kLevels); });
