@@ -3395,6 +3395,12 @@ TEST(ControlAsk, AUnityFeedbackLoopGivesItsCharacteristicPolynomial) {
          R"({"zeta":0.6,"wn":5.0})"},
         {"settling time of the unity feedback loop around 16/(s(s+4))", "SOLVED", "ctrl_settling_time", "Ts",
          R"({"zeta":0.5,"wn":4.0})"},
+        // The step response and final value of the loop are the closed
+        // loop's, N/(D + N): 10/(s + 12) settles at 10/12.
+        {"With unity feedback around G(s) = 10/(s+2), what is the final value of the step response?", "SOLVED",
+         "ctrl_dc_gain", "final_value", R"({"num":[10.0],"den":[1.0,12.0]})"},
+        {"step response of 10/(s(s+2)) with unity feedback at t = 1 s", "SOLVED", "ctrl_step_response", "y",
+         R"({"num":[10.0],"den":[1.0,2.0,10.0],"t":1.0})"},
         // Without the loop said, the open loop is no standard form.
         {"overshoot of 16/(s(s+4))", "NEEDS_INPUT", "ctrl_percent_overshoot", "PO", "{}"},
         // Capabilities of the open loop keep it.

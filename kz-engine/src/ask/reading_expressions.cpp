@@ -893,6 +893,33 @@ void CapabilityReader::expressions() {
                 continue;
             }
         }
+        // The step response of a loop closed with unity feedback ("with
+        // unity feedback around 10/(s+2), the final value of the step
+        // response") is that of the closed loop N/(D + N), never of the
+        // open loop written.
+        if (e.unity_loop && !pairs.empty() && e.value.quotient) {
+            const std::string name = lower_case(proc_.name);
+            const bool response =
+                (name.find("step response") != std::string::npos || name.find("final value") != std::string::npos) &&
+                name.find("theorem") == std::string::npos;
+            const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) {
+                return free(p.first) && free(p.second) && variable_fits(*p.first, e);
+            });
+            if (response && pair != pairs.end()) {
+                expression_placed_[k] = true;
+                const std::optional<std::vector<double>> numerator = gained_numerator(e);
+                if (!numerator) {
+                    ++reading_.unread;
+                    continue;
+                }
+                place(pair->first->symbol, InputValue::json(coefficient_list(*numerator)));
+                place(pair->second->symbol,
+                      InputValue::json(coefficient_list(characteristic(e.value.denominator, *numerator))));
+                soft_doubt("the closed loop of the unity-feedback loop is read");
+                reading_.unity_loop = true;
+                continue;
+            }
+        }
         // A controller beside its plant ("C(s) = 3 + 2/s on plant
         // 1/(s+1)", "PID controller 10 + 5/s + s"): its gains, so that the
         // plant's pair stays for the plant.
