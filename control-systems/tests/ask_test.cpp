@@ -3242,6 +3242,67 @@ TEST(ControlAsk, ASystemDescribedByItsPolesZerosAndGain) {
     }
 }
 
+// Roots said with how many of them there are: "two others" and "two more"
+// after a pole are poles too, "three poles, all at -1", "both at", "a
+// triple pole" and "repeated poles" (two when no count says otherwise) are
+// one root several times. Roots said "all at" one place with no count, a
+// count of poles with no places, and a repeated complex pole (a repeated
+// pair, which no count here says) are not read. K_max from Routh and the
+// H2 norms from the Lyapunov equation, computed apart.
+TEST(ControlAsk, RootsSaidWithTheirMultiplicity) {
+    const Answered cases[] = {
+        {"Open-loop plant with a pole at the origin and two others at -2 and -5. For what K is the unity feedback "
+         "loop stable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,7.0,10.0,0.0]})"},
+        {"The loop has a pole at s = 0 and two others at s = -1 and s = -3. What is the largest K before the closed "
+         "loop goes unstable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,4.0,3.0,0.0]})"},
+        {"The plant has a pole at the origin and two more at -1 and -4. Where do the root-locus asymptotes cross "
+         "the real axis?",
+         "SOLVED", "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,5.0,4.0,0.0]})"},
+        {"Poles at 0 and -2 and two more at -4 ± 2j. For what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,10.0,36.0,40.0,0.0]})"},
+        // The count before the second zero is of the zeros, not the poles.
+        {"A zero at -1 and one more at -3, poles at 0, -2, -4, -6: where do the root-locus asymptotes cross the "
+         "real axis?",
+         "SOLVED", "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0,4.0,3.0],"den":[1.0,12.0,44.0,48.0,0.0]})"},
+        {"The closed loop has a pole at -1 and two others at -2 and -3. Is it stable?", "SOLVED", "ctrl_pole_stability",
+         "", R"({"den":[1.0,6.0,11.0,6.0]})"},
+        {"G(s) has three poles, all at -1. For what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,3.0,3.0,1.0]})"},
+        {"Two zeros, both at -1, and three poles, all at -4: where do the root-locus asymptotes cross the real "
+         "axis?",
+         "SOLVED", "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0,2.0,1.0],"den":[1.0,12.0,48.0,64.0]})"},
+        {"Two poles, both at -4, and a gain of 16: what is the H2 norm?", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[16.0],"den":[1.0,8.0,16.0]})"},
+        {"A triple pole at -2 and no zeros: for what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,6.0,12.0,8.0]})"},
+        {"The plant has repeated poles at -3 and gain 9. What is its H2 norm?", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[9.0],"den":[1.0,6.0,9.0]})"},
+        {"Three repeated poles at -1, no zeros: for what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,3.0,3.0,1.0]})"},
+        {"The poles are all at -1. What is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        {"A plant with three poles and a gain of 10: for what K is the unity feedback loop stable?", "NEEDS_INPUT", "",
+         "", ""},
+        {"Repeated poles at -1 ± 2j and a gain of 5: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    const AnswerCase values[] = {
+        {"Open-loop plant with a pole at the origin and two others at -2 and -5. For what K is the unity feedback "
+         "loop stable?",
+         "ctrl_stable_gain_range", "K_max", "70.0"},
+        {"G(s) has three poles, all at -1. For what K is the unity feedback loop stable?", "ctrl_stable_gain_range",
+         "K_max", "8.0"},
+        {"A triple pole at -2 and no zeros: for what K is the unity feedback loop stable?", "ctrl_stable_gain_range",
+         "K_max", "64.0"},
+        {"Two poles, both at -4, and a gain of 16: what is the H2 norm?", "ctrl_h2_norm", "h2", "1.0"},
+        {"Two zeros, both at -1, and three poles, all at -4: where do the root-locus asymptotes cross the real "
+         "axis?",
+         "ctrl_locus_asymptotes", "centroid", "-10.0"},
+    };
+    expect_answers(values);
+}
+
 // Where the root-locus asymptotes cross, intersect or meet the real axis
 // asks their real-axis intercept, also as "the point where ..." or "at what
 // point do ..."; poles that "sit at" a list are the open loop's. The point

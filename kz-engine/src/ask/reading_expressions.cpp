@@ -1085,7 +1085,22 @@ std::vector<double> monic_from_roots(const std::vector<std::complex<double>>& ro
 std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::size_t k) const {
     RootGroup g;
     g.pole = root_word(T_[k], "pole");
-    if (!g.pole && !root_word(T_[k], "zero")) return std::nullopt;
+    if (!g.pole && !root_word(T_[k], "zero")) {
+        // "a pole at the origin and two others at -2 and -5", "a zero at
+        // -1 and one more at -3": the word stands for the roots named last
+        // in its sentence, when those are read as a group themselves.
+        const std::string_view w = T_[k].lower;
+        if ((w != "others" && w != "more") || k + 1 >= T_.size() || T_[k + 1].lower != "at") return std::nullopt;
+        bool named = false;
+        for (std::size_t j = k; j-- > 0 && !is_symbol(T_[j], ".;?!");) {
+            if (!root_word(T_[j], "pole") && !root_word(T_[j], "zero")) continue;
+            if (!root_group_at(j)) return std::nullopt;
+            g.pole = root_word(T_[j], "pole");
+            named = true;
+            break;
+        }
+        if (!named) return std::nullopt;
+    }
     const bool characteristic_alone =
         g.pole && std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [](const InputSpec& in) {
             return polynomial_input(in) && lower_case(in.symbol).starts_with("den") &&
@@ -1094,9 +1109,13 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
     // A number before a comma is another value ("gain 10, poles at 0 and
     // -4"), no count of these roots.
     bool comma = false;
+    std::optional<std::size_t> repeated_at;
     for (std::size_t j = k, seen = 0; j-- > 0 && seen < 6;) {
         if (is_symbol(T_[j], ".;?!:")) break;
         comma = comma || T_[j].text == ",";
+        // "a zero at -1 and one more at -3, poles at 0 and -2": a value
+        // before a comma ends the words that may count these roots.
+        if (T_[j].kind == TokenKind::number && comma) break;
         if (T_[j].kind == TokenKind::number && seen < 3 && integral(T_[j].value) && T_[j].value > 0 && !g.count &&
             !comma) {
             g.count = static_cast<std::size_t>(T_[j].value);
@@ -1111,8 +1130,16 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
                 piece == "placing" || piece == "characteristic")
                 return std::nullopt;
             if (seen <= 3 && !g.count && (g.count = count_word(piece))) g.count_at = j;
+            if (seen <= 3 && !repeated_at && (piece == "repeated" || piece == "coincident")) repeated_at = j;
         }
         if (T_[j].lower == "and" || T_[j].lower == "with") seen = 6;  // the count is of this group only
+    }
+    // "repeated poles at -3", "a repeated pole at -1": one root twice,
+    // unless a count says how many ("three repeated poles at -1").
+    if (repeated_at && !g.count) {
+        g.count = 2;
+        g.count_at = *repeated_at;
+        g.repeated = true;
     }
     const std::size_t n = T_.size();
     // "two poles, one at -2 and one at -4", "poles: one at 0, another at
@@ -1121,13 +1148,24 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
         return (T_[j].lower == "one" || T_[j].lower == "another" || T_[j].lower == "other") && j + 1 < n &&
                T_[j + 1].lower == "at";
     };
+    // "three poles, all at -1", "two zeros, both at -3", "poles each at
+    // -2": the roots said once for all of them.
+    const auto all_at = [&](std::size_t j) {
+        return (T_[j].lower == "all" || T_[j].lower == "both" || T_[j].lower == "each") && j + 1 < n &&
+               (T_[j + 1].lower == "at" || T_[j + 1].lower == "located" || T_[j + 1].lower == "placed" ||
+                T_[j + 1].lower == "lie" || T_[j + 1].lower == "sit");
+    };
+    std::optional<std::size_t> all_word;
     const auto skip_fillers = [&](std::size_t j) {
         while (j < n && (each_one(j) || (T_[j].text == "," && j + 1 < n && each_one(j + 1)) || T_[j].lower == "at" ||
                          T_[j].lower == "located" || T_[j].lower == "placed" || T_[j].lower == "s" ||
                          T_[j].text == "=" || T_[j].text == ":" || T_[j].lower == "the" || T_[j].lower == "are" ||
                          T_[j].lower == "is" || T_[j].lower == "lie" || T_[j].lower == "lies" || T_[j].lower == "sit" ||
-                         T_[j].lower == "sits" || T_[j].lower == "situated"))
+                         T_[j].lower == "sits" || T_[j].lower == "situated" ||
+                         (T_[j].text == "," && j + 1 < n && all_at(j + 1) && !all_word) || (all_at(j) && !all_word))) {
+            if (all_at(j)) all_word = j;
             ++j;
+        }
         return j;
     };
     const auto root_at = [&](std::size_t& j) {
@@ -1155,6 +1193,13 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
     g.begin = k;
     std::size_t j = skip_fillers(k + 1);
     if (!root_at(j)) return std::nullopt;
+    // "both at" counts two; "all at" counts as many as are said, and
+    // roots said "all at" one place with no count are not read as one.
+    if (all_word && !g.count && T_[*all_word].lower == "both") {
+        g.count = 2;
+        g.count_at = *all_word;
+    }
+    g.uncounted = all_word && !g.count;
     while (true) {
         if (stated_unit_after(T_, j - 1)) return std::nullopt;
         std::size_t next = j;
@@ -1239,6 +1284,14 @@ void CapabilityReader::root_lists() {
             continue;
         }
         std::vector<std::complex<double>> roots = g.roots;
+        // "the poles are all at -1" says no number of them; a repeated
+        // complex pole is a repeated pair, which no count here says.
+        if (g.uncounted || (g.repeated && std::any_of(roots.begin(), roots.end(),
+                                                      [](std::complex<double> z) { return z.imag() != 0.0; }))) {
+            ++reading_.unread;
+            doubt(std::string(g.pole ? "the poles" : "the zeros") + " written do not say how many there are");
+            continue;
+        }
         if (g.count && *g.count != roots.size()) {
             if (roots.size() == 1 && roots[0].imag() == 0.0 && *g.count <= 4) {
                 roots.assign(*g.count, roots[0]);  // "two poles at s = -2"
