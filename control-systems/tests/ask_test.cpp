@@ -5257,6 +5257,44 @@ TEST(ControlAsk, AVarianceByItsSourceAndTheValueASensorReads) {
     expect_answers(cases);
 }
 
+// An estimate that a sensor's reading corrects, asked as the "new",
+// "updated", "fused" or "corrected" estimate or the one "after the update",
+// with no prediction said, is the measurement update alone: x + P/(P + r)
+// (z - x), computed apart. The sensor's value is said as "reads", "says",
+// "indicates", "reports" or "a measurement of", and the noise variance
+// said after it is that measurement's. A prediction asked, a whole filter
+// step said, or no reading keeps the step's own inputs to be given.
+TEST(ControlAsk, AnEstimateCorrectedByAReadingAlone) {
+    const AnswerCase cases[] = {
+        {"My estimate is 10 m with variance 4. The GPS (noise variance 9) now reads 14 m. What's my new estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "11.2307692308"},
+        {"The current estimate is 20 degC with variance 2; the sensor says 23 degC with noise variance 1. What is "
+         "the updated estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "22.0"},
+        {"Estimate 5, variance 1. A measurement of 7 arrives with noise variance 3. New estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "5.5"},
+        {"The estimate is 3 with error variance 2. The sensor measures 5 and its noise variance is 2. What is the "
+         "estimate after the update?",
+         "ctrl_kalman_scalar_step", "x_post", "4.0"},
+        {"The estimate is 3 with error variance 2. The sensor reports 6 with noise variance 1. What is the fused "
+         "estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "5.0"},
+        {"Our tank level estimate is 1.5 m with variance 0.04; the gauge (noise variance 0.01) indicates 1.6 m. What "
+         "is the corrected estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "1.58"},
+    };
+    expect_answers(cases);
+    const Answered unread[] = {
+        {"The estimate is 3 with error variance 2. The sensor reports 6 with noise variance 1. What is the predicted "
+         "estimate?",
+         "NEEDS_INPUT", "ctrl_kalman_scalar_step", "", ""},
+        {"One Kalman filter step: estimate 3 with variance 2, the sensor reads 5 with noise variance 2. New estimate?",
+         "NEEDS_INPUT", "ctrl_kalman_scalar_step", "", ""},
+        {"The estimate is 3 with error variance 2. What is the new estimate?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(unread);
+}
+
 // A place asked on an axis asks the coordinate along it: the real or the
 // imaginary part of the mapped pole. Results that only speak of an axis
 // keep the asked words' own choice.
