@@ -551,6 +551,12 @@ TEST(ControlReading, APercentOfTheChangeAndItsTimeGoToTheTimeToThatPercent) {
         // pairs nothing.
         {"Smith fit: the response hit 28.3% at 2 and 63.2% at 5. Dead time?", ""},
         {"Smith fit: 50% at 2 s, 63.2% at 5 s. Dead time?", "t63=5.0"},
+        // A whole percent is the rounded one, and the time to a percent
+        // may be said as such.
+        {"Smith fit: the output reached 28 % at 2 s and 63 % at 5 s. Dead time?", "t28=2.0 t63=5.0"},
+        {"Smith fit: the 28 % time is 2 s and the 63 % time is 5 s. Dead time?", "t28=2.0 t63=5.0"},
+        {"Smith fit: the time to 28.3 %: 2 s; the time to 63.2 %: 5 s. Dead time?", "t28=2.0 t63=5.0"},
+        {"Smith fit: 29% at 2 s, 63% at 5 s. Dead time?", "t63=5.0"},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read("ctrl_fopdt_smith", c.question);

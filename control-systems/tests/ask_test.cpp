@@ -5295,6 +5295,25 @@ TEST(ControlAsk, AnEstimateCorrectedByAReadingAlone) {
     expect_answers(unread);
 }
 
+// A step test's two points in words: "28 %" and "63 %" are Smith's 28.3 %
+// and 63.2 %, and "the 28 % time is 4 s" or "the time to 63.2 %: 10 s" the
+// time to that percent. tau = 1.5 (t63 - t28) = 9 s, theta = t63 - tau =
+// 1 s and K = dy/du = 3, computed apart.
+TEST(ControlAsk, AStepTestsTwoPointsInWords) {
+    const AnswerCase cases[] = {
+        {"Step test: du = 2, dy = 6. The output reached 28 % at 4 s and 63 % at 10 s. Smith fit: dead time?",
+         "ctrl_fopdt_smith", "theta", "1.0"},
+        {"Bump test: du = 2, dy = 6. The 28 % time is 4 s and the 63 % time is 10 s. What is the time constant?",
+         "ctrl_fopdt_smith", "tau", "9.0"},
+        {"Bump test: du = 2, dy = 6. The time to 28.3 %: 4 s; the time to 63.2 %: 10 s. Smith's method: time "
+         "constant?",
+         "ctrl_fopdt_smith", "tau", "9.0"},
+        {"Step test with du = 2 and dy = 6: 28% reached after 4 s, 63% after 10 s. FOPDT fit by Smith: dead time?",
+         "ctrl_fopdt_smith", "theta", "1.0"},
+    };
+    expect_answers(cases);
+}
+
 // A place asked on an axis asks the coordinate along it: the real or the
 // imaginary part of the mapped pole. Results that only speak of an axis
 // keep the asked words' own choice.
