@@ -3303,6 +3303,45 @@ TEST(ControlAsk, RootsSaidWithTheirMultiplicity) {
     expect_answers(values);
 }
 
+// A count before roots of which another is said as "one" more is of the
+// first root alone ("two poles at the origin and one at -5" is s^2 (s + 5)),
+// while "two poles, one at -2 and one at -4" counts both; "a third at" is
+// one more of those roots; a multiplicity said after a root ("-1 twice",
+// "-2 repeated three times", "with multiplicity 2", "of multiplicity 2")
+// repeats it. A repeated complex pair, or a count said both before and
+// after, is not read. K_max from Routh, computed apart.
+TEST(ControlAsk, RootsCountedOneByOneOrAfterTheRoot) {
+    const Answered cases[] = {
+        {"Two poles at the origin and one at -5: where do the root-locus asymptotes cross the real axis?", "SOLVED",
+         "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,5.0,0.0,0.0]})"},
+        {"The plant has two poles at -1 and one at -10. For what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,12.0,21.0,10.0]})"},
+        {"Two poles, one at -2 and one at -4, and a gain of 8: what is the H2 norm?", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[8.0],"den":[1.0,6.0,8.0]})"},
+        {"G(s) has two poles at -1 and a third at -10. For what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,12.0,21.0,10.0]})"},
+        {"Poles: -1 twice and -5. For what K is the unity feedback loop stable?", "SOLVED", "ctrl_stable_gain_range",
+         "K_max", R"({"num":[1.0],"den":[1.0,7.0,11.0,5.0]})"},
+        {"A pole at -2 repeated three times, no zeros: for what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,6.0,12.0,8.0]})"},
+        {"A pole of multiplicity 2 at -3 and a gain of 9: what is the H2 norm?", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[9.0],"den":[1.0,6.0,9.0]})"},
+        {"Poles at -2 with multiplicity 2 and -5 and a gain of 20: what is the H2 norm?", "SOLVED", "ctrl_h2_norm",
+         "h2", R"({"num":[20.0],"den":[1.0,9.0,24.0,20.0]})"},
+        {"Poles at -1 ± 2j twice: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        {"Poles at -1 ± 2j with multiplicity 2: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        {"Two poles at -1 twice and -4: for what K is the unity feedback loop stable?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    const AnswerCase values[] = {
+        {"The plant has two poles at -1 and one at -10. For what K is the unity feedback loop stable?",
+         "ctrl_stable_gain_range", "K_max", "242.0"},
+        {"Poles: -1 twice and -5. For what K is the unity feedback loop stable?", "ctrl_stable_gain_range", "K_max",
+         "72.0"},
+    };
+    expect_answers(values);
+}
+
 // Where the root-locus asymptotes cross, intersect or meet the real axis
 // asks their real-axis intercept, also as "the point where ..." or "at what
 // point do ..."; poles that "sit at" a list are the open loop's. The point

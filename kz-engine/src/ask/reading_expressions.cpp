@@ -1087,10 +1087,13 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
     g.pole = root_word(T_[k], "pole");
     if (!g.pole && !root_word(T_[k], "zero")) {
         // "a pole at the origin and two others at -2 and -5", "a zero at
-        // -1 and one more at -3": the word stands for the roots named last
+        // -1 and one more at -3", "two poles at -1 and a third at -10": the
+        // word stands for the roots named last
         // in its sentence, when those are read as a group themselves.
         const std::string_view w = T_[k].lower;
-        if ((w != "others" && w != "more") || k + 1 >= T_.size() || T_[k + 1].lower != "at") return std::nullopt;
+        if ((w != "others" && w != "more" && w != "third" && w != "fourth") || k + 1 >= T_.size() ||
+            T_[k + 1].lower != "at")
+            return std::nullopt;
         bool named = false;
         for (std::size_t j = k; j-- > 0 && !is_symbol(T_[j], ".;?!");) {
             if (!root_word(T_[j], "pole") && !root_word(T_[j], "zero")) continue;
@@ -1156,7 +1159,31 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
                 T_[j + 1].lower == "lie" || T_[j + 1].lower == "sit");
     };
     std::optional<std::size_t> all_word;
+    // Whether each root was said as "one" of them ("one at -4").
+    std::vector<bool> said_as_one;
+    bool one_said = false;
+    // How many times the root just read is said to be one, and the
+    // position past those words: "-2 twice", "-3 repeated three times",
+    // "0 with multiplicity 2"; none is 0.
+    bool repeated_after = false, complex_repeated = false;
+    const auto multiplicity_after = [&](std::size_t j) -> std::pair<std::size_t, std::size_t> {
+        const auto times_word = [](std::string_view w) -> std::size_t {
+            return w == "double" || w == "twice" ? 2 : w == "triple" || w == "thrice" ? 3 : 0;
+        };
+        if (j < n && (T_[j].lower == "twice" || T_[j].lower == "thrice")) return {times_word(T_[j].lower), j + 1};
+        if (j + 1 < n && T_[j].lower == "repeated" && (T_[j + 1].lower == "twice" || T_[j + 1].lower == "thrice"))
+            return {times_word(T_[j + 1].lower), j + 2};
+        if (j + 2 < n && T_[j].lower == "repeated" && T_[j + 2].lower == "times")
+            if (const std::optional<std::size_t> c = count_word(T_[j + 1].lower);
+                c || (T_[j + 1].kind == TokenKind::number && integral(T_[j + 1].value)))
+                return {c ? *c : static_cast<std::size_t>(T_[j + 1].value), j + 3};
+        if (j + 2 < n && (T_[j].lower == "with" || T_[j].lower == "of") && T_[j + 1].lower == "multiplicity" &&
+            T_[j + 2].kind == TokenKind::number && integral(T_[j + 2].value))
+            return {static_cast<std::size_t>(T_[j + 2].value), j + 3};
+        return {0, j};
+    };
     const auto skip_fillers = [&](std::size_t j) {
+        one_said = false;
         while (j < n && (each_one(j) || (T_[j].text == "," && j + 1 < n && each_one(j + 1)) || T_[j].lower == "at" ||
                          T_[j].lower == "located" || T_[j].lower == "placed" || T_[j].lower == "s" ||
                          T_[j].text == "=" || T_[j].text == ":" || T_[j].lower == "the" || T_[j].lower == "are" ||
@@ -1164,6 +1191,7 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
                          T_[j].lower == "sits" || T_[j].lower == "situated" ||
                          (T_[j].text == "," && j + 1 < n && all_at(j + 1) && !all_word) || (all_at(j) && !all_word))) {
             if (all_at(j)) all_word = j;
+            one_said = one_said || each_one(j);
             ++j;
         }
         return j;
@@ -1176,22 +1204,43 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
                 if (z.pair) g.roots.emplace_back(z.re, -z.im);
                 g.complexes.push_back(c);
                 j = z.end;
+                said_as_one.push_back(one_said);
+                // "-1 ± 2j twice" is a repeated pair, which is not read.
+                complex_repeated = complex_repeated || multiplicity_after(j).first > 0;
                 return true;
             }
         if (j < n && T_[j].kind == TokenKind::number && std::isfinite(T_[j].value) && !used_[j]) {
             g.roots.emplace_back(T_[j].value, 0.0);
             ++j;
+            said_as_one.push_back(one_said);
+            if (const auto [times, end] = multiplicity_after(j); times > 0) {
+                g.roots.insert(g.roots.end(), times - 1, g.roots.back());
+                said_as_one.insert(said_as_one.end(), times - 1, false);
+                repeated_after = true;
+                j = end;
+            }
             return true;
         }
         if (j < n && T_[j].lower == "origin") {
             g.roots.emplace_back(0.0, 0.0);
             ++j;
+            said_as_one.push_back(one_said);
             return true;
         }
         return false;
     };
     g.begin = k;
-    std::size_t j = skip_fillers(k + 1);
+    std::size_t first = k + 1;
+    // "a pole of multiplicity 2 at -3": the count said after the word.
+    if (first + 2 < n && (T_[first].lower == "of" || T_[first].lower == "with") &&
+        T_[first + 1].lower == "multiplicity" && T_[first + 2].kind == TokenKind::number &&
+        integral(T_[first + 2].value) && T_[first + 2].value >= 1.0) {
+        if (g.count) return std::nullopt;
+        g.count = static_cast<std::size_t>(T_[first + 2].value);
+        g.count_at = first + 2;
+        first += 3;
+    }
+    std::size_t j = skip_fillers(first);
     if (!root_at(j)) return std::nullopt;
     // "both at" counts two; "all at" counts as many as are said, and
     // roots said "all at" one place with no count are not read as one.
@@ -1211,6 +1260,21 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
         j = next;
     }
     g.end = j;
+    // A count before the roots and one after a root say the roots twice
+    // over ("two poles at -1 (double) and -4"): not read.
+    if ((repeated_after && g.count) || complex_repeated) g.uncounted = true;
+    // "two poles at the origin and one at -5": the count is of the first
+    // root, and the root said as "one" more is another pole; in "two
+    // poles, one at -2 and one at -4" each root is one of those counted.
+    if (g.count && *g.count > 1 && said_as_one.size() >= 2 && !said_as_one[0] &&
+        std::any_of(said_as_one.begin() + 1, said_as_one.end(), [](bool one) { return one; })) {
+        if (g.roots[0].imag() != 0.0) {
+            g.uncounted = true;
+        } else {
+            g.roots.insert(g.roots.begin(), *g.count - 1, g.roots[0]);
+            g.count = g.roots.size();
+        }
+    }
     return g;
 }
 
