@@ -3305,8 +3305,8 @@ TEST(ControlAsk, RootsSaidWithTheirMultiplicity) {
 
 // A count before roots of which another is said as "one" more is of the
 // first root alone ("two poles at the origin and one at -5" is s^2 (s + 5)),
-// while "two poles, one at -2 and one at -4" counts both; "a third at" is
-// one more of those roots; a multiplicity said after a root ("-1 twice",
+// while "two poles, one at -2 and one at -4" counts both; "a third at" and
+// "two at" are more of those roots; a multiplicity said after a root ("-1 twice",
 // "-2 repeated three times", "with multiplicity 2", "of multiplicity 2")
 // repeats it. A repeated complex pair, or a count said both before and
 // after, is not read. K_max from Routh, computed apart.
@@ -3328,6 +3328,10 @@ TEST(ControlAsk, RootsCountedOneByOneOrAfterTheRoot) {
          R"({"num":[9.0],"den":[1.0,6.0,9.0]})"},
         {"Poles at -2 with multiplicity 2 and -5 and a gain of 20: what is the H2 norm?", "SOLVED", "ctrl_h2_norm",
          "h2", R"({"num":[20.0],"den":[1.0,9.0,24.0,20.0]})"},
+        {"A pole at 0 and two at -3: for what K is the unity feedback loop stable?", "SOLVED", "ctrl_stable_gain_range",
+         "K_max", R"({"num":[1.0],"den":[1.0,6.0,9.0,0.0]})"},
+        {"Poles: one at the origin and two at -4. For what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,8.0,16.0,0.0]})"},
         {"Poles at -1 ± 2j twice: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
         {"Poles at -1 ± 2j with multiplicity 2: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
         {"Two poles at -1 twice and -4: for what K is the unity feedback loop stable?", "NEEDS_INPUT", "", "", ""},
@@ -3338,6 +3342,8 @@ TEST(ControlAsk, RootsCountedOneByOneOrAfterTheRoot) {
          "ctrl_stable_gain_range", "K_max", "242.0"},
         {"Poles: -1 twice and -5. For what K is the unity feedback loop stable?", "ctrl_stable_gain_range", "K_max",
          "72.0"},
+        {"A pole at 0 and two at -3: for what K is the unity feedback loop stable?", "ctrl_stable_gain_range", "K_max",
+         "54.0"},
     };
     expect_answers(values);
 }

@@ -1084,14 +1084,17 @@ std::vector<double> monic_from_roots(const std::vector<std::complex<double>>& ro
 // closed loop has poles at -1 and -3: stable?"), and are read for it.
 std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::size_t k) const {
     RootGroup g;
+    std::optional<std::size_t> own_count;
     g.pole = root_word(T_[k], "pole");
     if (!g.pole && !root_word(T_[k], "zero")) {
         // "a pole at the origin and two others at -2 and -5", "a zero at
-        // -1 and one more at -3", "two poles at -1 and a third at -10": the
-        // word stands for the roots named last
+        // -1 and one more at -3", "two poles at -1 and a third at -10", "a
+        // pole at 0 and two at -3": the word stands for the roots named last
         // in its sentence, when those are read as a group themselves.
         const std::string_view w = T_[k].lower;
-        if ((w != "others" && w != "more" && w != "third" && w != "fourth") || k + 1 >= T_.size() ||
+        // "a pole at 0 and two at -3": a count standing for the roots.
+        if (w == "two" || w == "three" || w == "four") own_count = count_word(w);
+        if ((w != "others" && w != "more" && w != "third" && w != "fourth" && !own_count) || k + 1 >= T_.size() ||
             T_[k + 1].lower != "at")
             return std::nullopt;
         bool named = false;
@@ -1136,6 +1139,11 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
             if (seen <= 3 && !repeated_at && (piece == "repeated" || piece == "coincident")) repeated_at = j;
         }
         if (T_[j].lower == "and" || T_[j].lower == "with") seen = 6;  // the count is of this group only
+    }
+    if (own_count) {
+        if (g.count) return std::nullopt;
+        g.count = own_count;
+        g.count_at = k;
     }
     // "repeated poles at -3", "a repeated pole at -1": one root twice,
     // unless a count says how many ("three repeated poles at -1").
