@@ -3306,10 +3306,11 @@ TEST(ControlAsk, RootsSaidWithTheirMultiplicity) {
 // A count before roots of which another is said as "one" more is of the
 // first root alone ("two poles at the origin and one at -5" is s^2 (s + 5)),
 // while "two poles, one at -2 and one at -4" counts both; "a third at" and
-// "two at" are more of those roots; a multiplicity said after a root ("-1 twice",
-// "-2 repeated three times", "with multiplicity 2", "of multiplicity 2")
-// repeats it. A repeated complex pair, or a count said both before and
-// after, is not read. K_max from Routh, computed apart.
+// "two at" are more of those roots; a multiplicity said after a root ("-1
+// twice", "-1 (double)", "-2 repeated three times", "with multiplicity 2")
+// or before it ("of multiplicity 2") repeats it. A repeated complex pair,
+// or a count said both before and after, is not read. K_max from Routh,
+// computed apart.
 TEST(ControlAsk, RootsCountedOneByOneOrAfterTheRoot) {
     const Answered cases[] = {
         {"Two poles at the origin and one at -5: where do the root-locus asymptotes cross the real axis?", "SOLVED",
@@ -3332,6 +3333,15 @@ TEST(ControlAsk, RootsCountedOneByOneOrAfterTheRoot) {
          "K_max", R"({"num":[1.0],"den":[1.0,6.0,9.0,0.0]})"},
         {"Poles: one at the origin and two at -4. For what K is the unity feedback loop stable?", "SOLVED",
          "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,8.0,16.0,0.0]})"},
+        // A word in brackets after a root says its multiplicity too.
+        {"Poles at -4 and -1 (double): where do the root-locus asymptotes cross the real axis?", "SOLVED",
+         "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,6.0,9.0,4.0]})"},
+        {"Poles at -1 (twice) and -4: where do the root-locus asymptotes cross the real axis?", "SOLVED",
+         "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,6.0,9.0,4.0]})"},
+        {"Poles at the origin (double) and -10, a zero at -1: where do the root-locus asymptotes cross the real "
+         "axis?",
+         "SOLVED", "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0,1.0],"den":[1.0,10.0,0.0,0.0]})"},
+        {"Poles at -1 ± 2j (double): what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
         {"Poles at -1 ± 2j twice: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
         {"Poles at -1 ± 2j with multiplicity 2: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
         {"Two poles at -1 twice and -4: for what K is the unity feedback loop stable?", "NEEDS_INPUT", "", "", ""},

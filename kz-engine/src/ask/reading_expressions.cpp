@@ -1171,13 +1171,19 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
     std::vector<bool> said_as_one;
     bool one_said = false;
     // How many times the root just read is said to be one, and the
-    // position past those words: "-2 twice", "-3 repeated three times",
-    // "0 with multiplicity 2"; none is 0.
+    // position past those words: "-1 (double)", "-2 twice", "-3 repeated
+    // three times", "0 with multiplicity 2"; none is 0.
     bool repeated_after = false, complex_repeated = false;
     const auto multiplicity_after = [&](std::size_t j) -> std::pair<std::size_t, std::size_t> {
+        // A word the index knows in its "-ing" form comes in that form
+        // ("(double)" as "(doubling)").
         const auto times_word = [](std::string_view w) -> std::size_t {
-            return w == "double" || w == "twice" ? 2 : w == "triple" || w == "thrice" ? 3 : 0;
+            return w == "double" || w == "doubling" || w == "twice"    ? 2
+                   : w == "triple" || w == "tripling" || w == "thrice" ? 3
+                                                                       : 0;
         };
+        if (j + 2 < n && T_[j].text == "(" && T_[j + 2].text == ")" && times_word(T_[j + 1].lower))
+            return {times_word(T_[j + 1].lower), j + 3};
         if (j < n && (T_[j].lower == "twice" || T_[j].lower == "thrice")) return {times_word(T_[j].lower), j + 1};
         if (j + 1 < n && T_[j].lower == "repeated" && (T_[j + 1].lower == "twice" || T_[j + 1].lower == "thrice"))
             return {times_word(T_[j + 1].lower), j + 2};
@@ -1217,8 +1223,9 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
                 complex_repeated = complex_repeated || multiplicity_after(j).first > 0;
                 return true;
             }
-        if (j < n && T_[j].kind == TokenKind::number && std::isfinite(T_[j].value) && !used_[j]) {
-            g.roots.emplace_back(T_[j].value, 0.0);
+        const bool origin = j < n && T_[j].lower == "origin";
+        if (origin || (j < n && T_[j].kind == TokenKind::number && std::isfinite(T_[j].value) && !used_[j])) {
+            g.roots.emplace_back(origin ? 0.0 : T_[j].value, 0.0);
             ++j;
             said_as_one.push_back(one_said);
             if (const auto [times, end] = multiplicity_after(j); times > 0) {
@@ -1227,12 +1234,6 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
                 repeated_after = true;
                 j = end;
             }
-            return true;
-        }
-        if (j < n && T_[j].lower == "origin") {
-            g.roots.emplace_back(0.0, 0.0);
-            ++j;
-            said_as_one.push_back(one_said);
             return true;
         }
         return false;
