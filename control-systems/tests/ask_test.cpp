@@ -3343,6 +3343,10 @@ TEST(ControlAsk, RootsCountedOneByOneOrAfterTheRoot) {
          "SOLVED", "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0,1.0],"den":[1.0,10.0,0.0,0.0]})"},
         {"Poles at -1 ± 2j (double): what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
         {"Poles at -1 ± 2j twice: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        // "twice as far" compares; it repeats no root.
+        {"Open-loop poles at 0 and -2 twice as far from the origin as the zero at -1: where are the breakaway "
+         "points?",
+         "NEEDS_INPUT", "", "", R"({"num":[1.0,1.0],"den":[1.0,2.0,0.0]})"},
         {"Poles at -1 ± 2j with multiplicity 2: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
         {"Two poles at -1 twice and -4: for what K is the unity feedback loop stable?", "NEEDS_INPUT", "", "", ""},
     };

@@ -1184,7 +1184,15 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
         };
         if (j + 2 < n && T_[j].text == "(" && T_[j + 2].text == ")" && times_word(T_[j + 1].lower))
             return {times_word(T_[j + 1].lower), j + 3};
-        if (j < n && (T_[j].lower == "twice" || T_[j].lower == "thrice")) return {times_word(T_[j].lower), j + 1};
+        // "-2 twice", but not "-2 twice as far as ...", which compares.
+        const auto compares = [&](std::size_t at) {
+            if (at >= n) return false;
+            const std::string_view w = T_[at].lower;
+            return w == "as" || w == "the" || w == "that" || w == "a" || w == "more" || w == "less" ||
+                   w.ends_with("er");
+        };
+        if (j < n && (T_[j].lower == "twice" || T_[j].lower == "thrice") && !compares(j + 1))
+            return {times_word(T_[j].lower), j + 1};
         if (j + 1 < n && T_[j].lower == "repeated" && (T_[j + 1].lower == "twice" || T_[j + 1].lower == "thrice"))
             return {times_word(T_[j + 1].lower), j + 2};
         if (j + 2 < n && T_[j].lower == "repeated" && T_[j + 2].lower == "times")
