@@ -5341,6 +5341,10 @@ TEST(ControlAsk, AnEstimateCorrectedByAReadingAlone) {
         {"Our tank level estimate is 1.5 m with variance 0.04; the gauge (noise variance 0.01) indicates 1.6 m. What "
          "is the corrected estimate?",
          "ctrl_kalman_scalar_step", "x_post", "1.58"},
+        // Values said after a colon.
+        {"Current estimate: 10, variance 4. Measurement: 14, measurement noise variance 9. What is the updated "
+         "estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "11.2307692308"},
     };
     expect_answers(cases);
     const Answered unread[] = {
@@ -5350,6 +5354,9 @@ TEST(ControlAsk, AnEstimateCorrectedByAReadingAlone) {
         {"One Kalman filter step: estimate 3 with variance 2, the sensor reads 5 with noise variance 2. New estimate?",
          "NEEDS_INPUT", "ctrl_kalman_scalar_step", "", ""},
         {"The estimate is 3 with error variance 2. What is the new estimate?", "NEEDS_INPUT", "", "", ""},
+        {"Current estimate: 10, variance 4. Measurement: 14, measurement noise variance 9. What is the predicted "
+         "estimate?",
+         "NEEDS_INPUT", "ctrl_kalman_scalar_step", "", R"({"x":10.0,"P":4.0,"r":9.0,"z":14.0})"},
     };
     expect_answers(unread);
 }

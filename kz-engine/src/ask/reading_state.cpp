@@ -61,11 +61,13 @@ bool reading_word(std::string_view w) {
 }
 
 // The number at `at` is the value a sensor gives: "reads 14", "the reading
-// is 2", "a measurement of 7".
+// is 2", "a measurement of 7", "measurement: 14".
 bool measured_value(std::span<const Token> T, std::size_t at) {
     if (at == 0 || at >= T.size() || T[at].kind != TokenKind::number) return false;
     if (T[at - 1].kind == TokenKind::word && reading_word(T[at - 1].lower)) return true;
-    return at >= 2 && (word_is(T, at - 1, "is") || word_is(T, at - 1, "of") || text_is(T, at - 1, "=")) &&
+    return at >= 2 &&
+           (word_is(T, at - 1, "is") || word_is(T, at - 1, "of") || text_is(T, at - 1, "=") ||
+            text_is(T, at - 1, ":")) &&
            (word_is(T, at - 2, "reading") || word_is(T, at - 2, "measurement"));
 }
 
@@ -1015,9 +1017,10 @@ void CapabilityReader::measurement_update() {
 }
 
 // "last estimate 3 with variance 1", "an estimate of 20 degC with variance
-// 4": the variance written right after an estimate's value is that
-// estimate's error variance, never a noise's. The estimate's value itself is
-// left to the steps that read values by their names.
+// 4", "current estimate: 10, variance 4": the variance written right after
+// an estimate's value is that estimate's error variance, never a noise's.
+// The estimate's value itself is left to the steps that read values by
+// their names.
 void CapabilityReader::estimate_variance() {
     const InputSpec* target = input_meaning_starting("previous error variance");
     if (!target) return;
@@ -1025,7 +1028,7 @@ void CapabilityReader::estimate_variance() {
     for (std::size_t k = 0; k + 4 < n; ++k) {
         if (!word_is(T_, k, "estimate")) continue;
         std::size_t at = k + 1;
-        if (word_is(T_, at, "is") || word_is(T_, at, "of") || text_is(T_, at, "=")) ++at;
+        if (word_is(T_, at, "is") || word_is(T_, at, "of") || text_is(T_, at, "=") || text_is(T_, at, ":")) ++at;
         if (at >= n || T_[at].kind != TokenKind::number) continue;
         ++at;
         if (const auto u = stated_unit_after(T_, at - 1)) at += u->count;
