@@ -3246,8 +3246,8 @@ TEST(ControlAsk, ASystemDescribedByItsPolesZerosAndGain) {
 // after a pole are poles too, "three poles, all at -1", "both at", "a
 // triple pole" and "repeated poles" (two when no count says otherwise) are
 // one root several times. Roots said "all at" one place with no count, a
-// count of poles with no places, and a repeated complex pole (a repeated
-// pair, which no count here says) are not read. K_max from Routh and the
+// count of poles with no places, and a repeated or double complex pole (a
+// repeated pair, which no count here says) are not read. K_max from Routh and the
 // H2 norms from the Lyapunov equation, computed apart.
 TEST(ControlAsk, RootsSaidWithTheirMultiplicity) {
     const Answered cases[] = {
@@ -3285,6 +3285,10 @@ TEST(ControlAsk, RootsSaidWithTheirMultiplicity) {
         {"A plant with three poles and a gain of 10: for what K is the unity feedback loop stable?", "NEEDS_INPUT", "",
          "", ""},
         {"Repeated poles at -1 ± 2j and a gain of 5: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        {"A double pole at -1 ± j and a gain of 4: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        // Two poles at a complex number are the pair.
+        {"Two poles at -1 ± j and a gain of 4: what is the H2 norm?", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[4.0],"den":[1.0,2.0,2.0]})"},
     };
     expect_answers(cases);
     const AnswerCase values[] = {

@@ -1135,7 +1135,11 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
                 piece == "estimator" || piece == "target" || piece == "wanted" || piece == "place" ||
                 piece == "placing" || piece == "characteristic")
                 return std::nullopt;
-            if (seen <= 3 && !g.count && (g.count = count_word(piece))) g.count_at = j;
+            if (seen <= 3 && !g.count && (g.count = count_word(piece))) {
+                g.count_at = j;
+                // "a double pole at -1 ± j" repeats the pair.
+                g.repeated = piece == "double" || piece == "triple";
+            }
             if (seen <= 3 && !repeated_at && (piece == "repeated" || piece == "coincident")) repeated_at = j;
         }
         if (T_[j].lower == "and" || T_[j].lower == "with") seen = 6;  // the count is of this group only
