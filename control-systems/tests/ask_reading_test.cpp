@@ -551,6 +551,12 @@ TEST(ControlReading, APercentOfTheChangeAndItsTimeGoToTheTimeToThatPercent) {
         // pairs nothing.
         {"Smith fit: the response hit 28.3% at 2 and 63.2% at 5. Dead time?", ""},
         {"Smith fit: 50% at 2 s, 63.2% at 5 s. Dead time?", "t63=5.0"},
+        // A whole percent is the rounded one, and the time to a percent
+        // may be said as such.
+        {"Smith fit: the output reached 28 % at 2 s and 63 % at 5 s. Dead time?", "t28=2.0 t63=5.0"},
+        {"Smith fit: the 28 % time is 2 s and the 63 % time is 5 s. Dead time?", "t28=2.0 t63=5.0"},
+        {"Smith fit: the time to 28.3 %: 2 s; the time to 63.2 %: 5 s. Dead time?", "t28=2.0 t63=5.0"},
+        {"Smith fit: 29% at 2 s, 63% at 5 s. Dead time?", "t63=5.0"},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read("ctrl_fopdt_smith", c.question);
@@ -1585,6 +1591,17 @@ TEST(ControlReading, AMeasurementUpdateAloneHasNoPrediction) {
         {"update step with x = 2, P = 4, q = 0.1, z = 3, r = 1", "x=2.0 P=4.0 q=0.1 r=1.0 z=3.0"},
         {"predict and update: prior estimate x = 2, P = 4, z = 3, r = 1", "x=2.0 P=4.0 r=1.0 z=3.0"},
         {"prior estimate x = 2, P = 4, process noise 0.1, z = 3, r = 1: update?", "x=2.0 P=4.0 q=0.1 r=1.0 z=3.0"},
+        // The estimate a reading corrects, asked with no prediction said.
+        {"My estimate is 10 m with variance 4. The GPS (noise variance 9) now reads 14 m. What's my new estimate?",
+         "x=10.0 P=4.0 a=1.0 q=0.0 r=9.0 z=14.0"},
+        {"Estimate 5, variance 1. A measurement of 7 arrives with noise variance 3. New estimate?",
+         "x=5.0 P=1.0 a=1.0 q=0.0 r=3.0 z=7.0"},
+        {"The estimate is 3 with error variance 2. The sensor reports 6 with noise variance 1. What is the predicted "
+         "estimate?",
+         "x=3.0 P=2.0 r=1.0 z=6.0"},
+        {"One Kalman filter step: estimate 3 with variance 2, the sensor reads 5 with noise variance 2. New estimate?",
+         "x=3.0 P=2.0 r=2.0 z=5.0"},
+        {"The estimate is 3 with error variance 2. What is the new estimate?", "x=3.0 P=2.0"},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read("ctrl_kalman_scalar_step", c.question);

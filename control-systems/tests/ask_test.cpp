@@ -3258,6 +3258,130 @@ TEST(ControlAsk, ASystemDescribedByItsPolesZerosAndGain) {
     }
 }
 
+// Roots said with how many of them there are: "two others" and "two more"
+// after a pole are poles too, "three poles, all at -1", "both at", "a
+// triple pole" and "repeated poles" (two when no count says otherwise) are
+// one root several times. Roots said "all at" one place with no count, a
+// count of poles with no places, and a repeated or double complex pole (a
+// repeated pair, which no count here says) are not read. K_max from Routh and the
+// H2 norms from the Lyapunov equation, computed apart.
+TEST(ControlAsk, RootsSaidWithTheirMultiplicity) {
+    const Answered cases[] = {
+        {"Open-loop plant with a pole at the origin and two others at -2 and -5. For what K is the unity feedback "
+         "loop stable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,7.0,10.0,0.0]})"},
+        {"The loop has a pole at s = 0 and two others at s = -1 and s = -3. What is the largest K before the closed "
+         "loop goes unstable?",
+         "SOLVED", "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,4.0,3.0,0.0]})"},
+        {"The plant has a pole at the origin and two more at -1 and -4. Where do the root-locus asymptotes cross "
+         "the real axis?",
+         "SOLVED", "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,5.0,4.0,0.0]})"},
+        {"Poles at 0 and -2 and two more at -4 ± 2j. For what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,10.0,36.0,40.0,0.0]})"},
+        // The count before the second zero is of the zeros, not the poles.
+        {"A zero at -1 and one more at -3, poles at 0, -2, -4, -6: where do the root-locus asymptotes cross the "
+         "real axis?",
+         "SOLVED", "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0,4.0,3.0],"den":[1.0,12.0,44.0,48.0,0.0]})"},
+        {"The closed loop has a pole at -1 and two others at -2 and -3. Is it stable?", "SOLVED", "ctrl_pole_stability",
+         "", R"({"den":[1.0,6.0,11.0,6.0]})"},
+        {"G(s) has three poles, all at -1. For what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,3.0,3.0,1.0]})"},
+        {"Two zeros, both at -1, and three poles, all at -4: where do the root-locus asymptotes cross the real "
+         "axis?",
+         "SOLVED", "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0,2.0,1.0],"den":[1.0,12.0,48.0,64.0]})"},
+        {"Two poles, both at -4, and a gain of 16: what is the H2 norm?", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[16.0],"den":[1.0,8.0,16.0]})"},
+        {"A triple pole at -2 and no zeros: for what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,6.0,12.0,8.0]})"},
+        {"The plant has repeated poles at -3 and gain 9. What is its H2 norm?", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[9.0],"den":[1.0,6.0,9.0]})"},
+        {"Three repeated poles at -1, no zeros: for what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,3.0,3.0,1.0]})"},
+        {"The poles are all at -1. What is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        {"A plant with three poles and a gain of 10: for what K is the unity feedback loop stable?", "NEEDS_INPUT", "",
+         "", ""},
+        {"Repeated poles at -1 ± 2j and a gain of 5: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        {"A double pole at -1 ± j and a gain of 4: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        // Two poles at a complex number are the pair.
+        {"Two poles at -1 ± j and a gain of 4: what is the H2 norm?", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[4.0],"den":[1.0,2.0,2.0]})"},
+    };
+    expect_answers(cases);
+    const AnswerCase values[] = {
+        {"Open-loop plant with a pole at the origin and two others at -2 and -5. For what K is the unity feedback "
+         "loop stable?",
+         "ctrl_stable_gain_range", "K_max", "70.0"},
+        {"G(s) has three poles, all at -1. For what K is the unity feedback loop stable?", "ctrl_stable_gain_range",
+         "K_max", "8.0"},
+        {"A triple pole at -2 and no zeros: for what K is the unity feedback loop stable?", "ctrl_stable_gain_range",
+         "K_max", "64.0"},
+        {"Two poles, both at -4, and a gain of 16: what is the H2 norm?", "ctrl_h2_norm", "h2", "1.0"},
+        {"Two zeros, both at -1, and three poles, all at -4: where do the root-locus asymptotes cross the real "
+         "axis?",
+         "ctrl_locus_asymptotes", "centroid", "-10.0"},
+    };
+    expect_answers(values);
+}
+
+// A count before roots of which another is said as "one" more is of the
+// first root alone ("two poles at the origin and one at -5" is s^2 (s + 5)),
+// while "two poles, one at -2 and one at -4" counts both; "a third at" and
+// "two at" are more of those roots; a multiplicity said after a root ("-1
+// twice", "-1 (double)", "-2 repeated three times", "with multiplicity 2")
+// or before it ("of multiplicity 2") repeats it. A repeated complex pair,
+// or a count said both before and after, is not read. K_max from Routh,
+// computed apart.
+TEST(ControlAsk, RootsCountedOneByOneOrAfterTheRoot) {
+    const Answered cases[] = {
+        {"Two poles at the origin and one at -5: where do the root-locus asymptotes cross the real axis?", "SOLVED",
+         "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,5.0,0.0,0.0]})"},
+        {"The plant has two poles at -1 and one at -10. For what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,12.0,21.0,10.0]})"},
+        {"Two poles, one at -2 and one at -4, and a gain of 8: what is the H2 norm?", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[8.0],"den":[1.0,6.0,8.0]})"},
+        {"G(s) has two poles at -1 and a third at -10. For what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,12.0,21.0,10.0]})"},
+        {"Poles: -1 twice and -5. For what K is the unity feedback loop stable?", "SOLVED", "ctrl_stable_gain_range",
+         "K_max", R"({"num":[1.0],"den":[1.0,7.0,11.0,5.0]})"},
+        {"A pole at -2 repeated three times, no zeros: for what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,6.0,12.0,8.0]})"},
+        {"A pole of multiplicity 2 at -3 and a gain of 9: what is the H2 norm?", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[9.0],"den":[1.0,6.0,9.0]})"},
+        {"Poles at -2 with multiplicity 2 and -5 and a gain of 20: what is the H2 norm?", "SOLVED", "ctrl_h2_norm",
+         "h2", R"({"num":[20.0],"den":[1.0,9.0,24.0,20.0]})"},
+        {"A pole at 0 and two at -3: for what K is the unity feedback loop stable?", "SOLVED", "ctrl_stable_gain_range",
+         "K_max", R"({"num":[1.0],"den":[1.0,6.0,9.0,0.0]})"},
+        {"Poles: one at the origin and two at -4. For what K is the unity feedback loop stable?", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,8.0,16.0,0.0]})"},
+        // A word in brackets after a root says its multiplicity too.
+        {"Poles at -4 and -1 (double): where do the root-locus asymptotes cross the real axis?", "SOLVED",
+         "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,6.0,9.0,4.0]})"},
+        {"Poles at -1 (twice) and -4: where do the root-locus asymptotes cross the real axis?", "SOLVED",
+         "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,6.0,9.0,4.0]})"},
+        {"Poles at the origin (double) and -10, a zero at -1: where do the root-locus asymptotes cross the real "
+         "axis?",
+         "SOLVED", "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0,1.0],"den":[1.0,10.0,0.0,0.0]})"},
+        {"Poles at -1 ± 2j (double): what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        {"Poles at -1 ± 2j twice: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        // "twice as far" compares; it repeats no root.
+        {"Open-loop poles at 0 and -2 twice as far from the origin as the zero at -1: where are the breakaway "
+         "points?",
+         "NEEDS_INPUT", "", "", R"({"num":[1.0,1.0],"den":[1.0,2.0,0.0]})"},
+        {"Poles at -1 ± 2j with multiplicity 2: what is the H2 norm?", "NEEDS_INPUT", "", "", ""},
+        {"Two poles at -1 twice and -4: for what K is the unity feedback loop stable?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+    const AnswerCase values[] = {
+        {"The plant has two poles at -1 and one at -10. For what K is the unity feedback loop stable?",
+         "ctrl_stable_gain_range", "K_max", "242.0"},
+        {"Poles: -1 twice and -5. For what K is the unity feedback loop stable?", "ctrl_stable_gain_range", "K_max",
+         "72.0"},
+        {"A pole at 0 and two at -3: for what K is the unity feedback loop stable?", "ctrl_stable_gain_range", "K_max",
+         "54.0"},
+    };
+    expect_answers(values);
+}
+
 // Where the root-locus asymptotes cross, intersect or meet the real axis
 // asks their real-axis intercept, also as "the point where ..." or "at what
 // point do ..."; poles that "sit at" a list are the open loop's. The point
@@ -5401,6 +5525,70 @@ TEST(ControlAsk, AVarianceByItsSourceAndTheValueASensorReads) {
         // not taken for the measurement's.
         {"scalar Kalman step: estimate 2, variance 1, a = 1, noise variance 0.5, reads 3. updated estimate?",
          "NEEDS_INPUT", "ctrl_kalman_scalar_step", "", ""},
+    };
+    expect_answers(cases);
+}
+
+// An estimate that a sensor's reading corrects, asked as the "new",
+// "updated", "fused" or "corrected" estimate or the one "after the update",
+// with no prediction said, is the measurement update alone: x + P/(P + r)
+// (z - x), computed apart. The sensor's value is said as "reads", "says",
+// "indicates", "reports" or "a measurement of", and the noise variance
+// said after it is that measurement's. A prediction asked, a whole filter
+// step said, or no reading keeps the step's own inputs to be given.
+TEST(ControlAsk, AnEstimateCorrectedByAReadingAlone) {
+    const AnswerCase cases[] = {
+        {"My estimate is 10 m with variance 4. The GPS (noise variance 9) now reads 14 m. What's my new estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "11.2307692308"},
+        {"The current estimate is 20 degC with variance 2; the sensor says 23 degC with noise variance 1. What is "
+         "the updated estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "22.0"},
+        {"Estimate 5, variance 1. A measurement of 7 arrives with noise variance 3. New estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "5.5"},
+        {"The estimate is 3 with error variance 2. The sensor measures 5 and its noise variance is 2. What is the "
+         "estimate after the update?",
+         "ctrl_kalman_scalar_step", "x_post", "4.0"},
+        {"The estimate is 3 with error variance 2. The sensor reports 6 with noise variance 1. What is the fused "
+         "estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "5.0"},
+        {"Our tank level estimate is 1.5 m with variance 0.04; the gauge (noise variance 0.01) indicates 1.6 m. What "
+         "is the corrected estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "1.58"},
+        // Values said after a colon.
+        {"Current estimate: 10, variance 4. Measurement: 14, measurement noise variance 9. What is the updated "
+         "estimate?",
+         "ctrl_kalman_scalar_step", "x_post", "11.2307692308"},
+    };
+    expect_answers(cases);
+    const Answered unread[] = {
+        {"The estimate is 3 with error variance 2. The sensor reports 6 with noise variance 1. What is the predicted "
+         "estimate?",
+         "NEEDS_INPUT", "ctrl_kalman_scalar_step", "", ""},
+        {"One Kalman filter step: estimate 3 with variance 2, the sensor reads 5 with noise variance 2. New estimate?",
+         "NEEDS_INPUT", "ctrl_kalman_scalar_step", "", ""},
+        {"The estimate is 3 with error variance 2. What is the new estimate?", "NEEDS_INPUT", "", "", ""},
+        {"Current estimate: 10, variance 4. Measurement: 14, measurement noise variance 9. What is the predicted "
+         "estimate?",
+         "NEEDS_INPUT", "ctrl_kalman_scalar_step", "", R"({"x":10.0,"P":4.0,"r":9.0,"z":14.0})"},
+    };
+    expect_answers(unread);
+}
+
+// A step test's two points in words: "28 %" and "63 %" are Smith's 28.3 %
+// and 63.2 %, and "the 28 % time is 4 s" or "the time to 63.2 %: 10 s" the
+// time to that percent. tau = 1.5 (t63 - t28) = 9 s, theta = t63 - tau =
+// 1 s and K = dy/du = 3, computed apart.
+TEST(ControlAsk, AStepTestsTwoPointsInWords) {
+    const AnswerCase cases[] = {
+        {"Step test: du = 2, dy = 6. The output reached 28 % at 4 s and 63 % at 10 s. Smith fit: dead time?",
+         "ctrl_fopdt_smith", "theta", "1.0"},
+        {"Bump test: du = 2, dy = 6. The 28 % time is 4 s and the 63 % time is 10 s. What is the time constant?",
+         "ctrl_fopdt_smith", "tau", "9.0"},
+        {"Bump test: du = 2, dy = 6. The time to 28.3 %: 4 s; the time to 63.2 %: 10 s. Smith's method: time "
+         "constant?",
+         "ctrl_fopdt_smith", "tau", "9.0"},
+        {"Step test with du = 2 and dy = 6: 28% reached after 4 s, 63% after 10 s. FOPDT fit by Smith: dead time?",
+         "ctrl_fopdt_smith", "theta", "1.0"},
     };
     expect_answers(cases);
 }

@@ -349,6 +349,8 @@ private:
         std::vector<std::size_t> complexes;       // the complex numbers, by index
         std::optional<std::size_t> count;         // "one zero", "a pair of zeros", "two poles"
         std::size_t count_at = 0;                 // the token of the count
+        bool repeated = false;                    // the count says one root repeated: "double", "repeated"
+        bool uncounted = false;                   // "all at" one root with no count
     };
     const std::vector<RootGroup>& root_groups();
     std::optional<RootGroup> root_group_at(std::size_t k) const;

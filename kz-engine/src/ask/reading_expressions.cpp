@@ -1129,8 +1129,29 @@ std::vector<double> monic_from_roots(const std::vector<std::complex<double>>& ro
 // closed loop has poles at -1 and -3: stable?"), and are read for it.
 std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::size_t k) const {
     RootGroup g;
+    std::optional<std::size_t> own_count;
     g.pole = root_word(T_[k], "pole");
-    if (!g.pole && !root_word(T_[k], "zero")) return std::nullopt;
+    if (!g.pole && !root_word(T_[k], "zero")) {
+        // "a pole at the origin and two others at -2 and -5", "a zero at
+        // -1 and one more at -3", "two poles at -1 and a third at -10", "a
+        // pole at 0 and two at -3": the word stands for the roots named last
+        // in its sentence, when those are read as a group themselves.
+        const std::string_view w = T_[k].lower;
+        // "a pole at 0 and two at -3": a count standing for the roots.
+        if (w == "two" || w == "three" || w == "four") own_count = count_word(w);
+        if ((w != "others" && w != "more" && w != "third" && w != "fourth" && !own_count) || k + 1 >= T_.size() ||
+            T_[k + 1].lower != "at")
+            return std::nullopt;
+        bool named = false;
+        for (std::size_t j = k; j-- > 0 && !is_symbol(T_[j], ".;?!");) {
+            if (!root_word(T_[j], "pole") && !root_word(T_[j], "zero")) continue;
+            if (!root_group_at(j)) return std::nullopt;
+            g.pole = root_word(T_[j], "pole");
+            named = true;
+            break;
+        }
+        if (!named) return std::nullopt;
+    }
     const bool characteristic_alone =
         g.pole && std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [](const InputSpec& in) {
             return polynomial_input(in) && lower_case(in.symbol).starts_with("den") &&
@@ -1139,9 +1160,13 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
     // A number before a comma is another value ("gain 10, poles at 0 and
     // -4"), no count of these roots.
     bool comma = false;
+    std::optional<std::size_t> repeated_at;
     for (std::size_t j = k, seen = 0; j-- > 0 && seen < 6;) {
         if (is_symbol(T_[j], ".;?!:")) break;
         comma = comma || T_[j].text == ",";
+        // "a zero at -1 and one more at -3, poles at 0 and -2": a value
+        // before a comma ends the words that may count these roots.
+        if (T_[j].kind == TokenKind::number && comma) break;
         if (T_[j].kind == TokenKind::number && seen < 3 && integral(T_[j].value) && T_[j].value > 0 && !g.count &&
             !comma) {
             g.count = static_cast<std::size_t>(T_[j].value);
@@ -1155,9 +1180,26 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
                 piece == "estimator" || piece == "target" || piece == "wanted" || piece == "place" ||
                 piece == "placing" || piece == "characteristic")
                 return std::nullopt;
-            if (seen <= 3 && !g.count && (g.count = count_word(piece))) g.count_at = j;
+            if (seen <= 3 && !g.count && (g.count = count_word(piece))) {
+                g.count_at = j;
+                // "a double pole at -1 ± j" repeats the pair.
+                g.repeated = piece == "double" || piece == "triple";
+            }
+            if (seen <= 3 && !repeated_at && (piece == "repeated" || piece == "coincident")) repeated_at = j;
         }
         if (T_[j].lower == "and" || T_[j].lower == "with") seen = 6;  // the count is of this group only
+    }
+    if (own_count) {
+        if (g.count) return std::nullopt;
+        g.count = own_count;
+        g.count_at = k;
+    }
+    // "repeated poles at -3", "a repeated pole at -1": one root twice,
+    // unless a count says how many ("three repeated poles at -1").
+    if (repeated_at && !g.count) {
+        g.count = 2;
+        g.count_at = *repeated_at;
+        g.repeated = true;
     }
     const std::size_t n = T_.size();
     // "two poles, one at -2 and one at -4", "poles: one at 0, another at
@@ -1166,13 +1208,63 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
         return (T_[j].lower == "one" || T_[j].lower == "another" || T_[j].lower == "other") && j + 1 < n &&
                T_[j + 1].lower == "at";
     };
+    // "three poles, all at -1", "two zeros, both at -3", "poles each at
+    // -2": the roots said once for all of them.
+    const auto all_at = [&](std::size_t j) {
+        return (T_[j].lower == "all" || T_[j].lower == "both" || T_[j].lower == "each") && j + 1 < n &&
+               (T_[j + 1].lower == "at" || T_[j + 1].lower == "located" || T_[j + 1].lower == "placed" ||
+                T_[j + 1].lower == "lie" || T_[j + 1].lower == "sit");
+    };
+    std::optional<std::size_t> all_word;
+    // Whether each root was said as "one" of them ("one at -4").
+    std::vector<bool> said_as_one;
+    bool one_said = false;
+    // How many times the root just read is said to be one, and the
+    // position past those words: "-1 (double)", "-2 twice", "-3 repeated
+    // three times", "0 with multiplicity 2"; none is 0.
+    bool repeated_after = false, complex_repeated = false;
+    const auto multiplicity_after = [&](std::size_t j) -> std::pair<std::size_t, std::size_t> {
+        // A word the index knows in its "-ing" form comes in that form
+        // ("(double)" as "(doubling)").
+        const auto times_word = [](std::string_view w) -> std::size_t {
+            return w == "double" || w == "doubling" || w == "twice"    ? 2
+                   : w == "triple" || w == "tripling" || w == "thrice" ? 3
+                                                                       : 0;
+        };
+        if (j + 2 < n && T_[j].text == "(" && T_[j + 2].text == ")" && times_word(T_[j + 1].lower))
+            return {times_word(T_[j + 1].lower), j + 3};
+        // "-2 twice", but not "-2 twice as far as ...", which compares.
+        const auto compares = [&](std::size_t at) {
+            if (at >= n) return false;
+            const std::string_view w = T_[at].lower;
+            return w == "as" || w == "the" || w == "that" || w == "a" || w == "more" || w == "less" ||
+                   w.ends_with("er");
+        };
+        if (j < n && (T_[j].lower == "twice" || T_[j].lower == "thrice") && !compares(j + 1))
+            return {times_word(T_[j].lower), j + 1};
+        if (j + 1 < n && T_[j].lower == "repeated" && (T_[j + 1].lower == "twice" || T_[j + 1].lower == "thrice"))
+            return {times_word(T_[j + 1].lower), j + 2};
+        if (j + 2 < n && T_[j].lower == "repeated" && T_[j + 2].lower == "times")
+            if (const std::optional<std::size_t> c = count_word(T_[j + 1].lower);
+                c || (T_[j + 1].kind == TokenKind::number && integral(T_[j + 1].value)))
+                return {c ? *c : static_cast<std::size_t>(T_[j + 1].value), j + 3};
+        if (j + 2 < n && (T_[j].lower == "with" || T_[j].lower == "of") && T_[j + 1].lower == "multiplicity" &&
+            T_[j + 2].kind == TokenKind::number && integral(T_[j + 2].value))
+            return {static_cast<std::size_t>(T_[j + 2].value), j + 3};
+        return {0, j};
+    };
     const auto skip_fillers = [&](std::size_t j) {
+        one_said = false;
         while (j < n && (each_one(j) || (T_[j].text == "," && j + 1 < n && each_one(j + 1)) || T_[j].lower == "at" ||
                          T_[j].lower == "located" || T_[j].lower == "placed" || T_[j].lower == "s" ||
                          T_[j].text == "=" || T_[j].text == ":" || T_[j].lower == "the" || T_[j].lower == "are" ||
                          T_[j].lower == "is" || T_[j].lower == "lie" || T_[j].lower == "lies" || T_[j].lower == "sit" ||
-                         T_[j].lower == "sits" || T_[j].lower == "situated"))
+                         T_[j].lower == "sits" || T_[j].lower == "situated" ||
+                         (T_[j].text == "," && j + 1 < n && all_at(j + 1) && !all_word) || (all_at(j) && !all_word))) {
+            if (all_at(j)) all_word = j;
+            one_said = one_said || each_one(j);
             ++j;
+        }
         return j;
     };
     const auto root_at = [&](std::size_t& j) {
@@ -1183,23 +1275,46 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
                 if (z.pair) g.roots.emplace_back(z.re, -z.im);
                 g.complexes.push_back(c);
                 j = z.end;
+                said_as_one.push_back(one_said);
+                // "-1 ± 2j twice" is a repeated pair, which is not read.
+                complex_repeated = complex_repeated || multiplicity_after(j).first > 0;
                 return true;
             }
-        if (j < n && T_[j].kind == TokenKind::number && std::isfinite(T_[j].value) && !used_[j]) {
-            g.roots.emplace_back(T_[j].value, 0.0);
+        const bool origin = j < n && T_[j].lower == "origin";
+        if (origin || (j < n && T_[j].kind == TokenKind::number && std::isfinite(T_[j].value) && !used_[j])) {
+            g.roots.emplace_back(origin ? 0.0 : T_[j].value, 0.0);
             ++j;
-            return true;
-        }
-        if (j < n && T_[j].lower == "origin") {
-            g.roots.emplace_back(0.0, 0.0);
-            ++j;
+            said_as_one.push_back(one_said);
+            if (const auto [times, end] = multiplicity_after(j); times > 0) {
+                g.roots.insert(g.roots.end(), times - 1, g.roots.back());
+                said_as_one.insert(said_as_one.end(), times - 1, false);
+                repeated_after = true;
+                j = end;
+            }
             return true;
         }
         return false;
     };
     g.begin = k;
-    std::size_t j = skip_fillers(k + 1);
+    std::size_t first = k + 1;
+    // "a pole of multiplicity 2 at -3": the count said after the word.
+    if (first + 2 < n && (T_[first].lower == "of" || T_[first].lower == "with") &&
+        T_[first + 1].lower == "multiplicity" && T_[first + 2].kind == TokenKind::number &&
+        integral(T_[first + 2].value) && T_[first + 2].value >= 1.0) {
+        if (g.count) return std::nullopt;
+        g.count = static_cast<std::size_t>(T_[first + 2].value);
+        g.count_at = first + 2;
+        first += 3;
+    }
+    std::size_t j = skip_fillers(first);
     if (!root_at(j)) return std::nullopt;
+    // "both at" counts two; "all at" counts as many as are said, and
+    // roots said "all at" one place with no count are not read as one.
+    if (all_word && !g.count && T_[*all_word].lower == "both") {
+        g.count = 2;
+        g.count_at = *all_word;
+    }
+    g.uncounted = all_word && !g.count;
     while (true) {
         if (stated_unit_after(T_, j - 1)) return std::nullopt;
         std::size_t next = j;
@@ -1211,6 +1326,21 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
         j = next;
     }
     g.end = j;
+    // A count before the roots and one after a root say the roots twice
+    // over ("two poles at -1 (double) and -4"): not read.
+    if ((repeated_after && g.count) || complex_repeated) g.uncounted = true;
+    // "two poles at the origin and one at -5": the count is of the first
+    // root, and the root said as "one" more is another pole; in "two
+    // poles, one at -2 and one at -4" each root is one of those counted.
+    if (g.count && *g.count > 1 && said_as_one.size() >= 2 && !said_as_one[0] &&
+        std::any_of(said_as_one.begin() + 1, said_as_one.end(), [](bool one) { return one; })) {
+        if (g.roots[0].imag() != 0.0) {
+            g.uncounted = true;
+        } else {
+            g.roots.insert(g.roots.begin(), *g.count - 1, g.roots[0]);
+            g.count = g.roots.size();
+        }
+    }
     return g;
 }
 
@@ -1284,6 +1414,14 @@ void CapabilityReader::root_lists() {
             continue;
         }
         std::vector<std::complex<double>> roots = g.roots;
+        // "the poles are all at -1" says no number of them; a repeated
+        // complex pole is a repeated pair, which no count here says.
+        if (g.uncounted || (g.repeated && std::any_of(roots.begin(), roots.end(),
+                                                      [](std::complex<double> z) { return z.imag() != 0.0; }))) {
+            ++reading_.unread;
+            doubt(std::string(g.pole ? "the poles" : "the zeros") + " written do not say how many there are");
+            continue;
+        }
         if (g.count && *g.count != roots.size()) {
             if (roots.size() == 1 && roots[0].imag() == 0.0 && *g.count <= 4) {
                 roots.assign(*g.count, roots[0]);  // "two poles at s = -2"

@@ -1472,7 +1472,8 @@ std::size_t CapabilityReader::named_again(const std::vector<StatedNumber>& numbe
 
 // The free time input whose meaning is the time to reach `percent` % ("time
 // to 28.3 % of the change (s)"), when exactly one says so; with no percent,
-// the first input whose meaning is the time to some percent.
+// the first input whose meaning is the time to some percent. A whole
+// percent is that percent rounded ("28 %" of 28.3 %, "63 %" of 63.2 %).
 const InputSpec* CapabilityReader::time_to_percent(std::optional<double> percent) {
     const InputSpec* found = nullptr;
     for (const InputSpec& in : proc_.inputs) {
@@ -1483,7 +1484,8 @@ const InputSpec* CapabilityReader::time_to_percent(std::optional<double> percent
         for (std::size_t k = 2; k + 1 < meaning.size(); ++k)
             if (meaning[k].kind == TokenKind::number &&
                 (meaning[k + 1].text == "%" || meaning[k + 1].lower == "percent") &&
-                (!percent || std::fabs(meaning[k].value - *percent) < 1e-9)) {
+                (!percent || std::fabs(meaning[k].value - *percent) < 1e-9 ||
+                 (*percent == std::round(*percent) && std::fabs(meaning[k].value - *percent) < 0.5))) {
                 if (!percent) return &in;
                 if (found) return nullptr;
                 found = &in;
@@ -1570,7 +1572,12 @@ void CapabilityReader::percent_times() {
             }
             if (T_[k].lower == "and") break;
             const bool time_of = to_tau && T_[k].lower == "of" && T_[k - 1].lower == "time";
-            if ((connector(T_[k]) || (to_tau && says(T_[k])) || time_of) && time_at(after_connector(k))) {
+            // "the 28 % time is 4 s", "the time to 28.3 %: 4 s": the time
+            // to the percent said as such.
+            const bool time_said =
+                says(T_[k]) && (T_[k - 1].lower == "time" ||
+                                (k == p + 2 && p >= 2 && T_[p - 1].lower == "to" && T_[p - 2].lower == "time"));
+            if ((connector(T_[k]) || (to_tau && says(T_[k])) || time_of || time_said) && time_at(after_connector(k))) {
                 time = after_connector(k);
                 break;
             }

@@ -54,6 +54,23 @@ bool text_is(std::span<const Token> T, std::size_t k, std::string_view text) {
     return k < T.size() && T[k].text == text;
 }
 
+// A word that says a sensor gives the value after it: "reads 14", "the
+// sensor says 23", "the gauge indicates 7".
+bool reading_word(std::string_view w) {
+    return w == "reads" || w == "measures" || w == "shows" || w == "says" || w == "reports" || w == "indicates";
+}
+
+// The number at `at` is the value a sensor gives: "reads 14", "the reading
+// is 2", "a measurement of 7", "measurement: 14".
+bool measured_value(std::span<const Token> T, std::size_t at) {
+    if (at == 0 || at >= T.size() || T[at].kind != TokenKind::number) return false;
+    if (T[at - 1].kind == TokenKind::word && reading_word(T[at - 1].lower)) return true;
+    return at >= 2 &&
+           (word_is(T, at - 1, "is") || word_is(T, at - 1, "of") || text_is(T, at - 1, "=") ||
+            text_is(T, at - 1, ":")) &&
+           (word_is(T, at - 2, "reading") || word_is(T, at - 2, "measurement"));
+}
+
 // The sample step "[k+1]", "(k+1)" or "(k +1)" at k: the position after it.
 std::size_t next_sample_end(std::span<const Token> T, std::size_t k) {
     if (k < T.size() && T[k].kind == TokenKind::list && remove_char(T[k].lower, ' ') == "[k+1]") return k + 1;
@@ -850,7 +867,14 @@ void CapabilityReader::sensor_values() {
         if (!at) continue;
         bool process = false, noise = false, sensor = false;
         for (std::size_t j = k; j-- > 0 && k - j <= 6;) {
-            if (is_symbol(T_[j], ".;:(") || T_[j].kind == TokenKind::number) break;
+            // The variance said right after the value a sensor gives ("a
+            // measurement of 7 arrives with noise variance 3", "reads 14
+            // m, noise variance 9") is that measurement's.
+            if (T_[j].kind == TokenKind::number) {
+                sensor = sensor || measured_value(T_, j);
+                break;
+            }
+            if (is_symbol(T_[j], ".;:(")) break;
             const std::string_view w = T_[j].lower;
             process = process || w == "process";
             noise = noise || w == "noise";
@@ -874,7 +898,7 @@ void CapabilityReader::sensor_values() {
     for (std::size_t k = 0; k + 1 < n; ++k) {
         const std::string_view w = T_[k].lower;
         std::optional<std::size_t> at;
-        if (w == "reads" || w == "measures" || w == "shows")
+        if (reading_word(w))
             at = number_after(k + 1);
         else if ((w == "reading" || w == "measurement") &&
                  (word_is(T_, k + 1, "is") || word_is(T_, k + 1, "of") || text_is(T_, k + 1, "=")))
@@ -945,10 +969,35 @@ void CapabilityReader::measurement_update() {
             return lower_case(in.meaning).starts_with("previous estimate");
         }))
         return;
+    // A measurement read, or one a sensor gives with its unit (read later,
+    // with the levels): "now reads 14 m", "the sensor says 23 degC".
     const std::size_t n = T_.size();
-    bool update_alone = false;
+    bool measured = std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
+        return lower_case(in.meaning).starts_with("new measurement") && placed_.contains(std::string_view(in.symbol));
+    });
+    for (std::size_t k = 0; k < n && !measured; ++k) measured = measured_value(T_, k);
+    bool update_alone = false, asked_update = false, whole_step = false;
     for (std::size_t k = 0; k < n; ++k) {
         const std::string_view w = T_[k].lower;
+        // "Kalman step: x = 2, ...", "one filter iteration": a whole step,
+        // whose prediction the question must give.
+        if ((w == "step" || w == "steps" || w == "iteration" || w == "cycle") &&
+            (k == 0 || !word_is(T_, k - 1, "update")))
+            whole_step = true;
+        // "my new estimate", "the updated estimate", "the posterior
+        // estimate", "the fused estimate", "the estimate after the
+        // reading": the estimate a measurement read corrects, with no
+        // prediction said.
+        if (measured && w == "estimate" && k > 0) {
+            const std::string_view before = T_[k - 1].lower;
+            if (before == "new" || before == "updated" || before == "posterior" || before == "corrected" ||
+                before == "fused" || before == "combined" || before == "revised" || before == "a-posteriori")
+                asked_update = true;
+            if (word_is(T_, k + 1, "after") && (word_is(T_, k + 2, "the") ? k + 3 : k + 2) < n) {
+                const std::string_view next = T_[word_is(T_, k + 2, "the") ? k + 3 : k + 2].lower;
+                asked_update = asked_update || next == "update" || next == "measurement" || next == "reading";
+            }
+        }
         if (w.starts_with("predict") || w == "process" || w == "transition" || w == "propagate" || w == "propagation" ||
             w == "time-update")
             return;
@@ -962,15 +1011,16 @@ void CapabilityReader::measurement_update() {
             (word_is(T_, k + 1, "estimate") || (word_is(T_, k + 1, "state") && word_is(T_, k + 2, "estimate"))))
             update_alone = true;
     }
-    if (!update_alone) return;
+    if (!update_alone && !(asked_update && !whole_step)) return;
     place(a->symbol, InputValue::number(1.0));
     place(q->symbol, InputValue::number(0.0));
 }
 
 // "last estimate 3 with variance 1", "an estimate of 20 degC with variance
-// 4": the variance written right after an estimate's value is that
-// estimate's error variance, never a noise's. The estimate's value itself is
-// left to the steps that read values by their names.
+// 4", "current estimate: 10, variance 4": the variance written right after
+// an estimate's value is that estimate's error variance, never a noise's.
+// The estimate's value itself is left to the steps that read values by
+// their names.
 void CapabilityReader::estimate_variance() {
     const InputSpec* target = input_meaning_starting("previous error variance");
     if (!target) return;
@@ -978,7 +1028,7 @@ void CapabilityReader::estimate_variance() {
     for (std::size_t k = 0; k + 4 < n; ++k) {
         if (!word_is(T_, k, "estimate")) continue;
         std::size_t at = k + 1;
-        if (word_is(T_, at, "is") || word_is(T_, at, "of") || text_is(T_, at, "=")) ++at;
+        if (word_is(T_, at, "is") || word_is(T_, at, "of") || text_is(T_, at, "=") || text_is(T_, at, ":")) ++at;
         if (at >= n || T_[at].kind != TokenKind::number) continue;
         ++at;
         if (const auto u = stated_unit_after(T_, at - 1)) at += u->count;
