@@ -3899,6 +3899,78 @@ TEST(Interpreter, TwoClausesOneOfThemUnreadable) {
         << *sing.refusal();
 }
 
+// A plain number asked in decibels is said as 20 log10 of it only when it
+// is a ratio of amplitudes (a gain, a magnitude, a norm); asked in percent,
+// as 100 times it only when it is a share of a whole. Any other plain
+// number (a damping ratio, a variance, a rank, a real part, a response's
+// value) is refused in either: its number with the asked unit's name, or
+// without it, would say a value the page does not give. (DC gain 5, ZN PID
+// Kp 6, |G(j)| = 1/sqrt(2) for 1/(s+1); 1 - e^-1 reached at t = tau;
+// overshoot 0.163034 at zeta = 0.5.)
+TEST(ScreenAnswers, APlainNumberInDecibelsOrInPercent) {
+    expect_page_plans({
+        {"ctrl_dc_gain", "what is the DC gain in decibels?", {}, "The DC gain G(0) is 13.9794 dB."},
+        {"ctrl_zn_ultimate", "what is the proportional gain in dB?", {}, "The proportional gain is 15.563 dB."},
+        {"ctrl_tf_evaluate", "the magnitude in dB?", {}, "The magnitude |G(s0)| is -3.0103 dB."},
+        {"ctrl_first_order_step",
+         "what fraction of the final value is reached, in percent?",
+         {},
+         "The fraction of the final value reached is 63.2121%."},
+        {"ctrl_percent_overshoot",
+         "what is the overshoot as a fraction of the final value in percent",
+         {},
+         "The overshoot as a fraction of the final value is 16.3034%."},
+        {"ctrl_percent_overshoot",
+         "what's the percent overshoot in percent?",
+         {},
+         "The percent overshoot is 16.3034%."},
+        {"ctrl_damping_from_overshoot",
+         "what is the damping ratio in dB?",
+         {},
+         {},
+         "the damping ratio is not a quantity in dB (it is a plain number)"},
+        {"ctrl_kalman_scalar_step",
+         "the predicted variance in decibels",
+         {},
+         {},
+         "the predicted variance is not a quantity in dB (it is a plain number)"},
+        {"ctrl_s_to_z_pole",
+         "what's the real part of z in dB",
+         {},
+         {},
+         "the real part of z is not a quantity in dB (it is a plain number)"},
+        {"ctrl_step_response",
+         "what is the output at time t in dB?",
+         {},
+         {},
+         "the output at time t is not a quantity in dB (it is a plain number)"},
+        {"ctrl_controllability",
+         "what is the rank in percent?",
+         {},
+         {},
+         "the rank of the controllability matrix is not a quantity in % (it is a plain number)"},
+        {"ctrl_kalman_scalar_steady",
+         "steady Kalman gain in percent?",
+         {},
+         {},
+         "the steady Kalman gain is not a quantity in % (it is a plain number)"},
+        {"ctrl_first_order_step",
+         "what is the fraction reached as a percentage?",
+         {},
+         "The fraction of the final value reached is 63.2121%."},
+        {"ctrl_lead_design",
+         "what is the time constant T as a percentage",
+         {},
+         {},
+         "the time constant T is not a quantity in % (it is in s)"},
+        {"ctrl_peak_time",
+         "what is the peak time in percent",
+         {},
+         {},
+         "the peak time is not a quantity in % (it is in s)"},
+    });
+}
+
 // A value asked in another unit of its kind is said in it: a time in ms or
 // minutes, an angular frequency in Hz or rpm, an angle in radians. A name
 // said with the unit it is asked in asks without "what is"; a unit of

@@ -410,12 +410,19 @@ struct AskedUnit {
     std::size_t words = 1;  // the words of the unit after "in"
 };
 std::optional<AskedUnit> asked_unit(WordSpan topic) {
+    static constexpr std::array<std::string_view, 2> kPercent = {"percent", "percentage"};
     for (std::size_t i = 0; i + 1 < topic.size(); ++i) {
+        // "as a percentage", "as percent": a share asked in percent.
+        if (topic[i].lower == "as") {
+            const std::size_t a = i + 2 < topic.size() && is_a_or_an(topic[i + 1].lower) ? 1 : 0;
+            if (is_one_of(kPercent, topic[i + 1 + a].lower)) return AskedUnit{"%", i, 1 + a};
+        }
         if (topic[i].lower != "in") continue;
         const std::string& w = topic[i + 1].lower;
         if (w == "db" || w == "decibel" || w == "decibels") return AskedUnit{"dB", i};
         if (w == "degree" || w == "degrees" || w == "deg" || w == "\u00b0") return AskedUnit{"degrees", i};
         if (w == "radian" || w == "radians" || w == "rad") return AskedUnit{"rad", i};
+        if (is_one_of(kPercent, w) || w == "%") return AskedUnit{"%", i};
         // The longest run of up to three words that writes a unit.
         for (std::size_t n = std::min<std::size_t>(3, topic.size() - i - 1); n > 0; --n)
             if (const auto unit = counted_unit(phrase_text(topic.subspan(i + 1, n))))
@@ -481,6 +488,25 @@ std::string shown_unit(const ScreenValue& value) {
     if (lower == "deg" || lower == "degree" || lower == "degrees" || lower == "\u00b0") return "degrees";
     if (lower == "rad") return "rad";
     return unit;
+}
+
+// Whether a plain number on screen is a ratio of amplitudes, which decibels
+// measure as 20 log10 of it: a gain, a magnitude, a norm, an absolute value
+// ("|G(jw)|", "abs(z)"). A damping ratio, a rank, a variance, a time
+// response's value or a real part is none: in dB it is refused.
+bool amplitude_ratio(const ScreenValue& value) {
+    if (value.meaning.find('|') != std::string::npos) return true;
+    static constexpr std::array<std::string_view, 5> kRatios = {"gain", "magnit", "norm", "abs", "amplit"};
+    const std::vector<std::string> words = value_words(value.meaning, value.symbol);
+    return std::any_of(kRatios.begin(), kRatios.end(), [&](std::string_view r) { return contains(words, r); });
+}
+
+// Whether a plain number on screen is a share of a whole, said in percent as
+// 100 times it ("fraction of the final value reached"); a gain, a norm or a
+// count in percent is refused.
+bool names_a_fraction(const ScreenValue& value) {
+    const std::vector<std::string> words = value_words(value.meaning, value.symbol);
+    return contains(words, "fracti") || contains(words, "share");
 }
 
 // A value on screen counted in time: its unit, or the one its meaning
@@ -2051,8 +2077,10 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             double x = 0;
             const auto read = std::from_chars(chosen->value.data(), chosen->value.data() + chosen->value.size(), x);
             const bool number = read.ec == std::errc() && read.ptr == chosen->value.data() + chosen->value.size();
-            if (unit->unit == "dB" && own.empty() && number && x > 0)
+            if (unit->unit == "dB" && own.empty() && number && x > 0 && amplitude_ratio(*chosen))
                 return say("The " + name + " is " + format_number(20 * std::log10(x)) + " dB.");
+            if (unit->unit == "%" && own.empty() && number && names_a_fraction(*chosen))
+                return say("The " + name + " is " + format_number(100 * x) + "%.");
             // An angle in the other unit of angle, a time in another unit
             // of time ("the peak time in ms"), a frequency in another one.
             if (const auto other = number && !own.empty() ? in_other_unit(x, own, unit->unit) : std::nullopt)
