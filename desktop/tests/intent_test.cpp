@@ -1956,6 +1956,26 @@ TEST(ScreenAnswers, AValueComparedWithABound) {
          "is the percent overshoot under 20 %?",
          {},
          "Yes: the percent overshoot is 16.3034%."},
+        // A plain bound beside a percentage is the percentage when it is
+        // above 1; one of at most 1 may be the fraction too (0.2 is 20 %,
+        // above 16.3 %, or 0.2 %, below it), and is refused.
+        {"ctrl_percent_overshoot", "is the overshoot below 20?", {}, "Yes: the percent overshoot is 16.3034%."},
+        {"ctrl_percent_overshoot",
+         "is the overshoot under 0.2?",
+         {},
+         {},
+         "the bound 0.2 may be a fraction or a percentage: say it with its unit (\"20 %\" or \"0.2 %\"): The "
+         "percent overshoot is 16.3034%"},
+        {"ctrl_second_order_from_poles",
+         "is the percent overshoot above 0.05",
+         {},
+         {},
+         "the bound 0.05 may be a fraction or a percentage: say it with its unit (\"5 %\" or \"0.05 %\"): The "
+         "percent overshoot is 9.47802%"},
+        {"ctrl_second_order_from_poles",
+         "is the percent overshoot above 5 %",
+         {},
+         "Yes: the percent overshoot is 9.47802%."},
         {"ctrl_bode_point", "is the magnitude above 20 dB?", {}, "No: the magnitude is 16.9897 dB."},
         {"ctrl_bode_point", "is the magnitude greater than 5", {}, "Yes: the magnitude is 7.07107."},
         {"ctrl_h2_norm", "is it above 0.4?", {}, "Yes: the H2 norm is 0.5."},

@@ -1146,6 +1146,15 @@ std::optional<ClauseOutcome> comparison_answer(WordSpan asked, ScreenView& view)
                     }
             }
             const double b = bound->value;
+            // A plain bound of at most 1 beside a percentage ("is the
+            // overshoot under 0.2?") may be the fraction (20 %) as well as
+            // the percentage itself: the one reading would answer yes and the
+            // other no, so neither is answered.
+            if (bound_unit.empty() && shown == "%" && b != 0 && std::fabs(b) <= 1)
+                return ClauseOutcome::fail("the bound " + phrase_text(asked.subspan(from)) +
+                                           " may be a fraction or a percentage: say it with its unit (\"" +
+                                           format_number(100 * b) + " %\" or \"" + format_number(b) +
+                                           " %\"): " + answer.say->substr(0, answer.say->size() - 1));
             const bool yes = comparison.above ? (x > b || (comparison.inclusive && x == b))
                                               : (x < b || (comparison.inclusive && x == b));
             std::string sentence = *answer.say;
