@@ -4725,7 +4725,30 @@ TEST(SetClauses, ValuesBeforeTheirNamesAndSpecifications) {
         // Words that name nothing, or no such input on the page: the question reader's.
         {"ctrl_specs_to_poles", "settle within 2 s with a smile", {"ask settle within 2 s with a smile"}},
         {"ctrl_percent_overshoot", "settle within 2 s", {"ask settle within 2 s"}},
+        // A count of things said in no unit is the value of the input that counts them.
+        {"ctrl_log_decrement", "3 cycles between the peaks", {"set n 3"}},
+        {"ctrl_discrete_step", "6 samples", {"set k 6"}},
     });
+    // A plain number before an input's symbol ("3 tau": three times tau) or
+    // before the plural of a quantity in a unit ("3 time constants") is a
+    // multiple of the input, the value of another one, and sets no input
+    // here, nor as the point a page is evaluated at.
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_first_order_step", "evaluate at 3 tau"},
+             {"ctrl_first_order_step", "3 tau please"},
+             {"ctrl_first_order_step", "evaluate at 3 time constants"},
+             {"ctrl_fopdt_step", "look at 2 theta"},
+             {"ctrl_simc_pi", "2 theta"},
+             {"ctrl_second_order_step", "evaluate at 2 wn"},
+             {"ctrl_tf_evaluate", "evaluate at 2 s_im"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        if (const Plan* plan = got.plan()) {
+            for (const std::string& line : plan_texts(plan->actions)) {
+                EXPECT_FALSE(line.starts_with("set ")) << key << ": " << sentence << " -> " << line;
+            }
+        }
+    }
     const ScreenView lead = screen_view_from_report(computed_report("ctrl_lead_design"));
     for (const char* clause : {"2 figures", "same again", "keep going", "45 degrees of lead?", "45 degrees of margin",
                                "leave it", "settle down"})
