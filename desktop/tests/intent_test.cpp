@@ -965,9 +965,11 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
     ASSERT_FALSE(one.refused());
     EXPECT_EQ(one.plan()->actions, (std::vector<Action>{act::Ask{"what is R1 with 10 ohm", true}}));
 
-    // A percentage is not a quantity.
+    // A percentage is not a quantity: the clauses are read, the second
+    // sharing the verb of the first.
     const CommandPlan percent = interpret_command("increase VCC by 10% and R1 by 20%", bench_report());
-    ASSERT_TRUE(percent.refused());
+    ASSERT_FALSE(percent.refused()) << *percent.refusal();
+    EXPECT_EQ(percent.plan()->actions, (std::vector<Action>{set("VCC", "13.2", "V"), set("R1", "12", "ohm")}));
 
     struct Case {
         const char* sentence;
@@ -4697,6 +4699,33 @@ TEST(SetClauses, ChoicesPickedByAVerbOfChoosing) {
         EXPECT_TRUE(read_spoken_choice(words_of(clause), coon).is_not_mine()) << clause;
     EXPECT_TRUE(
         read_spoken_choice(words_of("go with PI"), screen_view_from_report(computed_report("ctrl_lqr"))).is_not_mine());
+}
+
+// A clause of a name and an amount after "by" ("and Ki by 2") shares the
+// verb of the change before it; said with no such verb, or after a change
+// said without one ("Kp up by 1 and Ki by 2"), the amount is no value and
+// nothing is set. (Settling page: zeta 0.5, wn 4; PID page: Kp 3, Ki 2.)
+TEST(SetClauses, AnAmountAfterBySharesTheVerbBeforeIt) {
+    expect_page_plans({
+        {"ctrl_settling_time", "increase wn by 2 and zeta by 0.1", {"set wn 6", "set zeta 0.6"}},
+        {"ctrl_settling_time", "reduce wn by 1 and zeta by 10 %", {"set wn 3", "set zeta 0.45"}},
+        {"ctrl_settling_time", "raise wn by 1, the damping ratio by 0.2", {"set wn 5", "set zeta 0.7"}},
+        {"ctrl_pid_closed_loop", "increase Kp by 1 and Ki by 2", {"set Kp 4", "set Ki 4"}},
+        {"ctrl_pid_closed_loop", "multiply Kp by 2 and Ki by 3", {"set Kp 6", "set Ki 6"}},
+        {"ctrl_pid_closed_loop", "divide Kp by 2 and Ki by 4", {"set Kp 1.5", "set Ki 0.5"}},
+        // A clause with a verb of its own keeps it.
+        {"ctrl_pid_closed_loop", "Kp up by 1, Ki down by 2", {"set Kp 4", "set Ki 0"}},
+        {"ctrl_settling_time", "increase wn by 2 and set zeta to 0.7", {"set wn 6", "set zeta 0.7"}},
+        {"ctrl_settling_time", "increase wn to 6 and zeta to 0.7", {"set wn 6", "set zeta 0.7"}},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_settling_time", "zeta by 0.1"},
+             {"ctrl_pid_closed_loop", "Ki by 2"},
+             {"ctrl_pid_closed_loop", "Kp up by 1 and Ki by 2"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        EXPECT_TRUE(got.refused()) << key << ": " << sentence;
+    }
 }
 
 // A value said before the words that name its input ("forty five degrees of

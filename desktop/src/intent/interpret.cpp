@@ -1644,6 +1644,33 @@ bool asks_back_for_it(WordSpan clause) {
 }
 
 // The clauses of a command, planned one after another against the view.
+// The verbs of a change by an amount that a following clause of a name and
+// an amount alone shares.
+constexpr std::array<std::string_view, 14> kSharedChangeVerbs = {"increase", "decrease", "raise",  "lower", "reduce",
+                                                                 "cut",      "boost",    "drop",   "bump",  "shorten",
+                                                                 "lengthen", "multiply", "divide", "scale"};
+
+// Puts the verb of `previous` ("increase Kp by 1") before `clause` when the
+// clause is the name of an input of the page, "by" and an amount ("Ki by
+// 2"), so that it reads as the same change.
+void carry_verb_of_change(const Clause& previous, Clause& clause, const ScreenView& view) {
+    if (previous.size() < 4 || !intent_detail::is_one_of(kSharedChangeVerbs, previous[0].lower) ||
+        std::none_of(previous.begin(), previous.end(), [](const CommandWord& w) { return w.lower == "by"; }))
+        return;
+    if (view.view != "capability" || clause.size() < 3 || intent_detail::is_one_of(kSharedChangeVerbs, clause[0].lower))
+        return;
+    std::size_t by = 1;
+    while (by < clause.size() && clause[by].lower != "by") ++by;
+    if (by + 1 >= clause.size()) return;
+    const auto amount = parse_number_words(clause, by + 1);
+    if (!amount) return;
+    std::size_t end = by + 1 + amount->words;
+    if (end < clause.size() && (clause[end].lower == "%" || clause[end].lower == "percent")) ++end;
+    if (end != clause.size()) return;
+    if (!match_input(view.inputs, WordSpan(clause).first(by)).input()) return;
+    clause.insert(clause.begin(), previous[0]);
+}
+
 CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view trimmed, ScreenView view) {
     std::vector<bool> after_and;
     std::vector<Clause> clauses = split_clauses(words, &after_and);
@@ -1677,6 +1704,10 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
     };
     std::optional<Before> before_search;
     for (std::size_t i = 0; i < clauses.size(); ++i) {
+        // "increase Kp by 1 and Ki by 2", "reduce wn by 1, zeta by 0.1": a
+        // name and an amount after "by", with no verb of their own, change
+        // as the clause before them says; never set to the amount.
+        if (i > 0) carry_verb_of_change(clauses[i - 1], clauses[i], view);
         // A name with "and" in it ("open the Bode magnitude and phase at one
         // frequency") was cut in two: the whole name is read when it opens a
         // capability outright.
