@@ -3993,6 +3993,36 @@ TEST(ScreenAnswers, APlainNumberInDecibelsOrInPercent) {
     });
 }
 
+// A value whose meaning names what it is by a condition ("Kp if 0, Kv if 1,
+// Ka if 2") is said for the name the condition on screen picks, and refused
+// for another, which it is not. (10/(s^2 + 3s + 2) is of type 0 with Kp 5;
+// 10/(s^2 + 3s) of type 1 with Kv 10/3.)
+TEST(ScreenAnswers, AValueNamedByAConditionOnScreen) {
+    expect_page_plans({
+        {"ctrl_error_constants", "what is Kp?", {}, "The static error constant of type N is 5."},
+        {"ctrl_error_constants", "what is the static error constant?", {}, "The static error constant of type N is 5."},
+        {"ctrl_error_constants",
+         "what's Kv?",
+         {},
+         {},
+         "the page shows Kp (N = 0), not Kv: The static error constant of type N is 5."},
+        {"ctrl_error_constants",
+         "what is Ka",
+         {},
+         {},
+         "the page shows Kp (N = 0), not Ka: The static error constant of type N is 5."},
+        {"ctrl_error_constants",
+         "set den to 1, 3, 0 and what is Kv?",
+         {"set den 1, 3, 0"},
+         "The static error constant of type N is 3.33333."},
+        {"ctrl_error_constants",
+         "set den to 1, 3, 0 and what is Kp?",
+         {},
+         {},
+         "the page shows Kv (N = 1), not Kp: The static error constant of type N is 3.33333."},
+    });
+}
+
 // A value asked in another unit of its kind is said in it: a time in ms or
 // minutes, an angular frequency in Hz or rpm, an angle in radians. A name
 // said with the unit it is asked in asks without "what is"; a unit of

@@ -490,6 +490,44 @@ std::string shown_unit(const ScreenValue& value) {
     return unit;
 }
 
+// A value whose meaning lists what it is by a condition ("static error
+// constant of type N (Kp if 0, Kv if 1, Ka if 2)") is only the one the
+// condition on screen picks: asked by another of the names ("what's Kv?" at
+// N = 0), it is refused, naming the one shown. The condition is the value
+// on screen whose meaning ends in the letter before the bracket ("system
+// type N"); with none, a name of the list is not said at all. None when the
+// question names no alternative of the list, or the one shown.
+std::optional<std::string> other_alternative_asked(const ScreenValue& chosen, WordSpan topic, const ScreenView& view) {
+    const std::string& meaning = chosen.meaning;
+    const std::size_t open = meaning.find(" (");
+    const std::size_t close = open == std::string::npos ? std::string::npos : meaning.find(')', open);
+    if (close == std::string::npos || meaning.find(" if ", open) > close) return std::nullopt;
+    const std::vector<std::string_view> head = blank_words(std::string_view(meaning).substr(0, open));
+    if (head.empty()) return std::nullopt;
+    const std::string_view letter = head.back();
+    std::optional<std::string> shown;
+    for (const ScreenValue& v : view.answer_values) {
+        const std::vector<std::string_view> own = blank_words(v.meaning);
+        if (&v != &chosen && !own.empty() && own.back() == letter) shown = v.value;
+    }
+    std::optional<std::string> asked, picked;
+    std::string_view list = std::string_view(meaning).substr(open + 2, close - open - 2);
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::vector<std::string_view> part = blank_words(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        if (part.size() != 3 || part[1] != "if") continue;
+        const bool named =
+            std::any_of(topic.begin(), topic.end(), [&](const CommandWord& w) { return w.raw == part[0]; });
+        if (shown && *shown == part[2]) picked = std::string(part[0]);
+        if (named) asked = std::string(part[0]);
+    }
+    if (!asked || (picked && *picked == *asked)) return std::nullopt;
+    if (!shown || !picked) return "the page shows no " + *asked + " as such: " + value_sentence(chosen);
+    return "the page shows " + *picked + " (" + std::string(letter) + " = " + *shown + "), not " + *asked + ": " +
+           value_sentence(chosen);
+}
+
 // Whether a plain number on screen is a ratio of amplitudes, which decibels
 // measure as 20 log10 of it: a gain, a magnitude, a norm, an absolute value
 // ("|G(jw)|", "abs(z)"). A damping ratio, a rank, a variance, a time
@@ -2071,6 +2109,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         return ClauseOutcome::not_mine();
     }
     if (refused) return say("There is no " + chosen->meaning + " now: " + view.answer_message);
+    if (auto other = other_alternative_asked(*chosen, topic, view)) return ClauseOutcome::fail(std::move(*other));
     // A value asked in a unit it is not in is said in that unit where one
     // follows from it (a ratio in decibels is 20 log10 of it), else refused:
     // never the plain number with the asked unit's name.
