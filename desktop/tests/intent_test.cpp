@@ -4023,6 +4023,34 @@ TEST(ScreenAnswers, AValueNamedByAConditionOnScreen) {
     });
 }
 
+// A place said after the last of values joined by "and" ("magnitude and
+// phase at 2 rad/s") is the place of each: the first value is said there
+// too, not where the page stood, and the place is set once. A value asked
+// before a setting said apart is said as the page stands. (10/(s(s+1)):
+// |G(2j)| = 2.23607, -153.435 degrees; at 1 Hz 0.250155, -170.957 degrees.
+// zeta 0.5, wn 2: y(3) = 1.00229.)
+TEST(ScreenAnswers, APlaceSharedByValuesJoinedByAnd) {
+    expect_page_plans({
+        {"ctrl_bode_point",
+         "magnitude and phase at 2 rad/s?",
+         {"set w 2"},
+         "The magnitude is 2.23607. The phase is -153.435 degrees."},
+        {"ctrl_bode_point",
+         "what's the magnitude and the phase at 1 Hz?",
+         {"set w 6.283185307179586"},
+         "The magnitude is 0.250155. The phase is -170.957 degrees."},
+        {"ctrl_second_order_step",
+         "y and the error at 3 s?",
+         {"set t 3"},
+         "The output at time t is 1.00229. The error is -0.00228949."},
+        {"ctrl_bode_point", "what is the magnitude and set w to 2", {"set w 2"}, "The magnitude is 7.07107."},
+        {"ctrl_bode_point",
+         "what's the magnitude at 2 rad/s and the phase?",
+         {"set w 2"},
+         "The magnitude is 2.23607. The phase is -153.435 degrees."},
+    });
+}
+
 // A value asked in another unit of its kind is said in it: a time in ms or
 // minutes, an angular frequency in Hz or rpm, an angle in radians. A name
 // said with the unit it is asked in asks without "what is"; a unit of
