@@ -4786,6 +4786,34 @@ TEST(SetClauses, AnAmountAfterBySharesTheVerbBeforeIt) {
     }
 }
 
+// A change said with how many times to make it ("double wn twice",
+// "increase wn by 1 twice") and a change in percent of an input that is
+// itself a percentage ("increase the overshoot by 5 %": 5 % of it or 5
+// points?) say no one new value, and are refused. A count that is the
+// change itself ("wn twice") and a change in percent of any other input
+// are read. (wn 4; tau 5; t63 10 s; OS 0.2.)
+TEST(SetClauses, ChangesThatSayNoOneValue) {
+    expect_page_plans({
+        {"ctrl_settling_time", "wn twice", {"set wn 8"}},
+        {"ctrl_settling_time", "double wn again", {"set wn 8"}},
+        {"ctrl_first_order_step", "increase tau by 20 %", {"set tau 6"}},
+        {"ctrl_fopdt_smith", "increase the 63.2 % time by 5 %", {"set t63 10.5"}},
+        {"ctrl_damping_from_overshoot", "increase OS by 0.05", {"set OS 0.25"}},
+        {"ctrl_damping_from_overshoot", "double the overshoot", {"set OS 0.4"}},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_settling_time", "double wn twice"},
+             {"ctrl_settling_time", "increase wn by 1 twice"},
+             {"ctrl_settling_time", "halve wn 3 times"},
+             {"ctrl_damping_from_overshoot", "increase the overshoot by 5 %"},
+             {"ctrl_damping_from_overshoot", "add 5 % to the overshoot"},
+             {"ctrl_specs_to_poles", "5 % more overshoot"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        EXPECT_TRUE(got.refused()) << key << ": " << sentence;
+    }
+}
+
 // A value said before the words that name its input ("forty five degrees of
 // lead", "5% overshoot max") or after them with its limit ("overshoot 5 %
 // max"), a specification said with its verb ("settle within 2 s"), parts
