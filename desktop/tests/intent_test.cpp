@@ -965,9 +965,11 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
     ASSERT_FALSE(one.refused());
     EXPECT_EQ(one.plan()->actions, (std::vector<Action>{act::Ask{"what is R1 with 10 ohm", true}}));
 
-    // A percentage is not a quantity.
+    // A percentage is not a quantity: the clauses are read, the second
+    // sharing the verb of the first.
     const CommandPlan percent = interpret_command("increase VCC by 10% and R1 by 20%", bench_report());
-    ASSERT_TRUE(percent.refused());
+    ASSERT_FALSE(percent.refused()) << *percent.refusal();
+    EXPECT_EQ(percent.plan()->actions, (std::vector<Action>{set("VCC", "13.2", "V"), set("R1", "12", "ohm")}));
 
     struct Case {
         const char* sentence;
@@ -1956,6 +1958,26 @@ TEST(ScreenAnswers, AValueComparedWithABound) {
          "is the percent overshoot under 20 %?",
          {},
          "Yes: the percent overshoot is 16.3034%."},
+        // A plain bound beside a percentage is the percentage when it is
+        // above 1; one of at most 1 may be the fraction too (0.2 is 20 %,
+        // above 16.3 %, or 0.2 %, below it), and is refused.
+        {"ctrl_percent_overshoot", "is the overshoot below 20?", {}, "Yes: the percent overshoot is 16.3034%."},
+        {"ctrl_percent_overshoot",
+         "is the overshoot under 0.2?",
+         {},
+         {},
+         "the bound 0.2 may be a fraction or a percentage: say it with its unit (\"20 %\" or \"0.2 %\"): The "
+         "percent overshoot is 16.3034%"},
+        {"ctrl_second_order_from_poles",
+         "is the percent overshoot above 0.05",
+         {},
+         {},
+         "the bound 0.05 may be a fraction or a percentage: say it with its unit (\"5 %\" or \"0.05 %\"): The "
+         "percent overshoot is 9.47802%"},
+        {"ctrl_second_order_from_poles",
+         "is the percent overshoot above 5 %",
+         {},
+         "Yes: the percent overshoot is 9.47802%."},
         {"ctrl_bode_point", "is the magnitude above 20 dB?", {}, "No: the magnitude is 16.9897 dB."},
         {"ctrl_bode_point", "is the magnitude greater than 5", {}, "Yes: the magnitude is 7.07107."},
         {"ctrl_h2_norm", "is it above 0.4?", {}, "Yes: the H2 norm is 0.5."},
@@ -3899,6 +3921,136 @@ TEST(Interpreter, TwoClausesOneOfThemUnreadable) {
         << *sing.refusal();
 }
 
+// A plain number asked in decibels is said as 20 log10 of it only when it
+// is a ratio of amplitudes (a gain, a magnitude, a norm); asked in percent,
+// as 100 times it only when it is a share of a whole. Any other plain
+// number (a damping ratio, a variance, a rank, a real part, a response's
+// value) is refused in either: its number with the asked unit's name, or
+// without it, would say a value the page does not give. (DC gain 5, ZN PID
+// Kp 6, |G(j)| = 1/sqrt(2) for 1/(s+1); 1 - e^-1 reached at t = tau;
+// overshoot 0.163034 at zeta = 0.5.)
+TEST(ScreenAnswers, APlainNumberInDecibelsOrInPercent) {
+    expect_page_plans({
+        {"ctrl_dc_gain", "what is the DC gain in decibels?", {}, "The DC gain G(0) is 13.9794 dB."},
+        {"ctrl_zn_ultimate", "what is the proportional gain in dB?", {}, "The proportional gain is 15.563 dB."},
+        {"ctrl_tf_evaluate", "the magnitude in dB?", {}, "The magnitude |G(s0)| is -3.0103 dB."},
+        {"ctrl_first_order_step",
+         "what fraction of the final value is reached, in percent?",
+         {},
+         "The fraction of the final value reached is 63.2121%."},
+        {"ctrl_percent_overshoot",
+         "what is the overshoot as a fraction of the final value in percent",
+         {},
+         "The overshoot as a fraction of the final value is 16.3034%."},
+        {"ctrl_percent_overshoot",
+         "what's the percent overshoot in percent?",
+         {},
+         "The percent overshoot is 16.3034%."},
+        {"ctrl_damping_from_overshoot",
+         "what is the damping ratio in dB?",
+         {},
+         {},
+         "the damping ratio is not a quantity in dB (it is a plain number)"},
+        {"ctrl_kalman_scalar_step",
+         "the predicted variance in decibels",
+         {},
+         {},
+         "the predicted variance is not a quantity in dB (it is a plain number)"},
+        {"ctrl_s_to_z_pole",
+         "what's the real part of z in dB",
+         {},
+         {},
+         "the real part of z is not a quantity in dB (it is a plain number)"},
+        {"ctrl_step_response",
+         "what is the output at time t in dB?",
+         {},
+         {},
+         "the output at time t is not a quantity in dB (it is a plain number)"},
+        {"ctrl_controllability",
+         "what is the rank in percent?",
+         {},
+         {},
+         "the rank of the controllability matrix is not a quantity in % (it is a plain number)"},
+        {"ctrl_kalman_scalar_steady",
+         "steady Kalman gain in percent?",
+         {},
+         {},
+         "the steady Kalman gain is not a quantity in % (it is a plain number)"},
+        {"ctrl_first_order_step",
+         "what is the fraction reached as a percentage?",
+         {},
+         "The fraction of the final value reached is 63.2121%."},
+        {"ctrl_lead_design",
+         "what is the time constant T as a percentage",
+         {},
+         {},
+         "the time constant T is not a quantity in % (it is in s)"},
+        {"ctrl_peak_time",
+         "what is the peak time in percent",
+         {},
+         {},
+         "the peak time is not a quantity in % (it is in s)"},
+    });
+}
+
+// A value whose meaning names what it is by a condition ("Kp if 0, Kv if 1,
+// Ka if 2") is said for the name the condition on screen picks, and refused
+// for another, which it is not. (10/(s^2 + 3s + 2) is of type 0 with Kp 5;
+// 10/(s^2 + 3s) of type 1 with Kv 10/3.)
+TEST(ScreenAnswers, AValueNamedByAConditionOnScreen) {
+    expect_page_plans({
+        {"ctrl_error_constants", "what is Kp?", {}, "The static error constant of type N is 5."},
+        {"ctrl_error_constants", "what is the static error constant?", {}, "The static error constant of type N is 5."},
+        {"ctrl_error_constants",
+         "what's Kv?",
+         {},
+         {},
+         "the page shows Kp (N = 0), not Kv: The static error constant of type N is 5."},
+        {"ctrl_error_constants",
+         "what is Ka",
+         {},
+         {},
+         "the page shows Kp (N = 0), not Ka: The static error constant of type N is 5."},
+        {"ctrl_error_constants",
+         "set den to 1, 3, 0 and what is Kv?",
+         {"set den 1, 3, 0"},
+         "The static error constant of type N is 3.33333."},
+        {"ctrl_error_constants",
+         "set den to 1, 3, 0 and what is Kp?",
+         {},
+         {},
+         "the page shows Kv (N = 1), not Kp: The static error constant of type N is 3.33333."},
+    });
+}
+
+// A place said after the last of values joined by "and" ("magnitude and
+// phase at 2 rad/s") is the place of each: the first value is said there
+// too, not where the page stood, and the place is set once. A value asked
+// before a setting said apart is said as the page stands. (10/(s(s+1)):
+// |G(2j)| = 2.23607, -153.435 degrees; at 1 Hz 0.250155, -170.957 degrees.
+// zeta 0.5, wn 2: y(3) = 1.00229.)
+TEST(ScreenAnswers, APlaceSharedByValuesJoinedByAnd) {
+    expect_page_plans({
+        {"ctrl_bode_point",
+         "magnitude and phase at 2 rad/s?",
+         {"set w 2"},
+         "The magnitude is 2.23607. The phase is -153.435 degrees."},
+        {"ctrl_bode_point",
+         "what's the magnitude and the phase at 1 Hz?",
+         {"set w 6.283185307179586"},
+         "The magnitude is 0.250155. The phase is -170.957 degrees."},
+        {"ctrl_second_order_step",
+         "y and the error at 3 s?",
+         {"set t 3"},
+         "The output at time t is 1.00229. The error is -0.00228949."},
+        {"ctrl_bode_point", "what is the magnitude and set w to 2", {"set w 2"}, "The magnitude is 7.07107."},
+        {"ctrl_bode_point",
+         "what's the magnitude at 2 rad/s and the phase?",
+         {"set w 2"},
+         "The magnitude is 2.23607. The phase is -153.435 degrees."},
+    });
+}
+
 // A value asked in another unit of its kind is said in it: a time in ms or
 // minutes, an angular frequency in Hz or rpm, an angle in radians. A name
 // said with the unit it is asked in asks without "what is"; a unit of
@@ -4607,6 +4759,61 @@ TEST(SetClauses, ChoicesPickedByAVerbOfChoosing) {
         read_spoken_choice(words_of("go with PI"), screen_view_from_report(computed_report("ctrl_lqr"))).is_not_mine());
 }
 
+// A clause of a name and an amount after "by" ("and Ki by 2") shares the
+// verb of the change before it; said with no such verb, or after a change
+// said without one ("Kp up by 1 and Ki by 2"), the amount is no value and
+// nothing is set. (Settling page: zeta 0.5, wn 4; PID page: Kp 3, Ki 2.)
+TEST(SetClauses, AnAmountAfterBySharesTheVerbBeforeIt) {
+    expect_page_plans({
+        {"ctrl_settling_time", "increase wn by 2 and zeta by 0.1", {"set wn 6", "set zeta 0.6"}},
+        {"ctrl_settling_time", "reduce wn by 1 and zeta by 10 %", {"set wn 3", "set zeta 0.45"}},
+        {"ctrl_settling_time", "raise wn by 1, the damping ratio by 0.2", {"set wn 5", "set zeta 0.7"}},
+        {"ctrl_pid_closed_loop", "increase Kp by 1 and Ki by 2", {"set Kp 4", "set Ki 4"}},
+        {"ctrl_pid_closed_loop", "multiply Kp by 2 and Ki by 3", {"set Kp 6", "set Ki 6"}},
+        {"ctrl_pid_closed_loop", "divide Kp by 2 and Ki by 4", {"set Kp 1.5", "set Ki 0.5"}},
+        // A clause with a verb of its own keeps it.
+        {"ctrl_pid_closed_loop", "Kp up by 1, Ki down by 2", {"set Kp 4", "set Ki 0"}},
+        {"ctrl_settling_time", "increase wn by 2 and set zeta to 0.7", {"set wn 6", "set zeta 0.7"}},
+        {"ctrl_settling_time", "increase wn to 6 and zeta to 0.7", {"set wn 6", "set zeta 0.7"}},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_settling_time", "zeta by 0.1"},
+             {"ctrl_pid_closed_loop", "Ki by 2"},
+             {"ctrl_pid_closed_loop", "Kp up by 1 and Ki by 2"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        EXPECT_TRUE(got.refused()) << key << ": " << sentence;
+    }
+}
+
+// A change said with how many times to make it ("double wn twice",
+// "increase wn by 1 twice") and a change in percent of an input that is
+// itself a percentage ("increase the overshoot by 5 %": 5 % of it or 5
+// points?) say no one new value, and are refused. A count that is the
+// change itself ("wn twice") and a change in percent of any other input
+// are read. (wn 4; tau 5; t63 10 s; OS 0.2.)
+TEST(SetClauses, ChangesThatSayNoOneValue) {
+    expect_page_plans({
+        {"ctrl_settling_time", "wn twice", {"set wn 8"}},
+        {"ctrl_settling_time", "double wn again", {"set wn 8"}},
+        {"ctrl_first_order_step", "increase tau by 20 %", {"set tau 6"}},
+        {"ctrl_fopdt_smith", "increase the 63.2 % time by 5 %", {"set t63 10.5"}},
+        {"ctrl_damping_from_overshoot", "increase OS by 0.05", {"set OS 0.25"}},
+        {"ctrl_damping_from_overshoot", "double the overshoot", {"set OS 0.4"}},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_settling_time", "double wn twice"},
+             {"ctrl_settling_time", "increase wn by 1 twice"},
+             {"ctrl_settling_time", "halve wn 3 times"},
+             {"ctrl_damping_from_overshoot", "increase the overshoot by 5 %"},
+             {"ctrl_damping_from_overshoot", "add 5 % to the overshoot"},
+             {"ctrl_specs_to_poles", "5 % more overshoot"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        EXPECT_TRUE(got.refused()) << key << ": " << sentence;
+    }
+}
+
 // A value said before the words that name its input ("forty five degrees of
 // lead", "5% overshoot max") or after them with its limit ("overshoot 5 %
 // max"), a specification said with its verb ("settle within 2 s"), parts
@@ -4633,7 +4840,30 @@ TEST(SetClauses, ValuesBeforeTheirNamesAndSpecifications) {
         // Words that name nothing, or no such input on the page: the question reader's.
         {"ctrl_specs_to_poles", "settle within 2 s with a smile", {"ask settle within 2 s with a smile"}},
         {"ctrl_percent_overshoot", "settle within 2 s", {"ask settle within 2 s"}},
+        // A count of things said in no unit is the value of the input that counts them.
+        {"ctrl_log_decrement", "3 cycles between the peaks", {"set n 3"}},
+        {"ctrl_discrete_step", "6 samples", {"set k 6"}},
     });
+    // A plain number before an input's symbol ("3 tau": three times tau) or
+    // before the plural of a quantity in a unit ("3 time constants") is a
+    // multiple of the input, the value of another one, and sets no input
+    // here, nor as the point a page is evaluated at.
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_first_order_step", "evaluate at 3 tau"},
+             {"ctrl_first_order_step", "3 tau please"},
+             {"ctrl_first_order_step", "evaluate at 3 time constants"},
+             {"ctrl_fopdt_step", "look at 2 theta"},
+             {"ctrl_simc_pi", "2 theta"},
+             {"ctrl_second_order_step", "evaluate at 2 wn"},
+             {"ctrl_tf_evaluate", "evaluate at 2 s_im"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        if (const Plan* plan = got.plan()) {
+            for (const std::string& line : plan_texts(plan->actions)) {
+                EXPECT_FALSE(line.starts_with("set ")) << key << ": " << sentence << " -> " << line;
+            }
+        }
+    }
     const ScreenView lead = screen_view_from_report(computed_report("ctrl_lead_design"));
     for (const char* clause : {"2 figures", "same again", "keep going", "45 degrees of lead?", "45 degrees of margin",
                                "leave it", "settle down"})

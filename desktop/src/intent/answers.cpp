@@ -410,12 +410,19 @@ struct AskedUnit {
     std::size_t words = 1;  // the words of the unit after "in"
 };
 std::optional<AskedUnit> asked_unit(WordSpan topic) {
+    static constexpr std::array<std::string_view, 2> kPercent = {"percent", "percentage"};
     for (std::size_t i = 0; i + 1 < topic.size(); ++i) {
+        // "as a percentage", "as percent": a share asked in percent.
+        if (topic[i].lower == "as") {
+            const std::size_t a = i + 2 < topic.size() && is_a_or_an(topic[i + 1].lower) ? 1 : 0;
+            if (is_one_of(kPercent, topic[i + 1 + a].lower)) return AskedUnit{"%", i, 1 + a};
+        }
         if (topic[i].lower != "in") continue;
         const std::string& w = topic[i + 1].lower;
         if (w == "db" || w == "decibel" || w == "decibels") return AskedUnit{"dB", i};
         if (w == "degree" || w == "degrees" || w == "deg" || w == "\u00b0") return AskedUnit{"degrees", i};
         if (w == "radian" || w == "radians" || w == "rad") return AskedUnit{"rad", i};
+        if (is_one_of(kPercent, w) || w == "%") return AskedUnit{"%", i};
         // The longest run of up to three words that writes a unit.
         for (std::size_t n = std::min<std::size_t>(3, topic.size() - i - 1); n > 0; --n)
             if (const auto unit = counted_unit(phrase_text(topic.subspan(i + 1, n))))
@@ -481,6 +488,63 @@ std::string shown_unit(const ScreenValue& value) {
     if (lower == "deg" || lower == "degree" || lower == "degrees" || lower == "\u00b0") return "degrees";
     if (lower == "rad") return "rad";
     return unit;
+}
+
+// A value whose meaning lists what it is by a condition ("static error
+// constant of type N (Kp if 0, Kv if 1, Ka if 2)") is only the one the
+// condition on screen picks: asked by another of the names ("what's Kv?" at
+// N = 0), it is refused, naming the one shown. The condition is the value
+// on screen whose meaning ends in the letter before the bracket ("system
+// type N"); with none, a name of the list is not said at all. None when the
+// question names no alternative of the list, or the one shown.
+std::optional<std::string> other_alternative_asked(const ScreenValue& chosen, WordSpan topic, const ScreenView& view) {
+    const std::string& meaning = chosen.meaning;
+    const std::size_t open = meaning.find(" (");
+    const std::size_t close = open == std::string::npos ? std::string::npos : meaning.find(')', open);
+    if (close == std::string::npos || meaning.find(" if ", open) > close) return std::nullopt;
+    const std::vector<std::string_view> head = blank_words(std::string_view(meaning).substr(0, open));
+    if (head.empty()) return std::nullopt;
+    const std::string_view letter = head.back();
+    std::optional<std::string> shown;
+    for (const ScreenValue& v : view.answer_values) {
+        const std::vector<std::string_view> own = blank_words(v.meaning);
+        if (&v != &chosen && !own.empty() && own.back() == letter) shown = v.value;
+    }
+    std::optional<std::string> asked, picked;
+    std::string_view list = std::string_view(meaning).substr(open + 2, close - open - 2);
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::vector<std::string_view> part = blank_words(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        if (part.size() != 3 || part[1] != "if") continue;
+        const bool named =
+            std::any_of(topic.begin(), topic.end(), [&](const CommandWord& w) { return w.raw == part[0]; });
+        if (shown && *shown == part[2]) picked = std::string(part[0]);
+        if (named) asked = std::string(part[0]);
+    }
+    if (!asked || (picked && *picked == *asked)) return std::nullopt;
+    if (!shown || !picked) return "the page shows no " + *asked + " as such: " + value_sentence(chosen);
+    return "the page shows " + *picked + " (" + std::string(letter) + " = " + *shown + "), not " + *asked + ": " +
+           value_sentence(chosen);
+}
+
+// Whether a plain number on screen is a ratio of amplitudes, which decibels
+// measure as 20 log10 of it: a gain, a magnitude, a norm, an absolute value
+// ("|G(jw)|", "abs(z)"). A damping ratio, a rank, a variance, a time
+// response's value or a real part is none: in dB it is refused.
+bool amplitude_ratio(const ScreenValue& value) {
+    if (value.meaning.find('|') != std::string::npos) return true;
+    static constexpr std::array<std::string_view, 5> kRatios = {"gain", "magnit", "norm", "abs", "amplit"};
+    const std::vector<std::string> words = value_words(value.meaning, value.symbol);
+    return std::any_of(kRatios.begin(), kRatios.end(), [&](std::string_view r) { return contains(words, r); });
+}
+
+// Whether a plain number on screen is a share of a whole, said in percent as
+// 100 times it ("fraction of the final value reached"); a gain, a norm or a
+// count in percent is refused.
+bool names_a_fraction(const ScreenValue& value) {
+    const std::vector<std::string> words = value_words(value.meaning, value.symbol);
+    return contains(words, "fracti") || contains(words, "share");
 }
 
 // A value on screen counted in time: its unit, or the one its meaning
@@ -1120,6 +1184,15 @@ std::optional<ClauseOutcome> comparison_answer(WordSpan asked, ScreenView& view)
                     }
             }
             const double b = bound->value;
+            // A plain bound of at most 1 beside a percentage ("is the
+            // overshoot under 0.2?") may be the fraction (20 %) as well as
+            // the percentage itself: the one reading would answer yes and the
+            // other no, so neither is answered.
+            if (bound_unit.empty() && shown == "%" && b != 0 && std::fabs(b) <= 1)
+                return ClauseOutcome::fail("the bound " + phrase_text(asked.subspan(from)) +
+                                           " may be a fraction or a percentage: say it with its unit (\"" +
+                                           format_number(100 * b) + " %\" or \"" + format_number(b) +
+                                           " %\"): " + answer.say->substr(0, answer.say->size() - 1));
             const bool yes = comparison.above ? (x > b || (comparison.inclusive && x == b))
                                               : (x < b || (comparison.inclusive && x == b));
             std::string sentence = *answer.say;
@@ -2036,6 +2109,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         return ClauseOutcome::not_mine();
     }
     if (refused) return say("There is no " + chosen->meaning + " now: " + view.answer_message);
+    if (auto other = other_alternative_asked(*chosen, topic, view)) return ClauseOutcome::fail(std::move(*other));
     // A value asked in a unit it is not in is said in that unit where one
     // follows from it (a ratio in decibels is 20 log10 of it), else refused:
     // never the plain number with the asked unit's name.
@@ -2051,8 +2125,10 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             double x = 0;
             const auto read = std::from_chars(chosen->value.data(), chosen->value.data() + chosen->value.size(), x);
             const bool number = read.ec == std::errc() && read.ptr == chosen->value.data() + chosen->value.size();
-            if (unit->unit == "dB" && own.empty() && number && x > 0)
+            if (unit->unit == "dB" && own.empty() && number && x > 0 && amplitude_ratio(*chosen))
                 return say("The " + name + " is " + format_number(20 * std::log10(x)) + " dB.");
+            if (unit->unit == "%" && own.empty() && number && names_a_fraction(*chosen))
+                return say("The " + name + " is " + format_number(100 * x) + "%.");
             // An angle in the other unit of angle, a time in another unit
             // of time ("the peak time in ms"), a frequency in another one.
             if (const auto other = number && !own.empty() ? in_other_unit(x, own, unit->unit) : std::nullopt)

@@ -1055,6 +1055,39 @@ static ClauseOutcome change_of_input(WordSpan clause, const ScreenView& view, bo
         return ClauseOutcome::fail("a change of " + input.symbol + " takes one amount; this one says " +
                                    std::to_string(amounts) + " (say the amount as one number)");
 
+    // "double wn twice", "increase wn by 1 twice": a change said with how
+    // many times to make it is applied once by the words before, which
+    // would set a value the command did not mean; the new value is asked.
+    {
+        std::size_t end = clause.size();
+        while (end > 0 && is_one_of(std::array<std::string_view, 4>{"?", ".", "please", "over"}, clause[end - 1].lower))
+            --end;
+        const bool repeated =
+            end > 1 && (clause[end - 1].lower == "twice" || clause[end - 1].lower == "thrice" ||
+                        (clause[end - 1].lower == "times" && end > 2 && parse_number_words(clause, end - 2)));
+        // The words before the count say a change of their own.
+        const WordSpan before = clause.first(repeated && clause[end - 1].lower == "times" ? end - 2 : end - 1);
+        const ChangeWords own = read_change_words(before);
+        const bool said_change =
+            own.factor || own.ratio || own.up || own.down || own.multiply || own.divide ||
+            std::any_of(before.begin(), before.end(), [](const CommandWord& w) { return w.lower == "by"; });
+        if (repeated && said_change && clause[end - 2].lower != "by")
+            return ClauseOutcome::fail("\"" + phrase_text(clause) +
+                                       "\" says a change and how many times to make it: say the new value (\"set " +
+                                       input.symbol + " to ...\")");
+    }
+    // "increase the overshoot by 5 %": a share of a value that is itself a
+    // share of a whole may be 5 % of it or 5 points more; either reading
+    // would set a value the command may not mean.
+    // (An input takes a share when a value in percent may be set on it.)
+    if (parts.amount && parts.amount->unit && *parts.amount->unit == "%" && !words.factor && !words.ratio) {
+        const NumberRead share{parts.amount->text, std::string("%"), parts.amount->value, 2};
+        if (std::holds_alternative<SetValue>(check_set_value(view, input, share)))
+            return ClauseOutcome::fail("a change of " + input.symbol + " by " + parts.amount->text +
+                                       " % may be a share of its value or points of percent: say the new value "
+                                       "(\"set " +
+                                       input.symbol + " to ...\")");
+    }
     // "every entry of zeta": a number has no entries to change.
     if (each && !is_list_input(input))
         return ClauseOutcome::fail(input.symbol + " is one number, not a list: say \"double " + input.symbol +

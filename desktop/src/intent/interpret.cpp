@@ -1644,6 +1644,63 @@ bool asks_back_for_it(WordSpan clause) {
 }
 
 // The clauses of a command, planned one after another against the view.
+// The verbs of a change by an amount that a following clause of a name and
+// an amount alone shares.
+constexpr std::array<std::string_view, 14> kSharedChangeVerbs = {"increase", "decrease", "raise",  "lower", "reduce",
+                                                                 "cut",      "boost",    "drop",   "bump",  "shorten",
+                                                                 "lengthen", "multiply", "divide", "scale"};
+
+// Puts the verb of `previous` ("increase Kp by 1") before `clause` when the
+// clause is the name of an input of the page, "by" and an amount ("Ki by
+// 2"), so that it reads as the same change.
+void carry_verb_of_change(const Clause& previous, Clause& clause, const ScreenView& view) {
+    if (previous.size() < 4 || !intent_detail::is_one_of(kSharedChangeVerbs, previous[0].lower) ||
+        std::none_of(previous.begin(), previous.end(), [](const CommandWord& w) { return w.lower == "by"; }))
+        return;
+    if (view.view != "capability" || clause.size() < 3 || intent_detail::is_one_of(kSharedChangeVerbs, clause[0].lower))
+        return;
+    std::size_t by = 1;
+    while (by < clause.size() && clause[by].lower != "by") ++by;
+    if (by + 1 >= clause.size()) return;
+    const auto amount = parse_number_words(clause, by + 1);
+    if (!amount) return;
+    std::size_t end = by + 1 + amount->words;
+    if (end < clause.size() && (clause[end].lower == "%" || clause[end].lower == "percent")) ++end;
+    if (end != clause.size()) return;
+    if (!match_input(view.inputs, WordSpan(clause).first(by)).input()) return;
+    clause.insert(clause.begin(), previous[0]);
+}
+
+// Puts the place that ends `next` ("phase at 2 rad/s?") after `clause`
+// when `clause` is a value asked from the screen with no place, number or
+// verb of its own ("magnitude"): the place said once is that of both.
+void share_place_of_next(Clause& clause, const Clause& next, const ScreenView& view) {
+    if (view.view != "capability" || clause.empty() || next.size() < 3) return;
+    std::size_t end = next.size();
+    while (end > 0 && next[end - 1].lower == "?") --end;
+    std::size_t at = end;
+    while (at > 1 && next[at - 1].lower != "at") --at;
+    if (at <= 1) return;
+    const auto place = parse_number_words(next, at);
+    if (!place || !place->unit || at + place->words != end) return;
+    if (std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) {
+            return w.lower == "at" || w.lower == "=" || w.lower == "for" || is_plain_number(w.lower);
+        }))
+        return;
+    // A bare name ("magnitude") is asked as "what is" asks it.
+    Clause asked = clause;
+    if (!asks_a_value(clause)) asked.insert(asked.begin(), {CommandWord{"what", "what"}, CommandWord{"is", "is"}});
+    ScreenView trial = view;
+    const ClauseOutcome alone = answer_from_screen(asked, trial);
+    if (!alone.is_result() || !alone.actions.empty() || !alone.say) return;
+    Clause placed = asked;
+    placed.insert(placed.end(), next.begin() + static_cast<std::ptrdiff_t>(at - 1), next.end());
+    trial = view;
+    const ClauseOutcome there = answer_from_screen(placed, trial);
+    if (!there.is_result() || there.actions.size() != 1 || !there.say) return;
+    clause = std::move(placed);
+}
+
 CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view trimmed, ScreenView view) {
     std::vector<bool> after_and;
     std::vector<Clause> clauses = split_clauses(words, &after_and);
@@ -1677,6 +1734,10 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
     };
     std::optional<Before> before_search;
     for (std::size_t i = 0; i < clauses.size(); ++i) {
+        // "increase Kp by 1 and Ki by 2", "reduce wn by 1, zeta by 0.1": a
+        // name and an amount after "by", with no verb of their own, change
+        // as the clause before them says; never set to the amount.
+        if (i > 0) carry_verb_of_change(clauses[i - 1], clauses[i], view);
         // A name with "and" in it ("open the Bode magnitude and phase at one
         // frequency") was cut in two: the whole name is read when it opens a
         // capability outright.
@@ -1729,6 +1790,11 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
             }
         }
         if (i + 1 < clauses.size() && !after_and[i + 1] && keeps_values(clauses[i])) continue;
+        // "magnitude and phase at 2 rad/s?", "what are y and the error at 3
+        // s": a place said after the last of values joined by "and" is the
+        // place of each of them, so a value asked before it is asked there
+        // too, never said where the page stands now.
+        if (i + 1 < clauses.size() && after_and[i + 1]) share_place_of_next(clauses[i], clauses[i + 1], view);
         // "I need the phase margin, what is it?": a question back for "it"
         // after a clause that said something asks for what was just said.
         if (i > 0 && plan.say && asks_back_for_it(clauses[i])) continue;
@@ -1754,6 +1820,10 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
                 if (outcome.is_not_mine()) continue;
                 if (outcome.is_failure()) return refuse(std::move(outcome.failure));
                 for (Action& action : outcome.actions) {
+                    // The place a value before this one was asked at, set again.
+                    if (i > 0 && !plan.actions.empty() && action.get_if<act::Set>() && plan.actions.back() == action &&
+                        plan.say)
+                        continue;
                     apply_to_screen_view(view, action);
                     drop_figure_enlarged_next(plan.actions, action);
                     plan.actions.push_back(std::move(action));

@@ -1149,6 +1149,15 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
         }
 
         const Clause name = name_words(clause.subspan(start, number_at - start), inputs);
+        // "Ki by 2", "zeta by 0.1": an amount after "by" is what a value
+        // changes by, never the value itself; the verb of the change is not
+        // said, so nothing is set.
+        if (number_at > start && clause[number_at - 1].lower == "by") {
+            if (name.empty() || is_pronoun(name)) return ClauseOutcome::not_mine();
+            return ClauseOutcome::fail("\"" + phrase_text(clause) +
+                                       "\" says an amount to change by, not a value: say \"increase ... by ...\", "
+                                       "\"reduce ... by ...\" or \"set ... to ...\"");
+        }
 
         if (!name.empty() && !is_pronoun(name)) {
             InputMatch match = match_input(inputs, name);

@@ -643,6 +643,23 @@ ClauseOutcome value_first(WordSpan clause, const ScreenView& view) {
     // read "5 K" as a value for K.
     const InputMatch match = match_input(view.inputs, names);
     if (!match.input() || looks_like_symbol(names)) return ClauseOutcome::not_mine();
+    // A plain number before an input's symbol ("at 3 tau", "2 theta") or
+    // before the plural of a quantity counted in a unit ("3 time
+    // constants") is a multiple of that input, the value of some other
+    // one, never the input's own value.
+    if (!number->unit) {
+        const bool symbol =
+            names.size() == 1 && std::any_of(view.inputs.begin(), view.inputs.end(), [&](const ScreenInput& in) {
+                return kz::lower_text(in.symbol) == names[0].lower;
+            });
+        const std::string& last = names.back().lower;
+        const bool plural = last.size() > 3 && last.ends_with('s') && !last.ends_with("ss");
+        const ScreenInput& named = view.inputs[*match.input()];
+        bool in_unit = false;
+        for (const std::string_view word : blank_words(named.meaning))
+            if (named_unit(word)) in_unit = true;
+        if (symbol || (plural && in_unit)) return ClauseOutcome::not_mine();
+    }
     Clause set = {word_of("set")};
     set.insert(set.end(), names.begin(), names.end());
     set.push_back(word_of("to"));
