@@ -4086,35 +4086,7 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
 // "(i)") at the start of a sentence, in order from the first letter.
 std::vector<Token> without_described_parts(std::vector<Token> tokens) {
     const std::size_t n = tokens.size();
-    static constexpr std::array<std::string_view, 8> kLetters = {"a", "b", "c", "d", "e", "f", "g", "h"};
-    static constexpr std::array<std::string_view, 6> kRoman = {"i", "ii", "iii", "iv", "v", "vi"};
-    // The length of the mark at k of the part numbered `order`, or 0.
-    const auto mark_at = [&](std::size_t k, std::size_t order, bool roman) -> std::size_t {
-        if (k > 0 && !is_sentence_end(tokens[k - 1]) && tokens[k - 1].text != ":") return 0;
-        // "1)", "2)": a numbered list of steps.
-        if (k + 1 < n && tokens[k].kind == TokenKind::number && tokens[k].text == std::to_string(order + 1) &&
-            tokens[k + 1].text == ")")
-            return 2;
-        const std::string_view want = roman ? kRoman[order] : kLetters[order];
-        if (k + 2 < n && tokens[k].text == "(" && tokens[k + 1].lower == want && tokens[k + 2].text == ")") return 3;
-        if (k + 1 < n && tokens[k].lower == want && tokens[k + 1].text == ")") return 2;
-        return 0;
-    };
-    std::vector<std::pair<std::size_t, std::size_t>> marks;  // position, length
-    bool roman = false;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (marks.empty()) {
-            if (std::size_t m = mark_at(k, 0, false)) {
-                marks.emplace_back(k, m);
-            } else if ((m = mark_at(k, 0, true))) {
-                roman = true;
-                marks.emplace_back(k, m);
-            }
-            continue;
-        }
-        if (marks.size() >= (roman ? kRoman.size() : kLetters.size())) break;
-        if (const std::size_t m = mark_at(k, marks.size(), roman)) marks.emplace_back(k, m);
-    }
+    const std::vector<PartMark> marks = part_marks(tokens, PartMarkPlace::opening);
     if (marks.size() < 2) return tokens;
     static constexpr std::array<std::string_view, 11> kDescribing = {"sketch",  "draw",     "comment",   "discuss",
                                                                      "explain", "describe", "interpret", "justify",
@@ -4122,8 +4094,8 @@ std::vector<Token> without_described_parts(std::vector<Token> tokens) {
     std::vector<bool> described(marks.size(), false);
     std::size_t kept = 0;
     for (std::size_t p = 0; p < marks.size(); ++p) {
-        const std::size_t first = marks[p].first + marks[p].second;
-        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].first : n;
+        const std::size_t first = marks[p].at + marks[p].length;
+        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].at : n;
         described[p] = first < n && among(tokens[first].lower, kDescribing);
         // A part that writes the system ("(i) Sketch the root locus of G(s)
         // = K/(s(s + 4)(s + 6))") gives what the other parts ask about, and
@@ -4136,15 +4108,15 @@ std::vector<Token> without_described_parts(std::vector<Token> tokens) {
     }
     // The numbers of a list of steps ("1) Model: ... 2) Data: ... 3) Find
     // ...") are no values, whatever its steps ask.
-    const bool numbered = tokens[marks[0].first].kind == TokenKind::number;
+    const bool numbered = tokens[marks[0].at].kind == TokenKind::number;
     if (kept == 0 || (kept == marks.size() && !numbered)) return tokens;
     std::vector<bool> drop(n, false);
     for (std::size_t p = 0; p < marks.size(); ++p) {
-        const std::size_t begin = marks[p].first;
-        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].first : n;
+        const std::size_t begin = marks[p].at;
+        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].at : n;
         // A kept part keeps its letter, which says the order the results
         // are asked in; a step's number goes.
-        const std::size_t mark_end = numbered ? begin + marks[p].second : begin;
+        const std::size_t mark_end = numbered ? begin + marks[p].length : begin;
         for (std::size_t k = begin; k < (described[p] ? end : mark_end); ++k) drop[k] = true;
     }
     return kept_tokens(std::move(tokens), drop);
