@@ -374,28 +374,34 @@ std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std
         // speaks of a system of order 1: every matrix is 1 x 1.
         // The state matrix (the capability's first matrix) fixes the order:
         // the other matrices follow it.
-        const bool no_matrix_written = values_.matrices.empty() && equation_values_.empty() &&
-                                       std::none_of(T_.begin(), T_.end(), [](const Token& k) {
-                                           return k.kind == TokenKind::list || is_symbol(k, "[{");
-                                       });
-        const auto first_matrix = std::find_if(proc_.inputs.begin(), proc_.inputs.end(),
-                                               [](const InputSpec& s) { return s.type == "matrix"; });
-        const bool state_matrix = first_matrix != proc_.inputs.end() && first_matrix->symbol == in.symbol;
-        const bool one_by_one =
-            (placed_order() == 1 && (difference_equation_ || in.meaning.find("noise") != std::string::npos)) ||
-            (no_matrix_written && (placed_order() == 1 || (placed_order() == 0 && state_matrix)));
-        if (in.type == "matrix" && one_by_one && !stated_unit_after(T_, v) && !percent_after(v))
-            return InputValue::json(json::Value::array({json::Value::array({double_json(t.value)})}));
-        // "C = 1" beside a 1 x 1 state matrix of a question that writes no
-        // matrix: the input or output row of that system, of one entry.
         const bool ends_value = v + 1 == n || ((is_symbol(T_[v + 1], ",;.?!") || T_[v + 1].lower == "and") &&
                                                (v + 2 >= n || T_[v + 2].kind != TokenKind::number));
-        const bool starts_no_run =
-            v + 1 == n || (T_[v + 1].kind != TokenKind::number && T_[v + 1].kind != TokenKind::list &&
-                           (ends_value || !is_symbol(T_[v + 1], ",;")));
-        if (in.type == "vector" && no_matrix_written && placed_order() == 1 && starts_no_run &&
-            !stated_unit_after(T_, v) && !percent_after(v))
-            return InputValue::json(json::Value::array({double_json(t.value)}));
+        if (in.type == "matrix" || in.type == "vector") {
+            const std::size_t order = placed_order();
+            const bool no_matrix_written = values_.matrices.empty() && equation_values_.empty() &&
+                                           std::none_of(T_.begin(), T_.end(), [](const Token& k) {
+                                               return k.kind == TokenKind::list || is_symbol(k, "[{");
+                                           });
+            if (in.type == "matrix") {
+                const auto first_matrix = std::find_if(proc_.inputs.begin(), proc_.inputs.end(),
+                                                       [](const InputSpec& s) { return s.type == "matrix"; });
+                const bool state_matrix = first_matrix != proc_.inputs.end() && first_matrix->symbol == in.symbol;
+                const bool one_by_one =
+                    (order == 1 && (difference_equation_ || in.meaning.find("noise") != std::string::npos)) ||
+                    (no_matrix_written && (order == 1 || (order == 0 && state_matrix)));
+                if (one_by_one && !stated_unit_after(T_, v) && !percent_after(v))
+                    return InputValue::json(json::Value::array({json::Value::array({double_json(t.value)})}));
+            } else {
+                // "C = 1" beside a 1 x 1 state matrix of a question that
+                // writes no matrix: the input or output row of that system,
+                // of one entry.
+                const bool starts_no_run =
+                    v + 1 == n || (T_[v + 1].kind != TokenKind::number && T_[v + 1].kind != TokenKind::list &&
+                                   (ends_value || !is_symbol(T_[v + 1], ",;")));
+                if (no_matrix_written && order == 1 && starts_no_run && !stated_unit_after(T_, v) && !percent_after(v))
+                    return InputValue::json(json::Value::array({double_json(t.value)}));
+            }
+        }
         // "num = 10" beside "den = [1 4 3 0]": a constant numerator, the
         // list of its one coefficient. The number must end the value ("num
         // = 2s + 1" is an expression, read by its own step) and start no
