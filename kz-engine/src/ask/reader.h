@@ -305,6 +305,18 @@ std::string_view symbol_full_word(std::string_view piece);
 // degrees", "5 radians per second", "0.01 kg m^2", "2 N s/m"); a word that a
 // value is given to ("s K = 1") is never part of it.
 std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::size_t index);
+// A unit that is a time and nothing else ("s", "min", "ms"): a number in it
+// is a moment or a span, never a level, a change or a gain.
+bool time_alone(const Dimension& d);
+// The time the number at `index` writes, in seconds: the number itself when
+// no unit follows it, converted from a unit of time alone ("2 s", "500 ms",
+// "1.5 min"), with the token after its unit; nothing for a number in another
+// unit ("T = 2 V").
+struct SecondsAt {
+    double seconds = 0.0;
+    std::size_t end = 0;
+};
+std::optional<SecondsAt> seconds_at(std::span<const Token> tokens, std::size_t index);
 // The number at index is followed by "dB" or "decibel(s)": a level.
 bool decibels_after(std::span<const Token> tokens, std::size_t index);
 

@@ -111,16 +111,15 @@ bool gain_named_apart(std::span<const Token> tokens, const StatedNumber& s, cons
 // damped ("a damped frequency of 3 Hz") is likewise no natural frequency.
 bool time_named_apart(std::span<const Token> tokens, const StatedNumber& s, const WordSet& input) {
     if (!s.unit) return false;
-    Dimension time, rate;
-    time.exps[kDimTime] = Exponent{1, 1};
+    Dimension rate;
     rate.exps[kDimTime] = Exponent{-1, 1};
-    if (!(s.unit->unit.dim == time) && !(s.unit->unit.dim == rate)) return false;
+    const bool time = time_alone(s.unit->unit.dim);
+    if (!time && !(s.unit->unit.dim == rate)) return false;
     static constexpr std::array<std::string_view, 11> kTimes = {
         "sampl", "dead", "delay", "rise", "settl", "peak", "period", "constant", "integral", "reset", "derivative"};
     static constexpr std::array<std::string_view, 1> kRates = {"damped"};
-    const std::span<const std::string_view> kinds_said = s.unit->unit.dim == time
-                                                             ? std::span<const std::string_view>(kTimes)
-                                                             : std::span<const std::string_view>(kRates);
+    const std::span<const std::string_view> kinds_said =
+        time ? std::span<const std::string_view>(kTimes) : std::span<const std::string_view>(kRates);
     // "rise" names a time only as "rise time": "the temperature rise 10 min
     // after the step" and "how much has it risen 5 min after" speak of the
     // signal's change, and the time after it is the one it is asked at.
@@ -152,14 +151,6 @@ bool time_to_a_percent(const InputSpec& in) {
     const auto meaning_tokens = text_tokens(in.meaning);
     const std::vector<Token>& meaning = *meaning_tokens;
     return meaning.size() >= 4 && meaning[0].lower == "time" && meaning[1].lower == "to";
-}
-
-// A unit that is a time and nothing else ("s", "min", "ms"): a number in it
-// is a moment or a span, never a level, a change or a gain.
-bool time_alone(const Dimension& d) {
-    Dimension time{};
-    time.exps[kDimTime] = Exponent{1, 1};
-    return d == time;
 }
 
 // A dimension squared: a variance's unit from its signal's.

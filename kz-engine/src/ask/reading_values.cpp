@@ -152,18 +152,11 @@ void CapabilityReader::standard_form_gains() {
         if (which < 0 || T_[k].kind != TokenKind::word || T_[k + 1].text != "=" ||
             T_[k + 2].kind != TokenKind::number || used_[k + 2] || times[which])
             continue;
-        double value = T_[k + 2].value;
-        std::size_t end = k + 3;
-        if (const std::optional<UnitAfter> unit = stated_unit_after(T_, k + 2)) {
-            Dimension time;
-            time.exps[kDimTime] = Exponent{1, 1};
-            if (!(unit->unit.dim == time) || unit->unit.offset != 0.0) return;
-            value *= unit->unit.factor;
-            end += unit->count;
-        }
-        times[which] = value;
+        const std::optional<SecondsAt> time = seconds_at(T_, k + 2);
+        if (!time) return;
+        times[which] = time->seconds;
         starts[which] = k;
-        ends[which] = end;
+        ends[which] = time->end;
     }
     if (!gain || !std::isfinite(*gain) || !times[0] || !times[1] || !(*times[0] > 0.0) || !(*times[1] >= 0.0)) return;
     place("Ki", InputValue::number(*gain / *times[0]));
@@ -201,18 +194,11 @@ void CapabilityReader::network_letters() {
             alpha_at = k;
         } else if (T_[k].text == "T") {
             if (time) return;
-            double value = T_[k + 2].value;
-            std::size_t end = k + 3;
-            if (const std::optional<UnitAfter> unit = stated_unit_after(T_, k + 2)) {
-                Dimension seconds;
-                seconds.exps[kDimTime] = Exponent{1, 1};
-                if (!(unit->unit.dim == seconds) || unit->unit.offset != 0.0) return;
-                value *= unit->unit.factor;
-                end += unit->count;
-            }
-            time = value;
+            const std::optional<SecondsAt> seconds = seconds_at(T_, k + 2);
+            if (!seconds) return;
+            time = seconds->seconds;
             time_at = k;
-            time_end = end;
+            time_end = seconds->end;
         }
     }
     if (!alpha || !time || !(*alpha > 0.0) || !(*alpha < 1.0) || !(*time > 0.0) || !std::isfinite(*time)) return;
