@@ -139,8 +139,8 @@ void CapabilityReader::standard_form_gains() {
     std::size_t ends[2] = {0, 0}, starts[2] = {0, 0};
     const std::size_t n = T_.size();
     for (std::size_t k = 0; k + 2 < n; ++k) {
-        const std::string key = symbol_key(T_[k].text);
         if (T_[k].kind != TokenKind::word || T_[k + 1].text != "=" || T_[k + 2].kind != TokenKind::number) continue;
+        const std::string key = symbol_key(T_[k].text);
         // A parallel gain given too: no conversion.
         if (key == "ki" || key == "kd") return;
         if (key == "kp") {
@@ -149,9 +149,7 @@ void CapabilityReader::standard_form_gains() {
             continue;
         }
         const int which = key == "ti" ? 0 : key == "td" ? 1 : -1;
-        if (which < 0 || T_[k].kind != TokenKind::word || T_[k + 1].text != "=" ||
-            T_[k + 2].kind != TokenKind::number || used_[k + 2] || times[which])
-            continue;
+        if (which < 0 || used_[k + 2] || times[which]) continue;
         const std::optional<SecondsAt> time = seconds_at(T_, k + 2);
         if (!time) return;
         times[which] = time->seconds;
@@ -186,7 +184,7 @@ void CapabilityReader::network_letters() {
     std::size_t alpha_at = 0, time_at = 0, time_end = 0;
     const std::size_t n = T_.size();
     for (std::size_t k = 0; k + 2 < n; ++k) {
-        if (T_[k].kind != TokenKind::word || T_[k + 1].text != "=" || T_[k + 2].kind != TokenKind::number) continue;
+        if (!given(k)) continue;
         const std::string key = symbol_key(T_[k].text);
         if (key == "alpha") {
             if (alpha) return;
