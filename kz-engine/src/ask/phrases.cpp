@@ -281,7 +281,12 @@ std::vector<PartMark> part_marks(std::span<const Token> tokens, PartMarkPlace pl
     std::vector<PartMark> marks;
     bool roman = false;
     std::size_t first = 0;  // the first mark's letter, counted from "a"
-    for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const std::size_t n = tokens.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        // Every mark closes with ")": "(a)" two tokens on, "a)" or "1)" one.
+        if (!(k + 2 < n && tokens[k].text == "(" && tokens[k + 2].text == ")") &&
+            !(opening && k + 1 < n && tokens[k + 1].text == ")"))
+            continue;
         if (marks.empty()) {
             for (std::size_t f = 0; f < (opening ? 1 : 5) && marks.empty(); ++f)
                 if (const std::size_t m = part_mark_at(tokens, k, kLetters[f], 1, place)) {

@@ -1632,8 +1632,16 @@ void CapabilityReader::measured_response() {
             break;
         }
     }
+    // The words the levels below are said by: any other word says none.
+    static const WordTable kLevelWords(std::array<std::string_view, 34>{
+        "peaks",        "peaked",  "peaking",  "peak",   "overshoots", "overshot", "overshooting",
+        "overshoot",    "shot",    "rose",     "went",   "climbed",    "jumped",   "swung",
+        "settles",      "settled", "settling", "steady", "levels",     "levelled", "leveled",
+        "steady-state", "stays",   "stayed",   "stay",   "rest",       "rests",    "sat",
+        "sits",         "final",   "ends",     "ended",  "finishes",   "finished"});
     for (std::size_t k = 0; k + 1 < n; ++k) {
         const std::string_view w = T_[k].lower;
+        if (!kLevelWords.contains(w)) continue;
         // The noun reads as the verb when the level follows it: "a peak of
         // 3.4", "peak 3.4 at 0.9 s", "moved to a final 19 mm".
         const bool noun_level = k + 2 < n && (T_[k + 1].kind == TokenKind::number ||
