@@ -2426,7 +2426,7 @@ std::vector<Token> named_test_point(std::vector<Token> tokens) {
     if (name.size() > 2) {
         bool locus = false;
         for (std::size_t k = 0; k < tokens.size() && !locus; ++k) {
-            const std::string& w = tokens[k].lower;
+            const std::string_view w = tokens[k].lower;
             locus = w == "criterion" || w == "condition" || w == "locus" ||
                     (w == "test" && k + 1 < tokens.size() && tokens[k + 1].lower == "point") ||
                     magnitude_criterion(tokens, k) != 0;
@@ -2959,7 +2959,7 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
         if (t.lower == "steady-state") noun = k + 1;
         if (t.lower == "steady" && k + 1 < tokens.size() && tokens[k + 1].lower == "state") noun = k + 2;
         if (noun > 0 && noun < tokens.size() && tokens[noun].kind == TokenKind::word) {
-            const std::string& w = tokens[noun].lower;
+            const std::string_view w = tokens[noun].lower;
             if (among(w, kValueNouns)) {
                 append_words(out, "final value", t.space_before);
                 k = noun;
@@ -3861,7 +3861,7 @@ std::vector<Token> without_background_clauses(std::vector<Token> tokens) {
     const std::size_t n = tokens.size();
     const auto word = [&](std::size_t k, std::string_view w) { return k < n && tokens[k].lower == w; };
     const auto marker_at = [&](std::size_t k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         if (w == "irrelevant" || w == "unneeded") return true;
         if ((w == "needed" || w == "required" || w == "relevant") && k > 0 &&
             (word(k - 1, "not") || word(k - 1, "isn't") || word(k - 1, "aren't") || word(k - 1, "wasn't")))
@@ -3988,7 +3988,7 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
         return false;
     };
     const auto remark_marker = [&](std::size_t k, std::size_t begin, std::size_t end) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         // A doubt of the writer. An opinion ("I think the phase one", "I
         // guess they want the damped frequency") may say which result is
         // meant, and stays.
@@ -4568,7 +4568,7 @@ bool claim_checked_at(std::span<const Token> tokens, std::size_t begin) {
 
 bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& after, bool& after_verb) {
     const auto is = [&](std::size_t j, std::string_view w) { return j < tokens.size() && tokens[j].lower == w; };
-    const std::string& w = tokens[k].lower;
+    const std::string_view w = tokens[k].lower;
     after = k + 1;
     after_verb = false;
     // A claim put as the question's own check ("Is it true that poles at
@@ -5278,7 +5278,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // nothing of it.
     bool stability_said = false;
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         if (w != "become" && w != "becomes" && w != "go" && w != "goes" && w != "stay" && w != "stays" &&
             w != "remain" && w != "remains" && w != "turn" && w != "turns" && w != "for")
             continue;
@@ -5287,15 +5287,15 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             (tokens[j].lower == "closed-loop" || tokens[j].lower == "marginally" || tokens[j].lower == "marginal"))
             ++j;
         if (j >= tokens.size()) continue;
-        const std::string& v = tokens[j].lower;
+        const std::string_view v = tokens[j].lower;
         stability_said = stability_said || v == "stable" || v == "unstable" || v == "stability" || v == "instability";
     }
     // "At what gain does the loop start to oscillate?": the oscillation
     // that starts is the limit of stability too.
     for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         if (w != "start" && w != "starts" && w != "begin" && w != "begins") continue;
-        const std::string& next = tokens[k + 1].lower;
+        const std::string_view next = tokens[k + 1].lower;
         stability_said = stability_said || next == "oscillating" || next == "oscillation" ||
                          (next == "to" && tokens[k + 2].lower == "oscillate");
     }

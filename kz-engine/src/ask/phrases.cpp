@@ -461,7 +461,7 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
 // ("reach 90 %"), names none.
 std::optional<std::string> reached_event(std::span<const Token> tokens, std::size_t verb) {
     if (verb >= tokens.size()) return std::nullopt;
-    const std::string& v = tokens[verb].lower;
+    const std::string_view v = tokens[verb].lower;
     if (v != "reach" && v != "hit" && v != "attain" && v != "reaches" && v != "hits" && v != "attains")
         return std::nullopt;
     std::size_t k = verb + 1;
@@ -1733,7 +1733,7 @@ std::optional<std::string> letter_word_output(const ProcedureSpec& procedure, st
     for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
         const Token& t = tokens[k];
         if (t.kind != TokenKind::word || char_count(t.text) != 1 || !is_stop_word(t.lower)) continue;
-        const std::string& before = tokens[k - 1].lower;
+        const std::string_view before = tokens[k - 1].lower;
         const std::string& after = tokens[k + 1].text;
         if (before != "is" && before != "are" && before != "find" && before != "compute" && before != "give" &&
             before != ":")

@@ -828,7 +828,7 @@ std::optional<std::string> CapabilityReader::lag_amount_output() const {
     bool asked = false;
     for (std::size_t k = 0; k + 3 < T_.size() && !asked; ++k) {
         if (T_[k].lower != "how" || (T_[k + 1].lower != "much" && T_[k + 1].lower != "far")) continue;
-        const std::string& aux = T_[k + 2].lower;
+        const std::string_view aux = T_[k + 2].lower;
         if (aux != "does" && aux != "do" && aux != "will" && aux != "would") continue;
         for (std::size_t j = k + 3; j < T_.size() && !is_sentence_end(T_[j]); ++j)
             if (T_[j].lower == "lag" || T_[j].lower == "lags") asked = true;

@@ -661,7 +661,7 @@ bool in_symbolic_form(std::span<const Token> T, std::size_t p) {
         const Token& t = T[k];
         if (mark(k, "+") || mark(k, "-")) sum = true;
         if (t.kind != TokenKind::word) continue;
-        const std::string& w = t.lower;
+        const std::string_view w = t.lower;
         if (w == "s" || w == "z") {
             variable = true;
         } else if (w.size() >= 2 && w.size() <= 8 && w.back() == 's' && t.text.front() != 's') {
@@ -2335,7 +2335,7 @@ void CapabilityReader::gain_at_cycling() {
     // The tokens from the gain's name to its number, or 0.
     const auto gain_in_words = [&](std::size_t k) -> std::size_t {
         if (T_[k].lower != "gain" || k == 0) return 0;
-        const std::string& before = T_[k - 1].lower;
+        const std::string_view before = T_[k - 1].lower;
         if (process_gain_word(before) || before == "open-loop" || before == "loop" || before == "ultimate" ||
             before == "critical")
             return 0;
@@ -3119,10 +3119,10 @@ void CapabilityReader::levels_reached() {
                                                                "hit",   "hits",    "attain"};
     for (std::size_t p = 1; p + 1 < n; ++p) {
         if (T_[p].kind != TokenKind::number || used_[p] || !percent_after(p)) continue;
-        const std::string& before = T_[p - 1].lower;
+        const std::string_view before = T_[p - 1].lower;
         bool level = among(before, kReach);
         if (!level && before == "to" && p >= 2) {
-            const std::string& verb = T_[p - 2].lower;
+            const std::string_view verb = T_[p - 2].lower;
             level = verb == "rise" || verb == "rises" || verb == "rising" || verb == "get" || verb == "gets" ||
                     verb == "climb" || verb == "climbs";
         }
