@@ -52,6 +52,16 @@
 
 namespace kz {
 
+// A string compared with a text written in the reader's code (a token's
+// word against "at", its text against "("): the reader makes millions of
+// these comparisons, most between texts of different lengths. Inline, the
+// written text's length is known where it is compared, and the lengths
+// are compared before the bytes; the standard comparison measures the
+// written text on every call. The result is the same.
+inline bool operator==(const std::string& a, const char* b) noexcept {
+    return std::string_view(a) == std::string_view(b);
+}
+
 // ---- Tokens ------------------------------------------------------------------
 
 // The reading limits of a text: characters read and tokens made.
