@@ -54,11 +54,11 @@ namespace kz {
 
 // A string compared with a text written in the reader's code (a token's
 // word against "at", its text against "("): the reader makes millions of
-// these comparisons, most between texts of different lengths. Inline, the
-// written text's length is known where it is compared, and the lengths
-// are compared before the bytes; the standard comparison measures the
-// written text on every call. The result is the same.
-inline bool operator==(const std::string& a, const char* b) noexcept {
+// these comparisons, most between texts of different lengths. Always
+// inlined, the written text's length is known where it is compared, and
+// the lengths are compared before the bytes; the standard comparison
+// measures the written text on every call. The result is the same.
+[[gnu::always_inline]] inline bool operator==(const std::string& a, const char* b) noexcept {
     return std::string_view(a) == std::string_view(b);
 }
 
