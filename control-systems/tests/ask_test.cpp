@@ -6895,6 +6895,8 @@ TEST(ControlAsk, AStandardFormPIDGivesTheParallelGainsACapabilityTakes) {
          "q0", "4.5375"},
         {"Velocity-form PID, Kp = 2, Ti = 0.5 min, Td = 3 s, sampled every 0.1 s: q1?", "ctrl_discrete_pid", "q1",
          "-122.0"},
+        {"Velocity-form PID, Kp = 2, Ti = 500 ms, Td = 20 ms, sampled every 0.1 s: q1?", "ctrl_discrete_pid", "q1",
+         "-2.8"},
         {"Closed-loop poles of the PID loop Kp = 2, Ti = 4 s, Td = 0.5 s on G(s) = 1/(s + 1)?", "ctrl_pid_closed_loop",
          "poles", "[-1.30901699437,-0.190983005625]"},
         {"Standard PID Kp = 3, Ti = 2, Td = 0.25: Ki?", "ctrl_pid_standard_to_parallel", "Ki", "1.5"},
@@ -6902,6 +6904,9 @@ TEST(ControlAsk, AStandardFormPIDGivesTheParallelGainsACapabilityTakes) {
     expect_answers(answered);
     const OutcomeCase unread[] = {
         {"Incremental PID with Kp = 1.5, Ti = 2 s, T = 0.05 s: coefficient of e[k]?", "NEEDS_INPUT", "", ""},
+        // A time in a unit that is no time is no integral time.
+        {"Incremental PID with Kp = 1.5, Ti = 2 V, Td = 0.1 s, T = 0.05 s: coefficient of e[k]?", "NEEDS_INPUT", "",
+         ""},
         {"Incremental PID with Kp = 1.5, Ki = 0.75, Ti = 2 s, Td = 0.1 s, T = 0.05 s: coefficient of e[k]?",
          "NEEDS_INPUT", "", ""},
         {"Standard PID Kp = 3, Ti = 2, Td = 0.25: Kp + Kd = ?", "NEEDS_INPUT", "", ""},
@@ -6920,11 +6925,17 @@ TEST(ControlAsk, ALeadNetworksAlphaAndTGiveItsCorners) {
          "54.9031987724"},
         {"Lead network (1 + Ts)/(1 + αTs) with α = 0.25 and T = 0.2 s: at what frequency is the phase lead largest?",
          "ctrl_lead_max_phase", "w_max", "10.0"},
+        {"Lead network (1 + Ts)/(1 + αTs) with α = 0.25 and T = 200 ms: at what frequency is the phase lead largest?",
+         "ctrl_lead_max_phase", "w_max", "10.0"},
+        // T = 0.6 s: asin(1/3).
+        {"Lead compensator with alpha = 0.5 and T = 0.01 min: maximum phase lead?", "ctrl_lead_max_phase",
+         "phi_max_deg", "19.4712206345"},
     };
     expect_answers(answered);
     const OutcomeCase unread[] = {
         {"Lag network with alpha = 10 and T = 2 s: maximum phase lead?", "NEEDS_INPUT", "", ""},
         {"Lead compensator with alpha = 0.1: maximum phase lead?", "NEEDS_INPUT", "", ""},
+        {"Lead compensator with alpha = 0.1 and T = 0.5 V: maximum phase lead?", "NEEDS_INPUT", "", ""},
     };
     expect_outcomes(unread);
 }

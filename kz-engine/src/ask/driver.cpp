@@ -2426,7 +2426,7 @@ std::vector<Token> named_test_point(std::vector<Token> tokens) {
     if (name.size() > 2) {
         bool locus = false;
         for (std::size_t k = 0; k < tokens.size() && !locus; ++k) {
-            const std::string& w = tokens[k].lower;
+            const std::string_view w = tokens[k].lower;
             locus = w == "criterion" || w == "condition" || w == "locus" ||
                     (w == "test" && k + 1 < tokens.size() && tokens[k + 1].lower == "point") ||
                     magnitude_criterion(tokens, k) != 0;
@@ -3216,7 +3216,7 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
         if (t.lower == "steady-state") noun = k + 1;
         if (t.lower == "steady" && k + 1 < tokens.size() && tokens[k + 1].lower == "state") noun = k + 2;
         if (noun > 0 && noun < tokens.size() && tokens[noun].kind == TokenKind::word) {
-            const std::string& w = tokens[noun].lower;
+            const std::string_view w = tokens[noun].lower;
             if (among(w, kValueNouns)) {
                 append_words(out, "final value", t.space_before);
                 k = noun;
@@ -4118,7 +4118,7 @@ std::vector<Token> without_background_clauses(std::vector<Token> tokens) {
     const std::size_t n = tokens.size();
     const auto word = [&](std::size_t k, std::string_view w) { return k < n && tokens[k].lower == w; };
     const auto marker_at = [&](std::size_t k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         if (w == "irrelevant" || w == "unneeded") return true;
         if ((w == "needed" || w == "required" || w == "relevant") && k > 0 &&
             (word(k - 1, "not") || word(k - 1, "isn't") || word(k - 1, "aren't") || word(k - 1, "wasn't")))
@@ -4245,7 +4245,7 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
         return false;
     };
     const auto remark_marker = [&](std::size_t k, std::size_t begin, std::size_t end) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         // A doubt of the writer. An opinion ("I think the phase one", "I
         // guess they want the damped frequency") may say which result is
         // meant, and stays.
@@ -4343,35 +4343,7 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
 // "(i)") at the start of a sentence, in order from the first letter.
 std::vector<Token> without_described_parts(std::vector<Token> tokens) {
     const std::size_t n = tokens.size();
-    static constexpr std::array<std::string_view, 8> kLetters = {"a", "b", "c", "d", "e", "f", "g", "h"};
-    static constexpr std::array<std::string_view, 6> kRoman = {"i", "ii", "iii", "iv", "v", "vi"};
-    // The length of the mark at k of the part numbered `order`, or 0.
-    const auto mark_at = [&](std::size_t k, std::size_t order, bool roman) -> std::size_t {
-        if (k > 0 && !is_sentence_end(tokens[k - 1]) && tokens[k - 1].text != ":") return 0;
-        // "1)", "2)": a numbered list of steps.
-        if (k + 1 < n && tokens[k].kind == TokenKind::number && tokens[k].text == std::to_string(order + 1) &&
-            tokens[k + 1].text == ")")
-            return 2;
-        const std::string_view want = roman ? kRoman[order] : kLetters[order];
-        if (k + 2 < n && tokens[k].text == "(" && tokens[k + 1].lower == want && tokens[k + 2].text == ")") return 3;
-        if (k + 1 < n && tokens[k].lower == want && tokens[k + 1].text == ")") return 2;
-        return 0;
-    };
-    std::vector<std::pair<std::size_t, std::size_t>> marks;  // position, length
-    bool roman = false;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (marks.empty()) {
-            if (std::size_t m = mark_at(k, 0, false)) {
-                marks.emplace_back(k, m);
-            } else if ((m = mark_at(k, 0, true))) {
-                roman = true;
-                marks.emplace_back(k, m);
-            }
-            continue;
-        }
-        if (marks.size() >= (roman ? kRoman.size() : kLetters.size())) break;
-        if (const std::size_t m = mark_at(k, marks.size(), roman)) marks.emplace_back(k, m);
-    }
+    const std::vector<PartMark> marks = part_marks(tokens, PartMarkPlace::opening);
     if (marks.size() < 2) return tokens;
     static constexpr std::array<std::string_view, 11> kDescribing = {"sketch",  "draw",     "comment",   "discuss",
                                                                      "explain", "describe", "interpret", "justify",
@@ -4379,8 +4351,8 @@ std::vector<Token> without_described_parts(std::vector<Token> tokens) {
     std::vector<bool> described(marks.size(), false);
     std::size_t kept = 0;
     for (std::size_t p = 0; p < marks.size(); ++p) {
-        const std::size_t first = marks[p].first + marks[p].second;
-        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].first : n;
+        const std::size_t first = marks[p].at + marks[p].length;
+        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].at : n;
         described[p] = first < n && among(tokens[first].lower, kDescribing);
         // A part that writes the system ("(i) Sketch the root locus of G(s)
         // = K/(s(s + 4)(s + 6))") gives what the other parts ask about, and
@@ -4393,15 +4365,15 @@ std::vector<Token> without_described_parts(std::vector<Token> tokens) {
     }
     // The numbers of a list of steps ("1) Model: ... 2) Data: ... 3) Find
     // ...") are no values, whatever its steps ask.
-    const bool numbered = tokens[marks[0].first].kind == TokenKind::number;
+    const bool numbered = tokens[marks[0].at].kind == TokenKind::number;
     if (kept == 0 || (kept == marks.size() && !numbered)) return tokens;
     std::vector<bool> drop(n, false);
     for (std::size_t p = 0; p < marks.size(); ++p) {
-        const std::size_t begin = marks[p].first;
-        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].first : n;
+        const std::size_t begin = marks[p].at;
+        const std::size_t end = p + 1 < marks.size() ? marks[p + 1].at : n;
         // A kept part keeps its letter, which says the order the results
         // are asked in; a step's number goes.
-        const std::size_t mark_end = numbered ? begin + marks[p].second : begin;
+        const std::size_t mark_end = numbered ? begin + marks[p].length : begin;
         for (std::size_t k = begin; k < (described[p] ? end : mark_end); ++k) drop[k] = true;
     }
     return kept_tokens(std::move(tokens), drop);
@@ -4869,7 +4841,7 @@ bool claim_checked_at(std::span<const Token> tokens, std::size_t begin) {
 
 bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& after, bool& after_verb) {
     const auto is = [&](std::size_t j, std::string_view w) { return j < tokens.size() && tokens[j].lower == w; };
-    const std::string& w = tokens[k].lower;
+    const std::string_view w = tokens[k].lower;
     after = k + 1;
     after_verb = false;
     // A claim put as the question's own check ("Is it true that poles at
@@ -5639,7 +5611,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // nothing of it.
     bool stability_said = false;
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         if (w != "become" && w != "becomes" && w != "go" && w != "goes" && w != "stay" && w != "stays" &&
             w != "remain" && w != "remains" && w != "turn" && w != "turns" && w != "for")
             continue;
@@ -5648,15 +5620,15 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             (tokens[j].lower == "closed-loop" || tokens[j].lower == "marginally" || tokens[j].lower == "marginal"))
             ++j;
         if (j >= tokens.size()) continue;
-        const std::string& v = tokens[j].lower;
+        const std::string_view v = tokens[j].lower;
         stability_said = stability_said || v == "stable" || v == "unstable" || v == "stability" || v == "instability";
     }
     // "At what gain does the loop start to oscillate?": the oscillation
     // that starts is the limit of stability too.
     for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
-        const std::string& w = tokens[k].lower;
+        const std::string_view w = tokens[k].lower;
         if (w != "start" && w != "starts" && w != "begin" && w != "begins") continue;
-        const std::string& next = tokens[k + 1].lower;
+        const std::string_view next = tokens[k + 1].lower;
         stability_said = stability_said || next == "oscillating" || next == "oscillation" ||
                          (next == "to" && tokens[k + 2].lower == "oscillate");
     }

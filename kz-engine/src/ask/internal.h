@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,6 +48,26 @@ private:
 bool is_phrase_verb(std::string_view w);
 // A mark that ends a sentence or a clause of its own: . ? ! ;
 bool is_sentence_end(const Token& t);
+
+// The mark of one part of a question written in parts, at its position
+// among the tokens, and its length in tokens.
+struct PartMark {
+    std::size_t at = 0;
+    std::size_t length = 0;
+};
+// Where the part marks of a question are looked for.
+enum class PartMarkPlace {
+    // Marks that open a sentence (or follow ":"), from the first label:
+    // "(a)" or "a)", "(i)" or "i)", a list of steps "1)".
+    opening,
+    // Marks "(a)" anywhere, the first of them any letter up to "(e)": the
+    // parts kept when the parts before them were left out.
+    anywhere,
+};
+// The marks of a question's parts, in the order of their labels ("(a) ...
+// (b) ... (c) ..."): each mark's label follows the one before it; a mark
+// out of order is no mark. At most 8 lettered and 6 roman parts.
+std::vector<PartMark> part_marks(std::span<const Token> tokens, PartMarkPlace place);
 // A word that says how the question is put ("whether", "really",
 // "thanks"), not which quantity it asks.
 bool framing_word(std::string_view w);

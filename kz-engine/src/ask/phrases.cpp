@@ -256,6 +256,59 @@ bool is_sentence_end(const Token& t) {
            std::string_view(".?!;").find(t.text[0]) != std::string_view::npos;
 }
 
+namespace {
+
+// The length of the mark at k of a part labelled `label` (or numbered
+// `number` in a list of steps), or 0.
+std::size_t part_mark_at(std::span<const Token> tokens, std::size_t k, std::string_view label, std::size_t number,
+                         PartMarkPlace place) {
+    const std::size_t n = tokens.size();
+    const bool opening = place == PartMarkPlace::opening;
+    if (opening && k > 0 && !is_sentence_end(tokens[k - 1]) && tokens[k - 1].text != ":") return 0;
+    if (k + 2 < n && tokens[k].text == "(" && tokens[k + 1].lower == label && tokens[k + 2].text == ")") return 3;
+    if (!opening || k + 1 >= n || tokens[k + 1].text != ")") return 0;
+    if (tokens[k].lower == label) return 2;
+    if (tokens[k].kind == TokenKind::number && tokens[k].text == std::to_string(number)) return 2;
+    return 0;
+}
+
+}  // namespace
+
+std::vector<PartMark> part_marks(std::span<const Token> tokens, PartMarkPlace place) {
+    static constexpr std::array<std::string_view, 8> kLetters = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    static constexpr std::array<std::string_view, 6> kRoman = {"i", "ii", "iii", "iv", "v", "vi"};
+    const bool opening = place == PartMarkPlace::opening;
+    std::vector<PartMark> marks;
+    bool roman = false;
+    std::size_t first = 0;  // the first mark's letter, counted from "a"
+    const std::size_t n = tokens.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        // Every mark closes with ")": "(a)" two tokens on, "a)" or "1)" one.
+        if (!(k + 2 < n && tokens[k].text == "(" && tokens[k + 2].text == ")") &&
+            !(opening && k + 1 < n && tokens[k + 1].text == ")"))
+            continue;
+        if (marks.empty()) {
+            for (std::size_t f = 0; f < (opening ? 1 : 5) && marks.empty(); ++f)
+                if (const std::size_t m = part_mark_at(tokens, k, kLetters[f], 1, place)) {
+                    first = f;
+                    marks.push_back({k, m});
+                }
+            if (marks.empty() && opening)
+                if (const std::size_t m = part_mark_at(tokens, k, kRoman[0], 1, place)) {
+                    roman = true;
+                    marks.push_back({k, m});
+                }
+            continue;
+        }
+        const std::size_t order = marks.size();
+        if (roman ? order >= kRoman.size() : first + order >= kLetters.size()) break;
+        if (const std::size_t m =
+                part_mark_at(tokens, k, roman ? kRoman[order] : kLetters[first + order], order + 1, place))
+            marks.push_back({k, m});
+    }
+    return marks;
+}
+
 // A word that says how the question is put, not which quantity it asks:
 // whether something holds, how sure or exact the answer should be, thanks
 // ("determine whether the system is observable", "what's the overshoot
@@ -408,7 +461,7 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
 // ("reach 90 %"), names none.
 std::optional<std::string> reached_event(std::span<const Token> tokens, std::size_t verb) {
     if (verb >= tokens.size()) return std::nullopt;
-    const std::string& v = tokens[verb].lower;
+    const std::string_view v = tokens[verb].lower;
     if (v != "reach" && v != "hit" && v != "attain" && v != "reaches" && v != "hits" && v != "attains")
         return std::nullopt;
     std::size_t k = verb + 1;
@@ -1725,7 +1778,7 @@ std::optional<std::string> letter_word_output(const ProcedureSpec& procedure, st
     for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
         const Token& t = tokens[k];
         if (t.kind != TokenKind::word || char_count(t.text) != 1 || !is_stop_word(t.lower)) continue;
-        const std::string& before = tokens[k - 1].lower;
+        const std::string_view before = tokens[k - 1].lower;
         const std::string& after = tokens[k + 1].text;
         if (before != "is" && before != "are" && before != "find" && before != "compute" && before != "give" &&
             before != ":")

@@ -1168,9 +1168,7 @@ std::optional<UnitAfter> work_out_unit_after(std::span<const Token> tokens, std:
         if (k >= 2 && (t.lower == "a" || t.lower == "an") && !per && index + k + 1 < tokens.size()) {
             const std::string_view next = tokens[index + k + 1].lower;
             const std::optional<WrittenUnit> before = read_written_unit(text);
-            Dimension time;
-            time.exps[kDimTime] = Exponent{1, 1};
-            if ((next == "second" || next == "minute" || next == "hour") && before && !(before->unit.dim == time)) {
+            if ((next == "second" || next == "minute" || next == "hour") && before && !time_alone(before->unit.dim)) {
                 text += " per";
                 per = true;
                 continue;
@@ -1212,6 +1210,19 @@ std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::s
     auto& slot = facts->units_after[index];
     if (!slot) slot = work_out_unit_after(tokens, index);
     return *slot;
+}
+
+bool time_alone(const Dimension& d) {
+    Dimension time;
+    time.exps[kDimTime] = Exponent{1, 1};
+    return d == time;
+}
+
+std::optional<SecondsAt> seconds_at(std::span<const Token> tokens, std::size_t index) {
+    const std::optional<UnitAfter> unit = stated_unit_after(tokens, index);
+    if (!unit) return SecondsAt{tokens[index].value, index + 1};
+    if (!time_alone(unit->unit.dim) || unit->unit.offset != 0.0) return std::nullopt;
+    return SecondsAt{tokens[index].value * unit->unit.factor, index + 1 + unit->count};
 }
 
 bool decibels_after(std::span<const Token> tokens, std::size_t index) {

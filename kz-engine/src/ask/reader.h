@@ -52,6 +52,16 @@
 
 namespace kz {
 
+// A string compared with a text written in the reader's code (a token's
+// word against "at", its text against "("): the reader makes millions of
+// these comparisons, most between texts of different lengths. Always
+// inlined, the written text's length is known where it is compared, and
+// the lengths are compared before the bytes; the standard comparison
+// measures the written text on every call. The result is the same.
+[[gnu::always_inline]] inline bool operator==(const std::string& a, const char* b) noexcept {
+    return std::string_view(a) == std::string_view(b);
+}
+
 // ---- Tokens ------------------------------------------------------------------
 
 // The reading limits of a text: characters read and tokens made.
@@ -305,6 +315,18 @@ std::string_view symbol_full_word(std::string_view piece);
 // degrees", "5 radians per second", "0.01 kg m^2", "2 N s/m"); a word that a
 // value is given to ("s K = 1") is never part of it.
 std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::size_t index);
+// A unit that is a time and nothing else ("s", "min", "ms"): a number in it
+// is a moment or a span, never a level, a change or a gain.
+bool time_alone(const Dimension& d);
+// The time the number at `index` writes, in seconds: the number itself when
+// no unit follows it, converted from a unit of time alone ("2 s", "500 ms",
+// "1.5 min"), with the token after its unit; nothing for a number in another
+// unit ("T = 2 V").
+struct SecondsAt {
+    double seconds = 0.0;
+    std::size_t end = 0;
+};
+std::optional<SecondsAt> seconds_at(std::span<const Token> tokens, std::size_t index);
 // The number at index is followed by "dB" or "decibel(s)": a level.
 bool decibels_after(std::span<const Token> tokens, std::size_t index);
 

@@ -319,7 +319,7 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
             v.text.find_first_not_of("0123456789") != std::string::npos || v.value < 1900.0 || v.value > 2100.0 ||
             stated_unit_after(tokens, k))
             continue;
-        const std::string& before = tokens[k - 1].lower;
+        const std::string_view before = tokens[k - 1].lower;
         const bool after_day = k >= 2 && before == "," && tokens[k - 2].kind == TokenKind::number && used[k - 2];
         static constexpr std::array<std::string_view, 9> kYearLeads = {
             "in", "since", "during", "installed", "bought", "built", "commissioned", "purchased", "year"};

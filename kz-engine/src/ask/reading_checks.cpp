@@ -477,19 +477,11 @@ std::optional<std::string> CapabilityReader::first_part_output() const {
     };
     // The parts' letters follow each other; the first may be a later one
     // than "a" when the parts before it asked nothing and were left out.
-    std::vector<std::size_t> starts;
-    char next = 0;
-    for (std::size_t k = 0; k + 2 < T_.size(); ++k)
-        if (T_[k].text == "(" && T_[k + 2].text == ")" && T_[k + 1].kind == TokenKind::word &&
-            T_[k + 1].lower.size() == 1 &&
-            (next ? T_[k + 1].lower[0] == next : T_[k + 1].lower[0] >= 'a' && T_[k + 1].lower[0] <= 'e')) {
-            starts.push_back(k);
-            next = static_cast<char>(T_[k + 1].lower[0] + 1);
-        }
+    const std::vector<PartMark> starts = part_marks(T_, PartMarkPlace::anywhere);
     if (starts.size() < 2) return std::nullopt;
     for (std::size_t i = 0; i < starts.size(); ++i) {
-        const std::size_t from = starts[i] + 3;
-        const std::size_t to = i + 1 < starts.size() ? starts[i + 1] : T_.size();
+        const std::size_t from = starts[i].at + starts[i].length;
+        const std::size_t to = i + 1 < starts.size() ? starts[i + 1].at : T_.size();
         if (from >= to) continue;
         const std::span<const Token> part = std::span<const Token>(T_).subspan(from, to - from);
         // Only a part that asks by a request word asks a result: "Sketch the
@@ -841,7 +833,7 @@ std::optional<std::string> CapabilityReader::lag_amount_output() const {
     bool asked = false;
     for (std::size_t k = 0; k + 3 < T_.size() && !asked; ++k) {
         if (T_[k].lower != "how" || (T_[k + 1].lower != "much" && T_[k + 1].lower != "far")) continue;
-        const std::string& aux = T_[k + 2].lower;
+        const std::string_view aux = T_[k + 2].lower;
         if (aux != "does" && aux != "do" && aux != "will" && aux != "would") continue;
         for (std::size_t j = k + 3; j < T_.size() && !is_sentence_end(T_[j]); ++j)
             if (T_[j].lower == "lag" || T_[j].lower == "lags") asked = true;

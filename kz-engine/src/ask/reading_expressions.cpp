@@ -620,16 +620,16 @@ void CapabilityReader::letter_forms() {
         if (t.kind != TokenKind::word || t.text.size() < 2 ||
             index_.expression_variables.find(t.lower.back()) == std::string::npos)
             return false;
-        Token letter = t;
-        letter.text.pop_back();
-        letter.lower.pop_back();
         if (std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; })) {
             if (t.text.back() != 's' || t.text.size() > 3 || form_letter(t, named, own, results)) return false;
-            const std::string key = symbol_key(letter.text);
+            const std::string key = symbol_key(std::string_view(t.text).substr(0, t.text.size() - 1));
             return std::find(own.begin(), own.end(), key) != own.end() ||
                    std::find(results.begin(), results.end(), key) != results.end();
         }
         if (t.text.size() < 3) return false;
+        Token letter = t;
+        letter.text.pop_back();
+        letter.lower.pop_back();
         return form_letter(letter, named, own, results);
     };
     const auto allowed_at = [&](std::size_t k) {

@@ -111,16 +111,15 @@ bool gain_named_apart(std::span<const Token> tokens, const StatedNumber& s, cons
 // damped ("a damped frequency of 3 Hz") is likewise no natural frequency.
 bool time_named_apart(std::span<const Token> tokens, const StatedNumber& s, const WordSet& input) {
     if (!s.unit) return false;
-    Dimension time, rate;
-    time.exps[kDimTime] = Exponent{1, 1};
+    Dimension rate;
     rate.exps[kDimTime] = Exponent{-1, 1};
-    if (!(s.unit->unit.dim == time) && !(s.unit->unit.dim == rate)) return false;
+    const bool time = time_alone(s.unit->unit.dim);
+    if (!time && !(s.unit->unit.dim == rate)) return false;
     static constexpr std::array<std::string_view, 11> kTimes = {
         "sampl", "dead", "delay", "rise", "settl", "peak", "period", "constant", "integral", "reset", "derivative"};
     static constexpr std::array<std::string_view, 1> kRates = {"damped"};
-    const std::span<const std::string_view> kinds_said = s.unit->unit.dim == time
-                                                             ? std::span<const std::string_view>(kTimes)
-                                                             : std::span<const std::string_view>(kRates);
+    const std::span<const std::string_view> kinds_said =
+        time ? std::span<const std::string_view>(kTimes) : std::span<const std::string_view>(kRates);
     // "rise" names a time only as "rise time": "the temperature rise 10 min
     // after the step" and "how much has it risen 5 min after" speak of the
     // signal's change, and the time after it is the one it is asked at.
@@ -152,14 +151,6 @@ bool time_to_a_percent(const InputSpec& in) {
     const auto meaning_tokens = text_tokens(in.meaning);
     const std::vector<Token>& meaning = *meaning_tokens;
     return meaning.size() >= 4 && meaning[0].lower == "time" && meaning[1].lower == "to";
-}
-
-// A unit that is a time and nothing else ("s", "min", "ms"): a number in it
-// is a moment or a span, never a level, a change or a gain.
-bool time_alone(const Dimension& d) {
-    Dimension time{};
-    time.exps[kDimTime] = Exponent{1, 1};
-    return d == time;
 }
 
 // A dimension squared: a variance's unit from its signal's.
@@ -670,7 +661,7 @@ bool in_symbolic_form(std::span<const Token> T, std::size_t p) {
         const Token& t = T[k];
         if (mark(k, "+") || mark(k, "-")) sum = true;
         if (t.kind != TokenKind::word) continue;
-        const std::string& w = t.lower;
+        const std::string_view w = t.lower;
         if (w == "s" || w == "z") {
             variable = true;
         } else if (w.size() >= 2 && w.size() <= 8 && w.back() == 's' && t.text.front() != 's') {
@@ -1791,8 +1782,16 @@ void CapabilityReader::measured_response() {
             break;
         }
     }
+    // The words the levels below are said by: any other word says none.
+    static const WordTable kLevelWords(std::array<std::string_view, 34>{
+        "peaks",        "peaked",  "peaking",  "peak",   "overshoots", "overshot", "overshooting",
+        "overshoot",    "shot",    "rose",     "went",   "climbed",    "jumped",   "swung",
+        "settles",      "settled", "settling", "steady", "levels",     "levelled", "leveled",
+        "steady-state", "stays",   "stayed",   "stay",   "rest",       "rests",    "sat",
+        "sits",         "final",   "ends",     "ended",  "finishes",   "finished"});
     for (std::size_t k = 0; k + 1 < n; ++k) {
         const std::string_view w = T_[k].lower;
+        if (!kLevelWords.contains(w)) continue;
         // The noun reads as the verb when the level follows it: "a peak of
         // 3.4", "peak 3.4 at 0.9 s", "moved to a final 19 mm".
         const bool noun_level = k + 2 < n && (T_[k + 1].kind == TokenKind::number ||
@@ -2486,7 +2485,7 @@ void CapabilityReader::gain_at_cycling() {
     // The tokens from the gain's name to its number, or 0.
     const auto gain_in_words = [&](std::size_t k) -> std::size_t {
         if (T_[k].lower != "gain" || k == 0) return 0;
-        const std::string& before = T_[k - 1].lower;
+        const std::string_view before = T_[k - 1].lower;
         if (process_gain_word(before) || before == "open-loop" || before == "loop" || before == "ultimate" ||
             before == "critical")
             return 0;
@@ -3270,10 +3269,10 @@ void CapabilityReader::levels_reached() {
                                                                "hit",   "hits",    "attain"};
     for (std::size_t p = 1; p + 1 < n; ++p) {
         if (T_[p].kind != TokenKind::number || used_[p] || !percent_after(p)) continue;
-        const std::string& before = T_[p - 1].lower;
+        const std::string_view before = T_[p - 1].lower;
         bool level = among(before, kReach);
         if (!level && before == "to" && p >= 2) {
-            const std::string& verb = T_[p - 2].lower;
+            const std::string_view verb = T_[p - 2].lower;
             level = verb == "rise" || verb == "rises" || verb == "rising" || verb == "get" || verb == "gets" ||
                     verb == "climb" || verb == "climbs";
         }

@@ -139,8 +139,8 @@ void CapabilityReader::standard_form_gains() {
     std::size_t ends[2] = {0, 0}, starts[2] = {0, 0};
     const std::size_t n = T_.size();
     for (std::size_t k = 0; k + 2 < n; ++k) {
-        const std::string key = symbol_key(T_[k].text);
         if (T_[k].kind != TokenKind::word || T_[k + 1].text != "=" || T_[k + 2].kind != TokenKind::number) continue;
+        const std::string key = symbol_key(T_[k].text);
         // A parallel gain given too: no conversion.
         if (key == "ki" || key == "kd") return;
         if (key == "kp") {
@@ -149,21 +149,12 @@ void CapabilityReader::standard_form_gains() {
             continue;
         }
         const int which = key == "ti" ? 0 : key == "td" ? 1 : -1;
-        if (which < 0 || T_[k].kind != TokenKind::word || T_[k + 1].text != "=" ||
-            T_[k + 2].kind != TokenKind::number || used_[k + 2] || times[which])
-            continue;
-        double value = T_[k + 2].value;
-        std::size_t end = k + 3;
-        if (const std::optional<UnitAfter> unit = stated_unit_after(T_, k + 2)) {
-            Dimension time;
-            time.exps[kDimTime] = Exponent{1, 1};
-            if (!(unit->unit.dim == time) || unit->unit.offset != 0.0) return;
-            value *= unit->unit.factor;
-            end += unit->count;
-        }
-        times[which] = value;
+        if (which < 0 || used_[k + 2] || times[which]) continue;
+        const std::optional<SecondsAt> time = seconds_at(T_, k + 2);
+        if (!time) return;
+        times[which] = time->seconds;
         starts[which] = k;
-        ends[which] = end;
+        ends[which] = time->end;
     }
     if (!gain || !std::isfinite(*gain) || !times[0] || !times[1] || !(*times[0] > 0.0) || !(*times[1] >= 0.0)) return;
     place("Ki", InputValue::number(*gain / *times[0]));
@@ -193,7 +184,7 @@ void CapabilityReader::network_letters() {
     std::size_t alpha_at = 0, time_at = 0, time_end = 0;
     const std::size_t n = T_.size();
     for (std::size_t k = 0; k + 2 < n; ++k) {
-        if (T_[k].kind != TokenKind::word || T_[k + 1].text != "=" || T_[k + 2].kind != TokenKind::number) continue;
+        if (!given(k)) continue;
         const std::string key = symbol_key(T_[k].text);
         if (key == "alpha") {
             if (alpha) return;
@@ -201,18 +192,11 @@ void CapabilityReader::network_letters() {
             alpha_at = k;
         } else if (T_[k].text == "T") {
             if (time) return;
-            double value = T_[k + 2].value;
-            std::size_t end = k + 3;
-            if (const std::optional<UnitAfter> unit = stated_unit_after(T_, k + 2)) {
-                Dimension seconds;
-                seconds.exps[kDimTime] = Exponent{1, 1};
-                if (!(unit->unit.dim == seconds) || unit->unit.offset != 0.0) return;
-                value *= unit->unit.factor;
-                end += unit->count;
-            }
-            time = value;
+            const std::optional<SecondsAt> seconds = seconds_at(T_, k + 2);
+            if (!seconds) return;
+            time = seconds->seconds;
             time_at = k;
-            time_end = end;
+            time_end = seconds->end;
         }
     }
     if (!alpha || !time || !(*alpha > 0.0) || !(*alpha < 1.0) || !(*time > 0.0) || !std::isfinite(*time)) return;
@@ -406,28 +390,34 @@ std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std
         // speaks of a system of order 1: every matrix is 1 x 1.
         // The state matrix (the capability's first matrix) fixes the order:
         // the other matrices follow it.
-        const bool no_matrix_written = values_.matrices.empty() && equation_values_.empty() &&
-                                       std::none_of(T_.begin(), T_.end(), [](const Token& k) {
-                                           return k.kind == TokenKind::list || is_symbol(k, "[{");
-                                       });
-        const auto first_matrix = std::find_if(proc_.inputs.begin(), proc_.inputs.end(),
-                                               [](const InputSpec& s) { return s.type == "matrix"; });
-        const bool state_matrix = first_matrix != proc_.inputs.end() && first_matrix->symbol == in.symbol;
-        const bool one_by_one =
-            (placed_order() == 1 && (difference_equation_ || in.meaning.find("noise") != std::string::npos)) ||
-            (no_matrix_written && (placed_order() == 1 || (placed_order() == 0 && state_matrix)));
-        if (in.type == "matrix" && one_by_one && !stated_unit_after(T_, v) && !percent_after(v))
-            return InputValue::json(json::Value::array({json::Value::array({double_json(t.value)})}));
-        // "C = 1" beside a 1 x 1 state matrix of a question that writes no
-        // matrix: the input or output row of that system, of one entry.
         const bool ends_value = v + 1 == n || ((is_symbol(T_[v + 1], ",;.?!") || T_[v + 1].lower == "and") &&
                                                (v + 2 >= n || T_[v + 2].kind != TokenKind::number));
-        const bool starts_no_run =
-            v + 1 == n || (T_[v + 1].kind != TokenKind::number && T_[v + 1].kind != TokenKind::list &&
-                           (ends_value || !is_symbol(T_[v + 1], ",;")));
-        if (in.type == "vector" && no_matrix_written && placed_order() == 1 && starts_no_run &&
-            !stated_unit_after(T_, v) && !percent_after(v))
-            return InputValue::json(json::Value::array({double_json(t.value)}));
+        if (in.type == "matrix" || in.type == "vector") {
+            const std::size_t order = placed_order();
+            const bool no_matrix_written = values_.matrices.empty() && equation_values_.empty() &&
+                                           std::none_of(T_.begin(), T_.end(), [](const Token& k) {
+                                               return k.kind == TokenKind::list || is_symbol(k, "[{");
+                                           });
+            if (in.type == "matrix") {
+                const auto first_matrix = std::find_if(proc_.inputs.begin(), proc_.inputs.end(),
+                                                       [](const InputSpec& s) { return s.type == "matrix"; });
+                const bool state_matrix = first_matrix != proc_.inputs.end() && first_matrix->symbol == in.symbol;
+                const bool one_by_one =
+                    (order == 1 && (difference_equation_ || in.meaning.find("noise") != std::string::npos)) ||
+                    (no_matrix_written && (order == 1 || (order == 0 && state_matrix)));
+                if (one_by_one && !stated_unit_after(T_, v) && !percent_after(v))
+                    return InputValue::json(json::Value::array({json::Value::array({double_json(t.value)})}));
+            } else {
+                // "C = 1" beside a 1 x 1 state matrix of a question that
+                // writes no matrix: the input or output row of that system,
+                // of one entry.
+                const bool starts_no_run =
+                    v + 1 == n || (T_[v + 1].kind != TokenKind::number && T_[v + 1].kind != TokenKind::list &&
+                                   (ends_value || !is_symbol(T_[v + 1], ",;")));
+                if (no_matrix_written && order == 1 && starts_no_run && !stated_unit_after(T_, v) && !percent_after(v))
+                    return InputValue::json(json::Value::array({double_json(t.value)}));
+            }
+        }
         // "num = 10" beside "den = [1 4 3 0]": a constant numerator, the
         // list of its one coefficient. The number must end the value ("num
         // = 2s + 1" is an expression, read by its own step) and start no

@@ -274,9 +274,7 @@ std::optional<double> period_of_rate(double value, std::string_view unit_text, c
                                      const KindMap& kinds) {
     const std::optional<InputUnit> target = input_unit(input, kinds);
     if (!target || target->of_kind || !std::isfinite(value) || value <= 0.0) return std::nullopt;
-    Dimension time;
-    time.exps[kDimTime] = Exponent{1, 1};
-    if (target->unit.dim != time) return std::nullopt;
+    if (!time_alone(target->unit.dim)) return std::nullopt;
     const std::optional<WrittenUnit> stated = read_written_unit(trim_unicode_space(unit_text));
     if (!stated || stated->unit.offset != 0.0) return std::nullopt;
     Dimension per_time;
@@ -298,12 +296,11 @@ std::optional<double> rate_of_period(double value, std::string_view unit_text, c
     const std::optional<InputUnit> target = input_unit(input, kinds);
     if (!target || target->of_kind || target->unit.offset != 0.0 || !std::isfinite(value) || value <= 0.0)
         return std::nullopt;
-    Dimension time, per_time;
-    time.exps[kDimTime] = Exponent{1, 1};
+    Dimension per_time;
     per_time.exps[kDimTime] = Exponent{-1, 1};
     if (without_angle(target->unit.dim) != per_time) return std::nullopt;
     const std::optional<WrittenUnit> stated = read_written_unit(trim_unicode_space(unit_text));
-    if (!stated || stated->unit.offset != 0.0 || stated->unit.dim != time) return std::nullopt;
+    if (!stated || stated->unit.offset != 0.0 || !time_alone(stated->unit.dim)) return std::nullopt;
     const double seconds = value * stated->unit.factor;
     // One cycle a period: 2 pi radians, or one cycle of a rate in hertz.
     double rate = 0.0;

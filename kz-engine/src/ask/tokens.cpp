@@ -425,7 +425,7 @@ std::vector<Token> tokenize_question(std::string_view text) {
         if (tokens[k].lower != "most" || tokens[k + 1].kind != TokenKind::word) continue;
         const bool opens = k == 0 || is_sentence_end(tokens[k - 1]) || tokens[k - 1].text == "," ||
                            tokens[k - 1].text == ":" || tokens[k - 1].lower == "the";
-        const std::string& next = tokens[k + 1].lower;
+        const std::string_view next = tokens[k + 1].lower;
         const bool describes = next == "of" || next == "likely" || next == "important" || next.ends_with("ive") ||
                                next.ends_with("ed") || next.ends_with("al") || next.ends_with("ent") ||
                                next.ends_with("ant") || next.ends_with("ous") || next.ends_with("ble") ||

@@ -84,9 +84,7 @@ std::optional<UnitAfter> unit_after_words(std::span<const Token> tokens, std::si
 std::optional<UnitAfter> time_unit_after(std::span<const Token> tokens, std::size_t index) {
     std::optional<UnitAfter> unit = stated_unit_after(tokens, index);
     if (!unit) return std::nullopt;
-    Dimension time;
-    time.exps[kDimTime] = Exponent{1, 1};
-    if (!(unit->unit.dim == time) || unit->unit.offset != 0.0) return std::nullopt;
+    if (!time_alone(unit->unit.dim) || unit->unit.offset != 0.0) return std::nullopt;
     return unit;
 }
 
