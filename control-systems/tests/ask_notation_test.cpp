@@ -824,4 +824,37 @@ TEST(Notation, TheIntegralThatDefinesAGramianNamesIt) {
     EXPECT_EQ(text(both, "capability").find("gramian"), std::string::npos) << text(both, "message");
 }
 
+// A unit with a power of a time in it ("9.8 m/s^2", "3 ft/s²", "2 rad/s^2")
+// is the unit of the number before it, never a polynomial in s: the
+// polynomial written beside it is the one read. A power of s written as a
+// transfer function ("4/s^2") stays one.
+TEST(Notation, ATimeSquaredInAUnitIsNoPolynomial) {
+    const struct {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Inverted pendulum of length 1 m, g = 9.81 m/s^2: characteristic polynomial s^2 - 9.81. Largest real part "
+         "of its poles?",
+         "den=[1.0,0.0,-9.81]"},
+        {"With g = 9.8 m/s² the linearized model has characteristic polynomial s^2 - 19.6: poles?",
+         "den=[1.0,0.0,-19.6]"},
+        {"An arm accelerating at 3 ft/s^2, characteristic polynomial s^3 + 2s^2 + 3s + 1: largest real part of the "
+         "poles?",
+         "den=[1.0,2.0,3.0,1.0]"},
+        {"Angular acceleration 2 rad/s^2; characteristic polynomial s^2 + 2s + 5. Poles?", "den=[1.0,2.0,5.0]"},
+    };
+    for (const auto& c : cases) {
+        const kz::Reading r = ctrl_test::read("ctrl_pole_stability", c.question);
+        EXPECT_EQ(ctrl_test::placed_text(r), c.placed) << c.question;
+    }
+    // Poles of s^2 + 3s + 2 are -1 and -2; the acceleration of the cart is set aside.
+    const Value cart =
+        ask("A cart accelerating at 2 m/s^2 has the characteristic polynomial s^2 + 3s + 2. Largest real part of "
+            "its poles?");
+    EXPECT_EQ(text(cart, "outcome"), "SOLVED") << text(cart, "message");
+    EXPECT_EQ(text(cart, "inputs"), R"({"den":[1.0,3.0,2.0]})");
+    const kz::Reading plant = ctrl_test::read("ctrl_poles_zeros", "Poles of G(s) = 4/s^2?");
+    EXPECT_EQ(ctrl_test::placed_text(plant), "num=[4.0] den=[1.0,0.0,0.0]");
+}
+
 }  // namespace

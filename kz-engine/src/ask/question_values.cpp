@@ -276,6 +276,28 @@ std::optional<UnitAfter> rate_after_named_value(std::span<const Token> T, std::s
     return UnitAfter{text, unit.value(), k - index - 1};
 }
 
+// A unit with a power of a time in it written right after a number ("g =
+// 9.8 m/s^2", "an acceleration of 3 ft/s²", "2 rad/s^2"): the "s^2" is the
+// unit's, never a polynomial in s. The unit starts with a word that is no
+// variable of the polynomials, divides by the time and ends at a blank or a
+// mark that closes the value, so "5 m/s^2 + 2" is read as written.
+std::optional<UnitAfter> timed_unit_after(std::span<const Token> T, std::size_t index, std::string_view variables) {
+    if (index + 4 >= T.size() || T[index].kind != TokenKind::number || T[index + 1].kind != TokenKind::word ||
+        T[index + 2].text != "/" || T[index + 2].space_before || variable_word(T[index + 1], variables))
+        return std::nullopt;
+    const std::optional<UnitAfter> unit = read_unit_after(T, index);
+    if (!unit || unit->count < 3 || unit->text.find('/') == std::string::npos) return std::nullopt;
+    const std::size_t after = index + unit->count + 1;
+    if (after < T.size() && !T[after].space_before && symbol_is(T[after], "+-*/^(")) return std::nullopt;
+    if (after < T.size() && T[after].space_before && symbol_is(T[after], "*/^")) return std::nullopt;
+    bool powered = false;
+    for (std::size_t k = index + 3; k <= index + unit->count; ++k)
+        powered = powered || T[k].text == "^" ||
+                  (T[k].kind == TokenKind::word && T[k].text.find("\u00b2") != std::string::npos);
+    if (!powered || unit->unit.dim.exps[kDimTime].num >= 0) return std::nullopt;
+    return unit;
+}
+
 // ---- Complex numbers ----
 
 bool imaginary_unit(const Token& t) { return t.kind == TokenKind::word && (t.lower == "j" || t.lower == "i"); }
@@ -1024,6 +1046,10 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
         // "Ki = 2.5 s^-1": the unit of a value, no polynomial in s.
         if (auto rate = rate_after_named_value(tokens, k)) {
             k += rate->count + 1;
+            continue;
+        }
+        if (auto unit = timed_unit_after(tokens, k, variables)) {
+            k += unit->count + 1;
             continue;
         }
         if (auto e = linear_equation_at(tokens, k)) {
