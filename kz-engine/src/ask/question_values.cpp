@@ -5,6 +5,7 @@
 // number, spelled units and units of several words included ("30 degrees",
 // "5 radians per second", "0.01 kg m^2").
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "internal.h"
 #include "kz/ask.h"
+#include "kz/coerce.h"
 #include "reader.h"
 
 namespace kz {
@@ -638,6 +640,98 @@ std::optional<WrittenMatrix> written_matrix_at(std::span<const Token> T, std::si
     return m;
 }
 
+// ---- Matrices described in words ----
+
+// The name of a matrix: one capital letter ("A", "C", "W").
+bool matrix_name(const Token& t) {
+    return t.kind == TokenKind::word && t.text.size() == 1 && t.text[0] >= 'A' && t.text[0] <= 'Z';
+}
+
+// Whether a description in words may start at k ("rows", "the column",
+// "picks", "diagonal", "2x2 zero matrix"...): the words the matrix reader
+// opens one with. "diag(" and "eye(" are the written calls.
+constexpr std::array<std::string_view, 24> kOpening = {"rows",    "row",    "column",   "first",   "1st",   "identity",
+                                                       "zero",    "zeros",  "diagonal", "diag",    "picks", "pick",
+                                                       "selects", "select", "measures", "measure", "takes", "take",
+                                                       "reads",   "read",   "extracts", "extract", "null",  "matrix"};
+
+bool opens_description(std::span<const Token> T, std::size_t k) {
+    if (k < T.size() && (T[k].lower == "the" || T[k].lower == "a" || T[k].lower == "an")) ++k;
+    if (k >= T.size()) return false;
+    if (T[k].kind == TokenKind::number)
+        return k + 1 < T.size() &&
+               (T[k + 1].lower == "by" || (T[k + 1].lower.starts_with("x") && T[k + 1].lower.size() <= 3) ||
+                T[k + 1].text == "*");
+    if (T[k].kind != TokenKind::word || std::find(kOpening.begin(), kOpening.end(), T[k].lower) == kOpening.end())
+        return false;
+    // "diag(2, 1)" is a call the written matrices read.
+    return !((T[k].lower == "diag") && k + 1 < T.size() && !T[k + 1].space_before &&
+             (T[k + 1].text == "(" || T[k + 1].kind == TokenKind::list));
+}
+
+}  // namespace
+
+bool matrix_description_word(std::string_view lower) {
+    return std::find(kOpening.begin(), kOpening.end(), lower) != kOpening.end();
+}
+
+namespace {
+
+// A matrix described in words from position k, read by the matrix reader:
+// "A has rows (0 1), (-2 -3)", "B is the column (1, 0)", "C picks the first
+// state", "W is diagonal with 0 and 4", "Q = the 2 by 2 identity", "first
+// row of A is 0.5 0.2, second row 0 -0.4", "the rows of A are (..), (..)".
+// The description runs as far as the reader reads it; the matrix's order
+// is not known yet, so a unit row or an identity of no written size is
+// measured against the largest order the reader takes.
+std::optional<WrittenMatrix> described_matrix_at(std::span<const Token> T, std::size_t k) {
+    const std::size_t n = T.size();
+    if (k + 2 >= n) return std::nullopt;
+    WrittenMatrix m;
+    m.begin = k;
+    std::size_t start = 0;  // the description's first token
+    std::string lead;       // words of the description before `start` ("first row")
+    if (matrix_name(T[k])) {
+        const std::string_view link = T[k + 1].lower;
+        if (link == "is" || link == "=" || link == ":" || link == "equals" || link == "has" || link == "with")
+            start = k + 2;
+        else
+            start = k + 1;  // "C picks the first state"
+        if (!opens_description(T, start)) return std::nullopt;
+        m.name = T[k].text;
+    } else if ((T[k].lower == "first" || T[k].lower == "rows") && k + 3 < n) {
+        // "first row of A is ...", "rows of A are ...".
+        const std::size_t of = T[k].lower == "first" ? k + 2 : k + 1;
+        if ((T[k].lower == "first" && T[k + 1].lower != "row") || of + 1 >= n || T[of].lower != "of" ||
+            !matrix_name(T[of + 1]))
+            return std::nullopt;
+        lead = joined(T, k, of);
+        start = of + 2;
+        m.name = T[of + 1].text;
+    } else {
+        return std::nullopt;
+    }
+    const auto text_to = [&](std::size_t end) {
+        std::string body = joined(T, start, end);
+        return lead.empty() ? body : lead + " " + body;
+    };
+    std::size_t best = 0;
+    for (std::size_t end = start + 1; end <= n && end <= start + 64; ++end) {
+        const std::string_view last = T[end - 1].text;
+        if (last == "?" || last == "!" || (last == "." && T[end - 1].kind == TokenKind::symbol)) break;
+        if (read_matrix_text(text_to(end), 10).ok()) best = end;
+    }
+    if (best == 0) return std::nullopt;
+    // The words describe it: "G=20x(s+2)" writes a gain, and "Q = 5" a number.
+    const bool worded = !lead.empty() || std::any_of(T.begin() + start, T.begin() + best, [](const Token& t) {
+        return std::find(kOpening.begin(), kOpening.end(), t.lower) != kOpening.end();
+    });
+    if (!worded) return std::nullopt;
+    m.end = best;
+    m.text = text_to(best);
+    return m;
+}
+
 // ---- Linear equations written in the time domain ----
 
 // One term of a written linear equation: coefficient, letter, and the order
@@ -1026,6 +1120,9 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
         if (auto d = delay_at(tokens, k)) {
             k = d->end - 1;
             out.delays.push_back(*std::move(d));
+        } else if (auto described = described_matrix_at(tokens, k)) {
+            k = described->end - 1;
+            out.matrices.push_back(*std::move(described));
         } else if (auto m = written_matrix_at(tokens, k)) {
             k = m->end - 1;
             out.matrices.push_back(*std::move(m));
