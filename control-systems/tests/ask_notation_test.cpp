@@ -856,6 +856,10 @@ TEST(Notation, MatricesDescribedInWords) {
          "ctrl_state_feedback_poles", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"K":[2.0,3.0]})", "poles"},
         {"Is the pair observable? A has rows (0 1), (-2 -3) and C measures the second state.", "ctrl_observability",
          R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[0.0,1.0]})", "observable"},
+        {"Largest real part of the eigenvalues of A when A's rows are (0 1), (-2 -3)?", "ctrl_ss_eigenvalues",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "max_real_part"},
+        {"With A having rows (0 1) and (-4 -5) and B a column vector (0, 1): is the pair controllable?",
+         "ctrl_controllability", R"({"A":[[0.0,1.0],[-4.0,-5.0]],"B":[0.0,1.0]})", "controllable"},
         // The unit row is as long as the order of A, written before or after it.
         {"Observable? C selects the third state and A = [0 1 0; 0 0 1; -6 -11 -6].", "ctrl_observability",
          R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-6.0,-11.0,-6.0]],"C":[0.0,0.0,1.0]})", "observable"},

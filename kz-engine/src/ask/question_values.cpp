@@ -680,7 +680,8 @@ namespace {
 // A matrix described in words from position k, read by the matrix reader:
 // "A has rows (0 1), (-2 -3)", "B is the column (1, 0)", "C picks the first
 // state", "W is diagonal with 0 and 4", "Q = the 2 by 2 identity", "first
-// row of A is 0.5 0.2, second row 0 -0.4", "the rows of A are (..), (..)".
+// row of A is 0.5 0.2, second row 0 -0.4", "the rows of A are (..), (..)",
+// "A's rows are (..), (..)", "with A having rows ...".
 // The description runs as far as the reader reads it; the matrix's order
 // is not known yet, so a unit row or an identity of no written size is
 // measured against the largest order the reader takes.
@@ -691,9 +692,17 @@ std::optional<WrittenMatrix> described_matrix_at(std::span<const Token> T, std::
     m.begin = k;
     std::size_t start = 0;  // the description's first token
     std::string lead;       // words of the description before `start` ("first row")
-    if (matrix_name(T[k])) {
+    // "A's rows are ...", "A's first row is ...".
+    const bool possessive = T[k].kind == TokenKind::word && T[k].text.size() == 3 && T[k].text[0] >= 'A' &&
+                            T[k].text[0] <= 'Z' && T[k].text.ends_with("'s");
+    if (possessive) {
+        start = k + 1;
+        if (!opens_description(T, start)) return std::nullopt;
+        m.name = T[k].text.substr(0, 1);
+    } else if (matrix_name(T[k])) {
         const std::string_view link = T[k + 1].lower;
-        if (link == "is" || link == "=" || link == ":" || link == "equals" || link == "has" || link == "with")
+        if (link == "is" || link == "=" || link == ":" || link == "equals" || link == "has" || link == "with" ||
+            link == "having" || link == "being")
             start = k + 2;
         else
             start = k + 1;  // "C picks the first state"
