@@ -860,7 +860,13 @@ TEST(Notation, MatricesDescribedInWords) {
          R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "max_real_part"},
         {"With A having rows (0 1) and (-4 -5) and B a column vector (0, 1): is the pair controllable?",
          "ctrl_controllability", R"({"A":[[0.0,1.0],[-4.0,-5.0]],"B":[0.0,1.0]})", "controllable"},
+        {"Observable? A has rows (0 1), (-2 -3) and C measures x1 only.", "ctrl_observability",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0]})", "observable"},
+        {"Lyapunov: A = [-1 0; 0 -2] and Q is the identity of order 2. P?", "ctrl_lyapunov",
+         R"({"A":[[-1.0,0.0],[0.0,-2.0]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
         // The unit row is as long as the order of A, written before or after it.
+        {"Observable? C selects state 3 and A = [0 1 0; 0 0 1; -6 -11 -6].", "ctrl_observability",
+         R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-6.0,-11.0,-6.0]],"C":[0.0,0.0,1.0]})", "observable"},
         {"Observable? C selects the third state and A = [0 1 0; 0 0 1; -6 -11 -6].", "ctrl_observability",
          R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-6.0,-11.0,-6.0]],"C":[0.0,0.0,1.0]})", "observable"},
     };

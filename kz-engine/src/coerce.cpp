@@ -534,8 +534,8 @@ std::optional<std::vector<Piece>> description_pieces(std::string_view text) {
             while (letter(end)) ++end;
             out.push_back({Piece::Kind::word, s.substr(i, end - i)});
             i = end;
-        } else if (c == '-') {
-            ++i;  // a hyphen between words ("upper-right", "2-by-2")
+        } else if (c == '-' || c == '_') {
+            ++i;  // a hyphen between words ("upper-right", "2-by-2"), a subscript's "_" ("x_1")
         } else if (c == '*') {
             out.push_back({Piece::Kind::word, "x"});  // "2*2", as "×" is typed
             ++i;
@@ -743,8 +743,9 @@ private:
         return Out(std::move(rows));
     }
 
-    // "picks the first state", "measures the second state only": the unit
-    // row of that state, as long as the order the other inputs fix.
+    // "picks the first state", "measures the second state only", "selects
+    // state 2", "picks x1": the unit row of that state, as long as the order
+    // the other inputs fix.
     Out unit_row() {
         static constexpr std::array<std::string_view, 12> kVerbs = {"picks",    "pick",    "selects",  "select",
                                                                     "measures", "measure", "takes",    "take",
@@ -756,17 +757,23 @@ private:
         take_word("out");
         take_word("only");
         take_word("the");
-        const auto state = ordinal();
-        if (!state || !take_word("state")) {
+        // "the first state", "state 2", "x1" or "x_2".
+        std::size_t state = 0;  // none read
+        if (const auto named = ordinal(); named && take_word("state")) state = *named;
+        if (state == 0 && (word("state") || word("x")) && number_at(at_ + 1)) {
+            state = whole(p_[at_ + 1].value).value_or(0);
+            at_ += 2;
+        }
+        if (state == 0) {
             at_ = start;
             return std::nullopt;
         }
         take_word("only");
         if (order_ == 0) return refusal("the row picks one state, but no other input fixes how many there are");
-        if (*state > order_)
-            return refusal("the row picks state " + std::to_string(*state) + " of " + std::to_string(order_));
+        if (state > order_)
+            return refusal("the row picks state " + std::to_string(state) + " of " + std::to_string(order_));
         Rows rows(1, std::vector<double>(order_, 0.0));
-        rows[0][*state - 1] = 1.0;
+        rows[0][state - 1] = 1.0;
         return Out(std::move(rows));
     }
 
@@ -789,6 +796,13 @@ private:
         if (take_word("identity")) {
             take_word("matrix");
             std::size_t n = dims ? dims->first : order_;
+            // "the identity of order 2", "identity matrix of size 3".
+            if (!dims && word("of") && (word_at(at_ + 1, "order") || word_at(at_ + 1, "size")) && number_at(at_ + 2)) {
+                const auto written = whole(p_[at_ + 2].value);
+                if (!written) return refusal("the identity's order is not a whole number");
+                n = *written;
+                at_ += 3;
+            }
             if (dims && dims->first != dims->second) return refusal("an identity is square");
             if (n == 0) return refusal("the identity's order is not written, and no other input fixes it");
             rows = identity(n);
