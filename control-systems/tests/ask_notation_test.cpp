@@ -860,6 +860,8 @@ TEST(Notation, MatricesDescribedInWords) {
          R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "max_real_part"},
         {"With A having rows (0 1) and (-4 -5) and B a column vector (0, 1): is the pair controllable?",
          "ctrl_controllability", R"({"A":[[0.0,1.0],[-4.0,-5.0]],"B":[0.0,1.0]})", "controllable"},
+        {"The first row of A is 0 1 and the second row of A is -2 -3. Largest real part of the eigenvalues?",
+         "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "max_real_part"},
         {"Observable? A has rows (0 1), (-2 -3) and C measures x1 only.", "ctrl_observability",
          R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0]})", "observable"},
         {"Lyapunov: A = [-1 0; 0 -2] and Q is the identity of order 2. P?", "ctrl_lyapunov",
@@ -901,6 +903,7 @@ TEST(Notation, MatricesDescribedInWords) {
              "C picks the first state. Is the system observable?",
              "Q is diagonal, A = [0 1; 0 0], B = [0; 1], R = 1. LQR gain K?",
              "The first row of A is 0 1. Largest real part of the eigenvalues of A?",
+             "The first row of A is 0 1 and the second row of B is -2 -3. Largest real part of the eigenvalues of A?",
              "A is the zero matrix except a 1 in the corner, B = [0; 1]. Controllable?",
              "A has rows (0 1), (0 0 1), B = [0; 1]. Controllable?",
          }) {

@@ -720,8 +720,19 @@ std::optional<WrittenMatrix> described_matrix_at(std::span<const Token> T, std::
     } else {
         return std::nullopt;
     }
-    const auto text_to = [&](std::size_t end) {
-        std::string body = joined(T, start, end);
+    // The words up to `end`, without the matrix's name said again after a
+    // row ("the second row of A is -2 -3").
+    const std::string name = m.name;
+    const auto text_to = [&T, &lead, start, name](std::size_t end) {
+        std::string body;
+        for (std::size_t j = start; j < end; ++j) {
+            if (j > start && T[j].lower == "of" && T[j - 1].lower == "row" && j + 1 < end && T[j + 1].text == name) {
+                ++j;
+                continue;
+            }
+            if (!body.empty() && T[j].space_before) body += ' ';
+            body += T[j].text;
+        }
         return lead.empty() ? body : lead + " " + body;
     };
     std::size_t best = 0;
