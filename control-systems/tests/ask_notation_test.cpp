@@ -910,6 +910,10 @@ TEST(Notation, MatricesDescribedInWords) {
         const Value r = ask(q);
         EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q << ": " << text(r, "inputs");
     }
+    // A zero of a transfer function is no zero matrix.
+    const kz::Reading zero =
+        ctrl_test::read("ctrl_poles_zeros", "G has a zero at -2 and poles at -1 and -5. Poles and zeros of G?");
+    EXPECT_EQ(zero.unread, 0u) << ctrl_test::placed_text(zero);
     // A W that is not positive definite is refused by the filter, however it is written.
     const Value bucy =
         ask("Kalman-Bucy filter: A is the 2 by 2 zero matrix except a 1 in the upper right corner, C reads the first "

@@ -806,17 +806,12 @@ private:
             if (dims && dims->first != dims->second) return refusal("an identity is square");
             if (n == 0) return refusal("the identity's order is not written, and no other input fixes it");
             rows = identity(n);
-        } else if (word("zero") || word("zeros") || word("null") || (word("matrix") && word_at(at_ + 1, "of"))) {
-            if (take_word("matrix")) {
-                ++at_;  // "matrix of zeros"
-                if (!take_word("zeros")) {
-                    at_ = start;
-                    return std::nullopt;
-                }
-            } else {
-                ++at_;
-                take_word("matrix");
-            }
+        } else if (((word("zero") || word("null")) && word_at(at_ + 1, "matrix")) || (dims && word("zeros")) ||
+                   (word("matrix") && word_at(at_ + 1, "of") && word_at(at_ + 2, "zeros"))) {
+            // "zero matrix", "null matrix", "matrix of zeros", "2x2 zeros":
+            // a zero or zeros alone are a transfer function's ("G has a
+            // zero at -2").
+            at_ += word("matrix") ? 3 : word("zeros") ? 1 : 2;
             std::size_t r = dims ? dims->first : order_, c = dims ? dims->second : order_;
             if (r == 0) return refusal("the zero matrix's size is not written, and no other input fixes it");
             rows.assign(r, std::vector<double>(c, 0.0));

@@ -243,6 +243,9 @@ TEST(MatrixText, DescriptionsInWords) {
         {"identity", 2, {{1, 0}, {0, 1}}},
         {"the 2x2 zero matrix except a 1 in the upper-right corner", 0, {{0, 1}, {0, 0}}},
         {"2 x 3 zero matrix", 0, {{0, 0, 0}, {0, 0, 0}}},
+        {"the 2 by 2 matrix of zeros", 0, {{0, 0}, {0, 0}}},
+        {"2x2 zeros", 0, {{0, 0}, {0, 0}}},
+        {"null matrix", 2, {{0, 0}, {0, 0}}},
         {"zero matrix, except a -2 in the lower left corner", 2, {{0, 0}, {-2, 0}}},
         {"the 2 by 2 zero matrix except a 3 in row 2, column 1 and a 4 at entry (1, 1)", 0, {{4, 0}, {3, 0}}},
         {"diagonal with 0 and 4", 0, {{0, 0}, {0, 4}}},
@@ -276,6 +279,8 @@ TEST(MatrixText, DescriptionsInWords) {
         // notations, which refuse it as they did.
         {"diagonal", 0, "'diagonal' is not a number"},
         {"a 2x2 matrix with a 1 in the corner", 0, "'a' is not a number"},
+        {"a zero at -2", 2, "'a' is not a number"},
+        {"zeros at -1 and -3", 2, "'zeros' is not a number"},
     };
     for (const auto& c : refused) {
         auto r = kz::read_matrix_text(c.text, c.order);
