@@ -864,6 +864,10 @@ TEST(Notation, MatricesDescribedInWords) {
          "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "max_real_part"},
         {"Observable? A has rows (0 1), (-2 -3) and C measures x1 only.", "ctrl_observability",
          R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0]})", "observable"},
+        {"LQR with A = [0 1; 0 0], B = [0; 1], Q with diagonal weights 10 and 1, R = 0.5: gain K?", "ctrl_lqr",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[10.0,0.0],[0.0,1.0]],"R":0.5})", "K"},
+        {"Lyapunov equation: A has rows (-1 0), (1 -2) and Q is the nxn identity. P?", "ctrl_lyapunov",
+         R"({"A":[[-1.0,0.0],[1.0,-2.0]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
         {"Lyapunov: A = [-1 0; 0 -2] and Q is the identity of order 2. P?", "ctrl_lyapunov",
          R"({"A":[[-1.0,0.0],[0.0,-2.0]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
         // The unit row is as long as the order of A, written before or after it.
@@ -885,6 +889,10 @@ TEST(Notation, MatricesDescribedInWords) {
         {cases[4].question, R"([["dc_gain",0.7,""]])"},
         {cases[5].question, R"(["L",[2.76710213933,2.82842712475])"},
         {cases[6].question, R"(["P",[[1.35030864198,0.0231481481481],[0.0231481481481,1.04166666667]])"},
+        {"LQR with A = [0 1; 0 0], B = [0; 1], Q with diagonal weights 10 and 1, R = 0.5: gain K?",
+         R"(["K",[4.472135955,3.30821279696])"},
+        {"Lyapunov equation: A has rows (-1 0), (1 -2) and Q is the nxn identity. P?",
+         R"(["P",[[0.583333333333,0.0833333333333],[0.0833333333333,0.25]])"},
     };
     for (const auto& c : answers) {
         const Value r = ask(c.question);

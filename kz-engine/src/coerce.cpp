@@ -778,7 +778,16 @@ private:
     }
 
     // "2 by 2", "3x3", "2 x 3": the rows and columns, consumed.
+    // "n by n", "nxn", "n x n": as many as the order the other inputs fix.
     std::optional<std::pair<std::size_t, std::size_t>> size() {
+        if (word("nxn")) {
+            ++at_;
+            return std::pair{order_, order_};
+        }
+        if (word("n") && (word_at(at_ + 1, "x") || word_at(at_ + 1, "by")) && word_at(at_ + 2, "n")) {
+            at_ += 3;
+            return std::pair{order_, order_};
+        }
         if (!number_at(at_) || !(word_at(at_ + 1, "x") || word_at(at_ + 1, "by")) || !number_at(at_ + 2))
             return std::nullopt;
         const auto r = whole(p_[at_].value), c = whole(p_[at_ + 2].value);
@@ -819,7 +828,8 @@ private:
             ++at_;
             take_word("matrix");
             take_word("with");
-            if (!take_word("entries") && !take_word("elements") && !take_word("values")) take_word("entry");
+            if (!take_word("entries") && !take_word("elements") && !take_word("values") && !take_word("weights"))
+                take_word("entry");
             take_word("of");
             skip_linking();
             auto d = entries();

@@ -241,6 +241,9 @@ TEST(MatrixText, DescriptionsInWords) {
         {"the 2x2 identity matrix", 0, {{1, 0}, {0, 1}}},
         {"the 2\u00d72 identity", 0, {{1, 0}, {0, 1}}},
         {"identity", 2, {{1, 0}, {0, 1}}},
+        {"the nxn identity", 3, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"the n by n zero matrix", 2, {{0, 0}, {0, 0}}},
+        {"the n×n identity", 2, {{1, 0}, {0, 1}}},
         {"the 2x2 zero matrix except a 1 in the upper-right corner", 0, {{0, 1}, {0, 0}}},
         {"2 x 3 zero matrix", 0, {{0, 0, 0}, {0, 0, 0}}},
         {"the 2 by 2 matrix of zeros", 0, {{0, 0}, {0, 0}}},
@@ -252,6 +255,7 @@ TEST(MatrixText, DescriptionsInWords) {
         {"diag entries 10 and 1", 0, {{10, 0}, {0, 1}}},
         {"a diagonal matrix with entries 1, 2 and 3 on the main diagonal", 0, {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}},
         {"diagonal (5, 6)", 0, {{5, 0}, {0, 6}}},
+        {"diagonal weights 10 and 1", 0, {{10, 0}, {0, 1}}},
     };
     for (const auto& c : ok) {
         auto r = kz::read_matrix_text(c.text, c.order);
@@ -272,6 +276,7 @@ TEST(MatrixText, DescriptionsInWords) {
         {"zero matrix except a 1 in the corner", 2, "the place of the entry after 'except' is not read"},
         {"zero matrix", 0, "the zero matrix's size is not written, and no other input fixes it"},
         {"the 2x3 identity", 0, "an identity is square"},
+        {"the nxn identity", 0, "the identity's order is not written, and no other input fixes it"},
         {"the 2x2 zero matrix except a 1 in row 3, column 1", 0, "the entry (3, 1) lies outside the matrix"},
         {"rows (0 1), (1 0),", 0, "the words after 'rows (0 1), (1 0)' do not describe the matrix"},
         {"the 3x3 diagonal with 1 and 2", 0, "the diagonal has 2 entries, not as many as the size written"},

@@ -658,6 +658,11 @@ constexpr std::array<std::string_view, 24> kOpening = {"rows",    "row",    "col
 bool opens_description(std::span<const Token> T, std::size_t k) {
     if (k < T.size() && (T[k].lower == "the" || T[k].lower == "a" || T[k].lower == "an")) ++k;
     if (k >= T.size()) return false;
+    // "the nxn identity", "the n by n zero matrix".
+    if (T[k].lower == "nxn" ||
+        (T[k].lower == "n" && k + 2 < T.size() &&
+         (T[k + 1].lower == "x" || T[k + 1].lower == "by" || T[k + 1].text == "*") && T[k + 2].lower == "n"))
+        return true;
     if (T[k].kind == TokenKind::number)
         return k + 1 < T.size() &&
                (T[k + 1].lower == "by" || (T[k + 1].lower.starts_with("x") && T[k + 1].lower.size() <= 3) ||
