@@ -914,6 +914,11 @@ TEST(Notation, MatricesDescribedInWords) {
              "The first row of A is 0 1 and the second row of B is -2 -3. Largest real part of the eigenvalues of A?",
              "A is the zero matrix except a 1 in the corner, B = [0; 1]. Controllable?",
              "A has rows (0 1), (0 0 1), B = [0; 1]. Controllable?",
+             // Words after the description that change it are not left out.
+             "A is the 2x2 zero matrix except the upper-right corner, which is 1; C = [1 0]. Observable?",
+             "LQR: A = [0 1; 0 0], B = [0; 1], Q is the 2x2 identity times 5, R = 1. K?",
+             "LQR: A = [0 1; 0 0], B = [0; 1], Q is the 2x2 identity with a 5 in the lower-right corner, R = 1. K?",
+             "Eigenvalues? The first row of A is 0 1 0, the second row is 0 0 1 and the last row is -6 -11 -6.",
          }) {
         const Value r = ask(q);
         EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q << ": " << text(r, "inputs");

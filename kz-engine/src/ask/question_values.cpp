@@ -754,6 +754,28 @@ std::optional<WrittenMatrix> described_matrix_at(std::span<const Token> T, std::
     if (!worded) return std::nullopt;
     m.end = best;
     m.text = text_to(best);
+    // Words after it that change the matrix the reader could not read
+    // ("the 2x2 zero matrix except the corner, which is 1", "the identity
+    // times 5", "with a 5 in the corner", "... and the last row 1 2"): the
+    // whole is written, which the reader refuses, rather than the matrix
+    // without them.
+    static constexpr std::array<std::string_view, 18> kChanging = {
+        "except", "but",  "times",     "multiplied", "scaled", "plus", "minus", "transposed", "apart",
+        "other",  "save", "excluding", "where",      "whose",  "last", "final", "bottom",     "remaining"};
+    std::size_t next = best;
+    while (next < n &&
+           (T[next].text == "," || T[next].lower == "and" || T[next].lower == "the" || T[next].lower == "its"))
+        ++next;
+    const bool changing =
+        next < n &&
+        (std::find(kChanging.begin(), kChanging.end(), T[next].lower) != kChanging.end() ||
+         (T[next].lower == "with" && next + 1 < n &&
+          (T[next + 1].lower == "a" || T[next + 1].lower == "an" || T[next + 1].kind == TokenKind::number)));
+    if (changing) {
+        std::size_t stop = next + 1;
+        while (stop < n && stop < next + 12 && !symbol_is(T[stop], ".?!;")) ++stop;
+        m.text = text_to(stop);
+    }
     return m;
 }
 
