@@ -651,11 +651,16 @@ private:
             return entry_row(inside);
         }
         std::vector<double> out;
+        bool last = false;  // "and" comes before the last entry: "0 and 4, 2 states" ends at 4
         while (number_at(at_)) {
             out.push_back(p_[at_++].value);
+            if (last) break;
             std::size_t next = at_;
             if (next < p_.size() && p_[next].kind == Piece::Kind::mark && p_[next].text == ",") ++next;
-            if (word_at(next, "and")) ++next;
+            if (word_at(next, "and")) {
+                ++next;
+                last = true;
+            }
             // A separator goes on with a number, never with an ordinal ("0.2,
             // second row ...") nor what follows the list.
             if (next != at_ && number_at(next) &&

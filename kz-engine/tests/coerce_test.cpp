@@ -256,6 +256,7 @@ TEST(MatrixText, DescriptionsInWords) {
         {"a diagonal matrix with entries 1, 2 and 3 on the main diagonal", 0, {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}},
         {"diagonal (5, 6)", 0, {{5, 0}, {0, 6}}},
         {"diagonal weights 10 and 1", 0, {{10, 0}, {0, 1}}},
+        {"diagonal with 1, 2, and 3", 0, {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}},
     };
     for (const auto& c : ok) {
         auto r = kz::read_matrix_text(c.text, c.order);
@@ -280,6 +281,8 @@ TEST(MatrixText, DescriptionsInWords) {
         {"the 2x2 zero matrix except a 1 in row 3, column 1", 0, "the entry (3, 1) lies outside the matrix"},
         {"rows (0 1), (1 0),", 0, "the words after 'rows (0 1), (1 0)' do not describe the matrix"},
         {"the 3x3 diagonal with 1 and 2", 0, "the diagonal has 2 entries, not as many as the size written"},
+        // The entry after "and" is the last: what follows is no entry.
+        {"diagonal with 0 and 4, 2", 0, "the words after 'diagonal with 0 and 4' do not describe the matrix"},
         // Words that open no description leave the text to the other
         // notations, which refuse it as they did.
         {"diagonal", 0, "'diagonal' is not a number"},
