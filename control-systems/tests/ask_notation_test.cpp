@@ -9,7 +9,8 @@
 // another form: a pole pair for wn and zeta, a plant's equations for an
 // estimator, Newton's dots, a constant controller, coefficients after their
 // names, matrices in parentheses or braces, "j·3", zero-pole-gain parts,
-// "e^{-s}", an integrator beside poles, and a polynomial said in words.
+// "e^{-s}", an integrator beside poles, a polynomial said in words, and
+// matrices described in words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -822,6 +823,152 @@ TEST(Notation, TheIntegralThatDefinesAGramianNamesIt) {
         << text(wc, "answer");
     const Value both = ask("What is ∫ C e^{At} B dt from 0 to ∞ for A = [-2 0; 0 -4], B = [1; 1], C = [1 1]?");
     EXPECT_EQ(text(both, "capability").find("gramian"), std::string::npos) << text(both, "message");
+}
+
+// A matrix described in words is the matrix the words fix: rows in
+// brackets ("A has rows (0 1), (-2 -3)", "the rows of A are ..."), rows
+// named in order ("the first row of A is 0 1, the second row is -6 -5"),
+// "the column (1, 1)", "the row vector (1 1)", "C measures the second
+// state" (a unit row as long as A's order), "the 2 by 2 identity",
+// "diagonal with 1 and 2", "the 2x2 zero matrix except a 1 in the
+// upper-right corner".
+TEST(Notation, MatricesDescribedInWords) {
+    const Answered cases[] = {
+        {"Rank of the controllability matrix when A has rows (0 1 0), (0 0 1), (-1 -3 -3) and B is the column "
+         "(0, 0, 1)?",
+         "ctrl_controllability", R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-1.0,-3.0,-3.0]],"B":[0.0,0.0,1.0]})", "rank"},
+        {"The first row of A is 0 1, the second row is -6 -5. Largest real part of the eigenvalues?",
+         "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0],[-6.0,-5.0]]})", "max_real_part"},
+        {"Continuous Lyapunov equation A'P + PA = -Q with A = [-1 0; 0 -2] and Q the 2 by 2 identity: P?",
+         "ctrl_lyapunov", R"({"A":[[-1.0,0.0],[0.0,-2.0]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
+        {"LQR for A = [0 1; 0 0], B = [0; 1], Q is diagonal with 1 and 2, R equal to one. Gain K?", "ctrl_lqr",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,2.0]],"R":1.0})", "K"},
+        {"DC gain of the state-space model with A = [-2 0; 0 -5], B the column (1, 1) and C the row vector (1 1)?",
+         "ctrl_ss_dc_gain", R"({"A":[[-2.0,0.0],[0.0,-5.0]],"B":[1.0,1.0],"C":[1.0,1.0]})", "dc_gain"},
+        {"Kalman-Bucy gain: A is the 2x2 zero matrix except a 1 in the upper-right corner, C picks the first "
+         "state, W has diagonal entries 1 and 4, V = 0.5. L?",
+         "ctrl_kalman_bucy", R"({"A":[[0.0,1.0],[0.0,0.0]],"C":[1.0,0.0],"W":[[1.0,0.0],[0.0,4.0]],"V":0.5})", "L"},
+        {"Discrete Lyapunov equation A^T P A - P + Q = 0: the rows of A are (0.5 0), (0.1 0.2) and Q is the 2x2 "
+         "identity matrix. P?",
+         "ctrl_discrete_lyapunov", R"({"A":[[0.5,0.0],[0.1,0.2]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
+        {"Closed-loop poles under state feedback u = -Kx: A has rows (0 1), (0 0), B is the column (0, 1), K is "
+         "the row vector (2, 3).",
+         "ctrl_state_feedback_poles", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"K":[2.0,3.0]})", "poles"},
+        {"Is the pair observable? A has rows (0 1), (-2 -3) and C measures the second state.", "ctrl_observability",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[0.0,1.0]})", "observable"},
+        {"Largest real part of the eigenvalues of A when A's rows are (0 1), (-2 -3)?", "ctrl_ss_eigenvalues",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "max_real_part"},
+        {"With A having rows (0 1) and (-4 -5) and B a column vector (0, 1): is the pair controllable?",
+         "ctrl_controllability", R"({"A":[[0.0,1.0],[-4.0,-5.0]],"B":[0.0,1.0]})", "controllable"},
+        {"The first row of A is 0 1 and the second row of A is -2 -3. Largest real part of the eigenvalues?",
+         "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "max_real_part"},
+        {"Observable? A has rows (0 1), (-2 -3) and C measures x1 only.", "ctrl_observability",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0]})", "observable"},
+        {"LQR with A = [0 1; 0 0], B = [0; 1], Q with diagonal weights 10 and 1, R = 0.5: gain K?", "ctrl_lqr",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[10.0,0.0],[0.0,1.0]],"R":0.5})", "K"},
+        {"Lyapunov equation: A has rows (-1 0), (1 -2) and Q is the nxn identity. P?", "ctrl_lyapunov",
+         R"({"A":[[-1.0,0.0],[1.0,-2.0]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
+        {"Lyapunov: A = [-1 0; 0 -2] and Q is the identity of order 2. P?", "ctrl_lyapunov",
+         R"({"A":[[-1.0,0.0],[0.0,-2.0]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
+        // The unit row is as long as the order of A, written before or after it.
+        {"Observable? C selects state 3 and A = [0 1 0; 0 0 1; -6 -11 -6].", "ctrl_observability",
+         R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-6.0,-11.0,-6.0]],"C":[0.0,0.0,1.0]})", "observable"},
+        {"Observable? C selects the third state and A = [0 1 0; 0 0 1; -6 -11 -6].", "ctrl_observability",
+         R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-6.0,-11.0,-6.0]],"C":[0.0,0.0,1.0]})", "observable"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // The answers, as scipy gives them.
+    const struct {
+        const char* question;
+        const char* values;
+    } answers[] = {
+        {cases[0].question, R"(["rank",3,""])"},
+        {cases[1].question, R"(["max_real_part",-2.0,""])"},
+        {cases[2].question, R"(["P",[[0.5,0.0],[0.0,0.25]])"},
+        {cases[3].question, R"(["K",[1.0,2.0])"},
+        {cases[4].question, R"([["dc_gain",0.7,""]])"},
+        {cases[5].question, R"(["L",[2.76710213933,2.82842712475])"},
+        {cases[6].question, R"(["P",[[1.35030864198,0.0231481481481],[0.0231481481481,1.04166666667]])"},
+        {"LQR with A = [0 1; 0 0], B = [0; 1], Q with diagonal weights 10 and 1, R = 0.5: gain K?",
+         R"(["K",[4.472135955,3.30821279696])"},
+        {"Lyapunov equation: A has rows (-1 0), (1 -2) and Q is the nxn identity. P?",
+         R"(["P",[[0.583333333333,0.0833333333333],[0.0833333333333,0.25]])"},
+    };
+    for (const auto& c : answers) {
+        const Value r = ask(c.question);
+        const Value* answer = r.find("answer");
+        ASSERT_NE(answer, nullptr) << c.question;
+        EXPECT_NE(text(*answer, "values").find(c.values), std::string::npos)
+            << c.question << ": " << text(*answer, "values");
+    }
+    // A description that leaves an entry unsaid, a state beyond the order,
+    // a unit row with no matrix to fix its length, a diagonal without its
+    // entries, one row of a square matrix, a corner not named, rows of two
+    // lengths: nothing is answered.
+    for (const char* q : {
+             "A is a 2x2 matrix with a 1 in the upper-right corner and C picks the first state. Observable?",
+             "A has rows (0 1), (-2 -3) and C picks the third state. Observable?",
+             "C picks the first state. Is the system observable?",
+             "Q is diagonal, A = [0 1; 0 0], B = [0; 1], R = 1. LQR gain K?",
+             "The first row of A is 0 1. Largest real part of the eigenvalues of A?",
+             "The first row of A is 0 1 and the second row of B is -2 -3. Largest real part of the eigenvalues of A?",
+             "A is the zero matrix except a 1 in the corner, B = [0; 1]. Controllable?",
+             "A has rows (0 1), (0 0 1), B = [0; 1]. Controllable?",
+             // Words after the description that change it are not left out.
+             "A is the 2x2 zero matrix except the upper-right corner, which is 1; C = [1 0]. Observable?",
+             "LQR: A = [0 1; 0 0], B = [0; 1], Q is the 2x2 identity times 5, R = 1. K?",
+             "LQR: A = [0 1; 0 0], B = [0; 1], Q is the 2x2 identity with a 5 in the lower-right corner, R = 1. K?",
+             "Eigenvalues? The first row of A is 0 1 0, the second row is 0 0 1 and the last row is -6 -11 -6.",
+         }) {
+        const Value r = ask(q);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q << ": " << text(r, "inputs");
+    }
+    // A zero of a transfer function is no zero matrix.
+    const kz::Reading zero =
+        ctrl_test::read("ctrl_poles_zeros", "G has a zero at -2 and poles at -1 and -5. Poles and zeros of G?");
+    EXPECT_EQ(zero.unread, 0u) << ctrl_test::placed_text(zero);
+    // A W that is not positive definite is refused by the filter, however it is written.
+    const Value bucy =
+        ask("Kalman-Bucy filter: A is the 2 by 2 zero matrix except a 1 in the upper right corner, C reads the first "
+            "state, W is diagonal with 0 and 4, V equal to 1. Steady gain L?");
+    EXPECT_EQ(text(bucy, "inputs"), R"({"A":[[0.0,1.0],[0.0,0.0]],"C":[1.0,0.0],"W":[[0.0,0.0],[0.0,4.0]],"V":1.0})");
+    EXPECT_EQ(text(bucy, "outcome"), "INVALID_INPUT") << text(bucy, "message");
+    // A gain written before a product of factors is no matrix: "G=20x(s+2)".
+    const Value gain = ask("ess for a unit ramp G=20x(s+2)/(s(s+4)(s+5)) with unity feedback");
+    EXPECT_EQ(text(gain, "inputs"), R"({"num":[20.0,40.0],"den":[1.0,9.0,20.0,0.0],"input":"ramp","A":1.0})");
+}
+
+// A unit with a power of a time in it ("9.8 m/s^2", "3 ft/s²", "2 rad/s^2")
+// is the unit of the number before it, never a polynomial in s: the
+// polynomial written beside it is the one read. A power of s written as a
+// transfer function ("4/s^2") stays one.
+TEST(Notation, ATimeSquaredInAUnitIsNoPolynomial) {
+    const struct {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Inverted pendulum of length 1 m, g = 9.81 m/s^2: characteristic polynomial s^2 - 9.81. Largest real part "
+         "of its poles?",
+         "den=[1.0,0.0,-9.81]"},
+        {"With g = 9.8 m/s² the linearized model has characteristic polynomial s^2 - 19.6: poles?",
+         "den=[1.0,0.0,-19.6]"},
+        {"An arm accelerating at 3 ft/s^2, characteristic polynomial s^3 + 2s^2 + 3s + 1: largest real part of the "
+         "poles?",
+         "den=[1.0,2.0,3.0,1.0]"},
+        {"Angular acceleration 2 rad/s^2; characteristic polynomial s^2 + 2s + 5. Poles?", "den=[1.0,2.0,5.0]"},
+    };
+    for (const auto& c : cases) {
+        const kz::Reading r = ctrl_test::read("ctrl_pole_stability", c.question);
+        EXPECT_EQ(ctrl_test::placed_text(r), c.placed) << c.question;
+    }
+    // Poles of s^2 + 3s + 2 are -1 and -2; the acceleration of the cart is set aside.
+    const Value cart =
+        ask("A cart accelerating at 2 m/s^2 has the characteristic polynomial s^2 + 3s + 2. Largest real part of "
+            "its poles?");
+    EXPECT_EQ(text(cart, "outcome"), "SOLVED") << text(cart, "message");
+    EXPECT_EQ(text(cart, "inputs"), R"({"den":[1.0,3.0,2.0]})");
+    const kz::Reading plant = ctrl_test::read("ctrl_poles_zeros", "Poles of G(s) = 4/s^2?");
+    EXPECT_EQ(ctrl_test::placed_text(plant), "num=[4.0] den=[1.0,0.0,0.0]");
 }
 
 }  // namespace

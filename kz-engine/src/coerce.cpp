@@ -4,6 +4,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 
 #include "kz/num.h"
@@ -461,6 +463,470 @@ std::optional<Result<ScaledMatrix, std::string>> scaled_matrix(std::string_view 
     return std::nullopt;
 }
 
+// ---- Matrices described in words ----
+//
+// "rows (0 1 0), (0 0 1), (-6 -11 -6)", "first row 0.5 0.2, second row 0
+// -0.4", "the column (1, 0)", "the row vector 0 1", "picks the first
+// state" (a unit row as long as the order the other inputs fix), "the 2 by
+// 2 identity", "the 2x2 zero matrix except a 1 in the upper-right corner",
+// "diagonal with 0 and 4", "diag entries 10 and 1". A description fixes
+// every entry or is refused: "a 2x2 matrix with a 1 in the corner" leaves
+// the others unsaid and opens no description.
+
+// One piece of a description: a word (ASCII letters, lower case), a number,
+// the text inside a pair of brackets, or a mark ("," ";" ":" "=" ".").
+struct Piece {
+    enum class Kind { word, number, group, mark };
+    Kind kind = Kind::word;
+    std::string text;
+    double value = 0.0;
+};
+
+// The pieces of a description, or none for text no description holds (an
+// unmatched bracket, a character of no piece).
+std::optional<std::vector<Piece>> description_pieces(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, kMinusSign.size(), kMinusSign) == 0) {
+            s += '-';
+            i += kMinusSign.size() - 1;
+        } else if (text.compare(i, 2, "\xC3\x97") == 0) {  // "×" between the sizes
+            s += " x ";
+            ++i;
+        } else {
+            s += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        }
+    }
+    const auto digit = [&](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    const auto letter = [&](std::size_t i) { return i < s.size() && s[i] >= 'a' && s[i] <= 'z'; };
+    std::vector<Piece> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\'') {
+            ++i;
+        } else if (c == '(' || c == '[' || c == '{') {
+            int depth = 0;
+            std::size_t close = i;
+            for (; close < s.size(); ++close) {
+                depth += s[close] == '(' || s[close] == '[' || s[close] == '{' ? 1 : 0;
+                depth -= s[close] == ')' || s[close] == ']' || s[close] == '}' ? 1 : 0;
+                if (depth == 0) break;
+            }
+            if (close >= s.size()) return std::nullopt;
+            out.push_back({Piece::Kind::group, s.substr(i + 1, close - i - 1)});
+            i = close + 1;
+        } else if (digit(i) ||
+                   ((c == '.' || c == '-' || c == '+') && (digit(i + 1) || (s[i + 1] == '.' && digit(i + 2))))) {
+            std::size_t end = i + 1;
+            while (digit(end) || s[end] == '.') ++end;
+            if (end < s.size() && s[end] == 'e' &&
+                (digit(end + 1) || ((s[end + 1] == '-' || s[end + 1] == '+') && digit(end + 2)))) {
+                end += 2;
+                while (digit(end)) ++end;
+            }
+            const auto x = matrix_entry(std::string_view(s).substr(i, end - i));
+            if (!x) return std::nullopt;
+            out.push_back({Piece::Kind::number, s.substr(i, end - i), *x});
+            i = end;
+        } else if (letter(i)) {
+            std::size_t end = i;
+            while (letter(end)) ++end;
+            out.push_back({Piece::Kind::word, s.substr(i, end - i)});
+            i = end;
+        } else if (c == '-' || c == '_') {
+            ++i;  // a hyphen between words ("upper-right", "2-by-2"), a subscript's "_" ("x_1")
+        } else if (c == '*') {
+            out.push_back({Piece::Kind::word, "x"});  // "2*2", as "×" is typed
+            ++i;
+        } else if (c == ',' || c == ';' || c == ':' || c == '=' || c == '.') {
+            out.push_back({Piece::Kind::mark, std::string(1, c)});
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+class DescriptionReader {
+public:
+    DescriptionReader(std::vector<Piece> pieces, std::size_t order) : p_(std::move(pieces)), order_(order) {}
+
+    // The matrix the whole description gives, the reason it cannot be
+    // read, or none when the text opens no description.
+    std::optional<Result<Rows, std::string>> read() {
+        skip_article();
+        const std::size_t start = at_;
+        std::optional<Result<Rows, std::string>> rows = row_list();
+        if (!rows) rows = ordinal_rows();
+        if (!rows) rows = one_line();
+        if (!rows) rows = unit_row();
+        if (!rows) rows = whole_matrix();
+        if (!rows) return std::nullopt;
+        if (!rows->ok()) return rows;
+        if (at_ != p_.size())
+            return Result<Rows, std::string>("the words after '" + text_between(start, at_) +
+                                             "' do not describe the matrix");
+        return rows;
+    }
+
+private:
+    using Out = std::optional<Result<Rows, std::string>>;
+
+    static Out refusal(std::string reason) { return Out(Result<Rows, std::string>(std::move(reason))); }
+
+    bool word(std::string_view w) const {
+        return at_ < p_.size() && p_[at_].kind == Piece::Kind::word && p_[at_].text == w;
+    }
+    bool word_at(std::size_t k, std::string_view w) const {
+        return k < p_.size() && p_[k].kind == Piece::Kind::word && p_[k].text == w;
+    }
+    bool mark(std::string_view m) const {
+        return at_ < p_.size() && p_[at_].kind == Piece::Kind::mark && p_[at_].text == m;
+    }
+    bool number_at(std::size_t k) const { return k < p_.size() && p_[k].kind == Piece::Kind::number; }
+    bool take_word(std::string_view w) {
+        if (!word(w)) return false;
+        ++at_;
+        return true;
+    }
+    bool take_mark(std::string_view m) {
+        if (!mark(m)) return false;
+        ++at_;
+        return true;
+    }
+    void skip_article() {
+        if (word("the") || word("a") || word("an")) ++at_;
+    }
+    // "is", "are", ":" or "=" before a row's entries.
+    void skip_linking() {
+        if (!take_word("is") && !take_word("are")) {
+            if (!take_mark(":")) take_mark("=");
+        }
+    }
+
+    std::string text_between(std::size_t a, std::size_t b) const {
+        std::string out;
+        for (std::size_t k = a; k < b && k < p_.size(); ++k) {
+            if (!out.empty() && p_[k].kind != Piece::Kind::mark) out += ' ';
+            out += p_[k].kind == Piece::Kind::group ? "(" + p_[k].text + ")" : p_[k].text;
+        }
+        return out;
+    }
+
+    // A whole number from 1 to the identity limit.
+    static std::optional<std::size_t> whole(double x) {
+        if (!(x >= 1.0) || x != std::floor(x) || x > static_cast<double>(kIdentityOrderLimit)) return std::nullopt;
+        return static_cast<std::size_t>(x);
+    }
+
+    // "first" to "tenth", "1st", "2nd": the ordinal's number, consumed.
+    std::optional<std::size_t> ordinal() {
+        static constexpr std::array<std::string_view, 10> kOrdinals = {"first", "second",  "third",  "fourth", "fifth",
+                                                                       "sixth", "seventh", "eighth", "ninth",  "tenth"};
+        if (at_ < p_.size() && p_[at_].kind == Piece::Kind::word)
+            for (std::size_t k = 0; k < kOrdinals.size(); ++k)
+                if (p_[at_].text == kOrdinals[k]) {
+                    ++at_;
+                    return k + 1;
+                }
+        if (number_at(at_) &&
+            (word_at(at_ + 1, "st") || word_at(at_ + 1, "nd") || word_at(at_ + 1, "rd") || word_at(at_ + 1, "th")))
+            if (const auto n = whole(p_[at_].value)) {
+                at_ += 2;
+                return n;
+            }
+        return std::nullopt;
+    }
+
+    // The entries of a row, column or diagonal: one bracketed group
+    // ("(1, 0)", "[0 1]"), or numbers apart by blanks, "," or "and" ("0.5
+    // 0.2", "0 and 4", "10, 1 and 2"). Empty when none is written.
+    Result<std::vector<double>, std::string> entries() {
+        if (at_ < p_.size() && p_[at_].kind == Piece::Kind::group) {
+            const std::string inside = p_[at_++].text;
+            if (inside.find_first_of("()[]{}") != std::string::npos)
+                return std::string("the brackets of '(" + inside + ")' nest deeper than a row's");
+            return entry_row(inside);
+        }
+        std::vector<double> out;
+        bool last = false;  // "and" comes before the last entry: "0 and 4, 2 states" ends at 4
+        while (number_at(at_)) {
+            out.push_back(p_[at_++].value);
+            if (last) break;
+            std::size_t next = at_;
+            if (next < p_.size() && p_[next].kind == Piece::Kind::mark && p_[next].text == ",") ++next;
+            if (word_at(next, "and")) {
+                ++next;
+                last = true;
+            }
+            // A separator goes on with a number, never with an ordinal ("0.2,
+            // second row ...") nor what follows the list.
+            if (next != at_ && number_at(next) &&
+                !(word_at(next + 1, "st") || word_at(next + 1, "nd") || word_at(next + 1, "rd") ||
+                  word_at(next + 1, "th")))
+                at_ = next;
+        }
+        return out;
+    }
+
+    // "," ";" "and" or ", and" between two rows; whether one was taken.
+    bool row_separator() {
+        const bool comma = take_mark(",") || take_mark(";");
+        return take_word("and") || comma;
+    }
+
+    // "rows (0 1 0), (0 0 1), (-6 -11 -6)": two bracketed rows or more.
+    Out row_list() {
+        if (!word("rows")) return std::nullopt;
+        const std::size_t start = at_++;
+        skip_linking();
+        Rows rows;
+        while (at_ < p_.size() && p_[at_].kind == Piece::Kind::group) {
+            auto row = entries();
+            if (!row.ok()) return refusal(row.error());
+            rows.push_back(std::move(row).value());
+            const std::size_t before = at_;
+            if (!row_separator() || at_ >= p_.size() || p_[at_].kind != Piece::Kind::group) {
+                at_ = before;
+                break;
+            }
+        }
+        if (rows.size() < 2) {
+            at_ = start;
+            return std::nullopt;
+        }
+        return Out(rectangular(std::move(rows)));
+    }
+
+    // "first row 0.5 0.2, second row 0 -0.4", "1st row: (1, 2); 2nd row: (3,
+    // 4)": rows named in order from the first, two or more.
+    Out ordinal_rows() {
+        const std::size_t start = at_;
+        const auto first = ordinal();
+        if (!first || *first != 1 || !take_word("row")) {
+            at_ = start;
+            return std::nullopt;
+        }
+        Rows rows;
+        for (;;) {
+            skip_linking();
+            auto row = entries();
+            if (!row.ok()) return refusal(row.error());
+            if (row.value().empty()) return refusal("row " + std::to_string(rows.size() + 1) + " has no entries");
+            rows.push_back(std::move(row).value());
+            const std::size_t before = at_;
+            row_separator();
+            if (!take_word("the")) take_word("its");
+            const auto next = ordinal();
+            if (!next || *next != rows.size() + 1) {
+                at_ = before;
+                break;
+            }
+            take_word("row");
+        }
+        if (rows.size() < 2) return refusal("only the first row is written");
+        return Out(rectangular(std::move(rows)));
+    }
+
+    // "column (1, 0)", "the column vector 0, 1", "row vector [0 1]".
+    Out one_line() {
+        const bool column = word("column");
+        if (!column && !word("row")) return std::nullopt;
+        ++at_;
+        take_word("vector");
+        skip_linking();
+        auto line = entries();
+        if (!line.ok()) return refusal(line.error());
+        if (line.value().empty()) return refusal(std::string(column ? "the column" : "the row") + " has no entries");
+        Rows rows;
+        if (column)
+            for (double x : line.value()) rows.push_back({x});
+        else
+            rows.push_back(std::move(line).value());
+        return Out(std::move(rows));
+    }
+
+    // "picks the first state", "measures the second state only", "selects
+    // state 2", "picks x1": the unit row of that state, as long as the order
+    // the other inputs fix.
+    Out unit_row() {
+        static constexpr std::array<std::string_view, 12> kVerbs = {"picks",    "pick",    "selects",  "select",
+                                                                    "measures", "measure", "takes",    "take",
+                                                                    "reads",    "read",    "extracts", "extract"};
+        if (at_ >= p_.size() || std::find(kVerbs.begin(), kVerbs.end(), p_[at_].text) == kVerbs.end() ||
+            p_[at_].kind != Piece::Kind::word)
+            return std::nullopt;
+        const std::size_t start = at_++;
+        take_word("out");
+        take_word("only");
+        take_word("the");
+        // "the first state", "state 2", "x1" or "x_2".
+        std::size_t state = 0;  // none read
+        if (const auto named = ordinal(); named && take_word("state")) state = *named;
+        if (state == 0 && (word("state") || word("x")) && number_at(at_ + 1)) {
+            state = whole(p_[at_ + 1].value).value_or(0);
+            at_ += 2;
+        }
+        if (state == 0) {
+            at_ = start;
+            return std::nullopt;
+        }
+        take_word("only");
+        if (order_ == 0) return refusal("the row picks one state, but no other input fixes how many there are");
+        if (state > order_)
+            return refusal("the row picks state " + std::to_string(state) + " of " + std::to_string(order_));
+        Rows rows(1, std::vector<double>(order_, 0.0));
+        rows[0][state - 1] = 1.0;
+        return Out(std::move(rows));
+    }
+
+    // "2 by 2", "3x3", "2 x 3": the rows and columns, consumed.
+    // "n by n", "nxn", "n x n": as many as the order the other inputs fix.
+    std::optional<std::pair<std::size_t, std::size_t>> size() {
+        if (word("nxn")) {
+            ++at_;
+            return std::pair{order_, order_};
+        }
+        if (word("n") && (word_at(at_ + 1, "x") || word_at(at_ + 1, "by")) && word_at(at_ + 2, "n")) {
+            at_ += 3;
+            return std::pair{order_, order_};
+        }
+        if (!number_at(at_) || !(word_at(at_ + 1, "x") || word_at(at_ + 1, "by")) || !number_at(at_ + 2))
+            return std::nullopt;
+        const auto r = whole(p_[at_].value), c = whole(p_[at_ + 2].value);
+        if (!r || !c) return std::nullopt;
+        at_ += 3;
+        return std::pair{*r, *c};
+    }
+
+    // "the 2 by 2 identity", "the 2x2 zero matrix", "diagonal with 0 and 4",
+    // "diag entries 10 and 1", then the entries an "except" sets.
+    Out whole_matrix() {
+        const std::size_t start = at_;
+        const auto dims = size();
+        Rows rows;
+        if (take_word("identity")) {
+            take_word("matrix");
+            std::size_t n = dims ? dims->first : order_;
+            // "the identity of order 2", "identity matrix of size 3".
+            if (!dims && word("of") && (word_at(at_ + 1, "order") || word_at(at_ + 1, "size")) && number_at(at_ + 2)) {
+                const auto written = whole(p_[at_ + 2].value);
+                if (!written) return refusal("the identity's order is not a whole number");
+                n = *written;
+                at_ += 3;
+            }
+            if (dims && dims->first != dims->second) return refusal("an identity is square");
+            if (n == 0) return refusal("the identity's order is not written, and no other input fixes it");
+            rows = identity(n);
+        } else if (((word("zero") || word("null")) && word_at(at_ + 1, "matrix")) || (dims && word("zeros")) ||
+                   (word("matrix") && word_at(at_ + 1, "of") && word_at(at_ + 2, "zeros"))) {
+            // "zero matrix", "null matrix", "matrix of zeros", "2x2 zeros":
+            // a zero or zeros alone are a transfer function's ("G has a
+            // zero at -2").
+            at_ += word("matrix") ? 3 : word("zeros") ? 1 : 2;
+            std::size_t r = dims ? dims->first : order_, c = dims ? dims->second : order_;
+            if (r == 0) return refusal("the zero matrix's size is not written, and no other input fixes it");
+            rows.assign(r, std::vector<double>(c, 0.0));
+        } else if (word("diagonal") || word("diag")) {
+            ++at_;
+            take_word("matrix");
+            take_word("with");
+            if (!take_word("entries") && !take_word("elements") && !take_word("values") && !take_word("weights"))
+                take_word("entry");
+            take_word("of");
+            skip_linking();
+            auto d = entries();
+            if (!d.ok()) return refusal(d.error());
+            if (d.value().empty()) {
+                at_ = start;
+                return std::nullopt;  // "A is diagonal": its entries unsaid
+            }
+            // "... on the (main) diagonal", "on its diagonal".
+            if (take_word("on")) {
+                if (!take_word("the")) take_word("its");
+                take_word("main");
+                if (!take_word("diagonal")) return refusal("'on' is not followed by the diagonal");
+            }
+            const std::size_t n = d.value().size();
+            if (dims && (dims->first != n || dims->second != n))
+                return refusal("the diagonal has " + std::to_string(n) + " entries, not as many as the size written");
+            rows.assign(n, std::vector<double>(n, 0.0));
+            for (std::size_t i = 0; i < n; ++i) rows[i][i] = d.value()[i];
+        } else {
+            at_ = start;
+            return std::nullopt;
+        }
+        if (rows.size() * rows[0].size() > kMatrixEntryLimit)
+            return refusal("the matrix has more than " + std::to_string(kMatrixEntryLimit) + " entries");
+        return exceptions(std::move(rows));
+    }
+
+    // ", except a 1 in the upper-right corner (and a 2 in row 2, column 1)":
+    // the entries set apart from the rest.
+    Out exceptions(Rows rows) {
+        const std::size_t before = at_;
+        take_mark(",");
+        if (!take_word("except")) {
+            at_ = before;
+            return Out(std::move(rows));
+        }
+        take_word("for");
+        const std::size_t r = rows.size(), c = rows[0].size();
+        do {
+            if (!take_word("a")) take_word("an");
+            if (!number_at(at_)) return refusal("'except' is not followed by the entry's value");
+            const double x = p_[at_++].value;
+            if (!take_word("in")) take_word("at");
+            if (!take_word("the")) take_word("its");
+            std::optional<std::pair<std::size_t, std::size_t>> place;
+            const bool upper = take_word("upper") || take_word("top");
+            const bool lower = !upper && (take_word("lower") || take_word("bottom"));
+            if (upper || lower) {
+                const bool right = take_word("right");
+                if (!right && !take_word("left")) return refusal("the corner is not said to be left or right");
+                if (!take_word("corner") && !take_word("entry")) take_word("element");
+                place = std::pair{upper ? 1 : r, right ? c : 1};
+            } else if (take_word("row") && number_at(at_)) {
+                const auto i = whole(p_[at_++].value);
+                take_mark(",");
+                if (!take_word("and")) take_word("in");
+                if (!i || !take_word("column") || !number_at(at_) || !whole(p_[at_].value))
+                    return refusal("the row and the column of the entry are not both written");
+                place = std::pair{*i, *whole(p_[at_++].value)};
+            } else if ((take_word("entry") || take_word("position") || take_word("element")) && at_ < p_.size() &&
+                       p_[at_].kind == Piece::Kind::group) {
+                auto ij = entry_row(p_[at_++].text);
+                if (!ij.ok() || ij.value().size() != 2 || !whole(ij.value()[0]) || !whole(ij.value()[1]))
+                    return refusal("the entry's place is not a row and a column");
+                place = std::pair{*whole(ij.value()[0]), *whole(ij.value()[1])};
+            }
+            if (!place) return refusal("the place of the entry after 'except' is not read");
+            if (place->first > r || place->second > c)
+                return refusal("the entry (" + std::to_string(place->first) + ", " + std::to_string(place->second) +
+                               ") lies outside the matrix");
+            rows[place->first - 1][place->second - 1] = x;
+        } while (take_word("and"));
+        return Out(std::move(rows));
+    }
+
+    std::vector<Piece> p_;
+    std::size_t order_ = 0;
+    std::size_t at_ = 0;
+};
+
+// The matrix a description in words gives, its refusal, or none when the
+// text opens with no description.
+std::optional<Result<Rows, std::string>> described_rows(std::string_view s, std::size_t order) {
+    if (s.empty() ||
+        (!std::isalpha(static_cast<unsigned char>(s.front())) && !std::isdigit(static_cast<unsigned char>(s.front()))))
+        return std::nullopt;
+    auto pieces = description_pieces(s);
+    if (!pieces || pieces->empty()) return std::nullopt;
+    return DescriptionReader(std::move(*pieces), order).read();
+}
+
 Result<Rows, std::string> matrix_rows(std::string_view s, std::size_t identity_order) {
     if (s.empty()) return std::string("the matrix text is empty");
     if (auto scaled = scaled_matrix(s)) {
@@ -499,6 +965,7 @@ Result<Rows, std::string> matrix_rows(std::string_view s, std::size_t identity_o
         for (std::size_t i = 0; i < values.size(); ++i) rows[i][i] = values[i];
         return rows;
     }
+    if (auto described = described_rows(s, identity_order)) return std::move(*described);
     // "{{0, 1}, {-4, -5}}" and "(1, -1)": braces and parentheses around the
     // value stand for brackets, when it has no brackets of its own.
     if ((s.front() == '{' || s.front() == '(') && s.find_first_of("[]") == std::string_view::npos) {

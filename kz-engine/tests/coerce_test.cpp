@@ -207,6 +207,96 @@ TEST(MatrixText, NotationsAndRefusals) {
     EXPECT_FALSE(kz::read_matrix_text(std::string(20001, '1')).ok());
 }
 
+// A matrix described in words reads to the rows the words fix: rows in
+// brackets, rows named in order, a column or a row, the unit row of one
+// state (as long as the order given), an identity, a zero matrix with the
+// entries an "except" sets, a diagonal. A description that leaves an entry
+// unsaid, or whose size nothing fixes, is refused.
+TEST(MatrixText, DescriptionsInWords) {
+    using Rows = std::vector<std::vector<double>>;
+    const struct {
+        const char* text;
+        std::size_t order;
+        Rows rows;
+    } ok[] = {
+        {"rows (0 1 0), (0 0 1), (-6 -11 -6)", 0, {{0, 1, 0}, {0, 0, 1}, {-6, -11, -6}}},
+        {"rows [1, 2] and [3, 4]", 0, {{1, 2}, {3, 4}}},
+        {"rows: (0.5 0); (0.1 0.2)", 0, {{0.5, 0}, {0.1, 0.2}}},
+        {"first row is 0.5 0.2, second row 0 -0.4", 0, {{0.5, 0.2}, {0, -0.4}}},
+        {"the first row 1 2 3, the second row 4 5 6 and the third row 7 8 9", 0, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
+        {"1st row: (1, 2); 2nd row: (3, 4)", 0, {{1, 2}, {3, 4}}},
+        {"the column (1, 0)", 0, {{1}, {0}}},
+        {"column vector 0, 0 and 1", 0, {{0}, {0}, {1}}},
+        {"the row vector 0 1", 0, {{0, 1}}},
+        {"row (2, 3)", 0, {{2, 3}}},
+        {"picks the first state", 3, {{1, 0, 0}}},
+        {"selects the second state", 2, {{0, 1}}},
+        {"measures the third state only", 3, {{0, 0, 1}}},
+        {"selects state 2", 3, {{0, 1, 0}}},
+        {"picks out x1", 2, {{1, 0}}},
+        {"measures x_2", 2, {{0, 1}}},
+        {"the identity of order 3", 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"identity matrix of size 2", 0, {{1, 0}, {0, 1}}},
+        {"the 3 by 3 identity", 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"the 2x2 identity matrix", 0, {{1, 0}, {0, 1}}},
+        {"the 2\u00d72 identity", 0, {{1, 0}, {0, 1}}},
+        {"identity", 2, {{1, 0}, {0, 1}}},
+        {"the nxn identity", 3, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"the n by n zero matrix", 2, {{0, 0}, {0, 0}}},
+        {"the n×n identity", 2, {{1, 0}, {0, 1}}},
+        {"the 2x2 zero matrix except a 1 in the upper-right corner", 0, {{0, 1}, {0, 0}}},
+        {"2 x 3 zero matrix", 0, {{0, 0, 0}, {0, 0, 0}}},
+        {"the 2 by 2 matrix of zeros", 0, {{0, 0}, {0, 0}}},
+        {"2x2 zeros", 0, {{0, 0}, {0, 0}}},
+        {"null matrix", 2, {{0, 0}, {0, 0}}},
+        {"zero matrix, except a -2 in the lower left corner", 2, {{0, 0}, {-2, 0}}},
+        {"the 2 by 2 zero matrix except a 3 in row 2, column 1 and a 4 at entry (1, 1)", 0, {{4, 0}, {3, 0}}},
+        {"diagonal with 0 and 4", 0, {{0, 0}, {0, 4}}},
+        {"diag entries 10 and 1", 0, {{10, 0}, {0, 1}}},
+        {"a diagonal matrix with entries 1, 2 and 3 on the main diagonal", 0, {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}},
+        {"diagonal (5, 6)", 0, {{5, 0}, {0, 6}}},
+        {"diagonal weights 10 and 1", 0, {{10, 0}, {0, 1}}},
+        {"diagonal with 1, 2, and 3", 0, {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}},
+    };
+    for (const auto& c : ok) {
+        auto r = kz::read_matrix_text(c.text, c.order);
+        ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
+        EXPECT_EQ(r.value(), c.rows) << c.text;
+    }
+    const struct {
+        const char* text;
+        std::size_t order;
+        const char* error;
+    } refused[] = {
+        {"picks the first state", 0, "the row picks one state, but no other input fixes how many there are"},
+        {"picks the third state", 2, "the row picks state 3 of 2"},
+        {"measures x3", 2, "the row picks state 3 of 2"},
+        {"the identity of order 0.5", 0, "the identity's order is not a whole number"},
+        {"rows (0 1), (0 0 1)", 0, "the rows have different lengths (2 and 3)"},
+        {"first row 1 2", 0, "only the first row is written"},
+        {"zero matrix except a 1 in the corner", 2, "the place of the entry after 'except' is not read"},
+        {"zero matrix", 0, "the zero matrix's size is not written, and no other input fixes it"},
+        {"the 2x3 identity", 0, "an identity is square"},
+        {"the nxn identity", 0, "the identity's order is not written, and no other input fixes it"},
+        {"the 2x2 zero matrix except a 1 in row 3, column 1", 0, "the entry (3, 1) lies outside the matrix"},
+        {"rows (0 1), (1 0),", 0, "the words after 'rows (0 1), (1 0)' do not describe the matrix"},
+        {"the 3x3 diagonal with 1 and 2", 0, "the diagonal has 2 entries, not as many as the size written"},
+        // The entry after "and" is the last: what follows is no entry.
+        {"diagonal with 0 and 4, 2", 0, "the words after 'diagonal with 0 and 4' do not describe the matrix"},
+        // Words that open no description leave the text to the other
+        // notations, which refuse it as they did.
+        {"diagonal", 0, "'diagonal' is not a number"},
+        {"a 2x2 matrix with a 1 in the corner", 0, "'a' is not a number"},
+        {"a zero at -2", 2, "'a' is not a number"},
+        {"zeros at -1 and -3", 2, "'zeros' is not a number"},
+    };
+    for (const auto& c : refused) {
+        auto r = kz::read_matrix_text(c.text, c.order);
+        ASSERT_FALSE(r.ok()) << c.text;
+        EXPECT_EQ(r.error(), c.error) << c.text;
+    }
+}
+
 // The input fields take the same notations: a column or a nested column for
 // a vector, "diag" and "eye" for a matrix.
 TEST(CoerceInput, MatrixTextNotations) {

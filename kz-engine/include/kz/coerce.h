@@ -30,8 +30,12 @@ struct CoerceError {
 // "diag([2 1])" (a diagonal matrix), "eye(3)" (an identity) and "I" (the
 // identity of order `identity_order`, which the caller takes from the other
 // inputs; 0 when none fixes it), any of these three after a number, with or
-// without "*" ("2*eye(2)", "0.5 I"). A vector is a matrix of one row or one
-// column. Refusals, in words: an empty text, brackets that do not match or
+// without "*" ("2*eye(2)", "0.5 I"), and a matrix described in words: "rows
+// (0 1), (-2 -3)", "first row 0 1, second row -2 -3", "the column (1, 0)",
+// "the row vector 0 1", "picks the first state" (a unit row of length
+// `identity_order`), "the 2 by 2 identity", "the 2x2 zero matrix except a 1
+// in the upper-right corner", "diagonal with 0 and 4", "diag entries 10 and
+// 1". A vector is a matrix of one row or one column. Refusals, in words: an empty text, brackets that do not match or
 // nest deeper than a matrix's two, an entry that is not a number, rows of
 // different lengths, "I" without an order, a text over 20000 characters or a
 // matrix over 10000 entries.

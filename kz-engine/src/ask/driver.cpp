@@ -816,7 +816,7 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
         // is no verb form of another word.
         if (scales_or_combines(out, k)) continue;
         const std::string word = normalize_word(remove_char(t.lower, '\''));
-        if (is_stop_word(word) || index.idf.contains(std::string_view(word)) ||
+        if (is_stop_word(word) || matrix_description_word(t.lower) || index.idf.contains(std::string_view(word)) ||
             index.symbol_keys.contains(std::string_view(symbol_key(t.text))) || read_written_unit(t.text))
             continue;
         // A verb the index knows as its "-ing" form ("to settle" of
@@ -5779,6 +5779,11 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         }
     for (const auto& formula : named_formulas(tokens))
         if (const auto k = estimate_set_aside(tokens, formula)) negated[*k].kind = TokenKind::symbol;
+    // "the zero matrix except a 1 in the upper-right corner": the matrix
+    // reader read that "except" as the entries it sets.
+    for (const WrittenMatrix& m : values.matrices)
+        for (std::size_t k = m.begin; k < m.end && k < negated.size(); ++k)
+            if (tokens[k].lower == "except") negated[k].kind = TokenKind::symbol;
     // "no zeros" ("no finite zeros") beside the poles written says the
     // numerator is a constant, which the poles alone already give: that
     // "no" is read. "no zeros in the right half-plane" says where zeros

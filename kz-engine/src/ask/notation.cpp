@@ -299,6 +299,8 @@ std::u32string identity_words(std::u32string s) {
         if (k > 0 && ascii_alnum(s[k - 1])) continue;
         if (end < s.size() && (ascii_alnum(s[end]) || s[end] == U'_' || s[end] == U'(')) continue;
         if (s.compare(end, 7, U" matrix") == 0 && (end + 7 == s.size() || !ascii_alnum(s[end + 7]))) end += 7;
+        // "the identity of order 2" writes its order: the matrix reader reads it whole.
+        if (s.compare(end, 9, U" of order") == 0 || s.compare(end, 8, U" of size") == 0) continue;
         std::size_t at = skip_spaces(k);
         if (word_before(at, U"the"))
             at = skip_spaces(at - 3);

@@ -5,6 +5,7 @@
 // number, spelled units and units of several words included ("30 degrees",
 // "5 radians per second", "0.01 kg m^2").
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "internal.h"
 #include "kz/ask.h"
+#include "kz/coerce.h"
 #include "reader.h"
 
 namespace kz {
@@ -274,6 +276,28 @@ std::optional<UnitAfter> rate_after_named_value(std::span<const Token> T, std::s
     per_time.exps[kDimTime] = Exponent{-1, 1};
     if (unit.value().dim != per_time) return std::nullopt;
     return UnitAfter{text, unit.value(), k - index - 1};
+}
+
+// A unit with a power of a time in it written right after a number ("g =
+// 9.8 m/s^2", "an acceleration of 3 ft/s²", "2 rad/s^2"): the "s^2" is the
+// unit's, never a polynomial in s. The unit starts with a word that is no
+// variable of the polynomials, divides by the time and ends at a blank or a
+// mark that closes the value, so "5 m/s^2 + 2" is read as written.
+std::optional<UnitAfter> timed_unit_after(std::span<const Token> T, std::size_t index, std::string_view variables) {
+    if (index + 4 >= T.size() || T[index].kind != TokenKind::number || T[index + 1].kind != TokenKind::word ||
+        T[index + 2].text != "/" || T[index + 2].space_before || variable_word(T[index + 1], variables))
+        return std::nullopt;
+    const std::optional<UnitAfter> unit = read_unit_after(T, index);
+    if (!unit || unit->count < 3 || unit->text.find('/') == std::string::npos) return std::nullopt;
+    const std::size_t after = index + unit->count + 1;
+    if (after < T.size() && !T[after].space_before && symbol_is(T[after], "+-*/^(")) return std::nullopt;
+    if (after < T.size() && T[after].space_before && symbol_is(T[after], "*/^")) return std::nullopt;
+    bool powered = false;
+    for (std::size_t k = index + 3; k <= index + unit->count; ++k)
+        powered = powered || T[k].text == "^" ||
+                  (T[k].kind == TokenKind::word && T[k].text.find("\u00b2") != std::string::npos);
+    if (!powered || unit->unit.dim.exps[kDimTime].num >= 0) return std::nullopt;
+    return unit;
 }
 
 // ---- Complex numbers ----
@@ -613,6 +637,145 @@ std::optional<WrittenMatrix> written_matrix_at(std::span<const Token> T, std::si
         return std::nullopt;
     }
     if (k >= 2 && T[k - 1].text == "=" && T[k - 2].kind == TokenKind::word) m.name = T[k - 2].text;
+    return m;
+}
+
+// ---- Matrices described in words ----
+
+// The name of a matrix: one capital letter ("A", "C", "W").
+bool matrix_name(const Token& t) {
+    return t.kind == TokenKind::word && t.text.size() == 1 && t.text[0] >= 'A' && t.text[0] <= 'Z';
+}
+
+// Whether a description in words may start at k ("rows", "the column",
+// "picks", "diagonal", "2x2 zero matrix"...): the words the matrix reader
+// opens one with. "diag(" and "eye(" are the written calls.
+constexpr std::array<std::string_view, 24> kOpening = {"rows",    "row",    "column",   "first",   "1st",   "identity",
+                                                       "zero",    "zeros",  "diagonal", "diag",    "picks", "pick",
+                                                       "selects", "select", "measures", "measure", "takes", "take",
+                                                       "reads",   "read",   "extracts", "extract", "null",  "matrix"};
+
+bool opens_description(std::span<const Token> T, std::size_t k) {
+    if (k < T.size() && (T[k].lower == "the" || T[k].lower == "a" || T[k].lower == "an")) ++k;
+    if (k >= T.size()) return false;
+    // "the nxn identity", "the n by n zero matrix".
+    if (T[k].lower == "nxn" ||
+        (T[k].lower == "n" && k + 2 < T.size() &&
+         (T[k + 1].lower == "x" || T[k + 1].lower == "by" || T[k + 1].text == "*") && T[k + 2].lower == "n"))
+        return true;
+    if (T[k].kind == TokenKind::number)
+        return k + 1 < T.size() &&
+               (T[k + 1].lower == "by" || (T[k + 1].lower.starts_with("x") && T[k + 1].lower.size() <= 3) ||
+                T[k + 1].text == "*");
+    if (T[k].kind != TokenKind::word || std::find(kOpening.begin(), kOpening.end(), T[k].lower) == kOpening.end())
+        return false;
+    // "diag(2, 1)" is a call the written matrices read.
+    return !((T[k].lower == "diag") && k + 1 < T.size() && !T[k + 1].space_before &&
+             (T[k + 1].text == "(" || T[k + 1].kind == TokenKind::list));
+}
+
+}  // namespace
+
+bool matrix_description_word(std::string_view lower) {
+    return std::find(kOpening.begin(), kOpening.end(), lower) != kOpening.end();
+}
+
+namespace {
+
+// A matrix described in words from position k, read by the matrix reader:
+// "A has rows (0 1), (-2 -3)", "B is the column (1, 0)", "C picks the first
+// state", "W is diagonal with 0 and 4", "Q = the 2 by 2 identity", "first
+// row of A is 0.5 0.2, second row 0 -0.4", "the rows of A are (..), (..)",
+// "A's rows are (..), (..)", "with A having rows ...".
+// The description runs as far as the reader reads it; the matrix's order
+// is not known yet, so a unit row or an identity of no written size is
+// measured against the largest order the reader takes.
+std::optional<WrittenMatrix> described_matrix_at(std::span<const Token> T, std::size_t k) {
+    const std::size_t n = T.size();
+    if (k + 2 >= n) return std::nullopt;
+    WrittenMatrix m;
+    m.begin = k;
+    std::size_t start = 0;  // the description's first token
+    std::string lead;       // words of the description before `start` ("first row")
+    // "A's rows are ...", "A's first row is ...".
+    const bool possessive = T[k].kind == TokenKind::word && T[k].text.size() == 3 && T[k].text[0] >= 'A' &&
+                            T[k].text[0] <= 'Z' && T[k].text.ends_with("'s");
+    if (possessive) {
+        start = k + 1;
+        if (!opens_description(T, start)) return std::nullopt;
+        m.name = T[k].text.substr(0, 1);
+    } else if (matrix_name(T[k])) {
+        const std::string_view link = T[k + 1].lower;
+        if (link == "is" || link == "=" || link == ":" || link == "equals" || link == "has" || link == "with" ||
+            link == "having" || link == "being")
+            start = k + 2;
+        else
+            start = k + 1;  // "C picks the first state"
+        if (!opens_description(T, start)) return std::nullopt;
+        m.name = T[k].text;
+    } else if ((T[k].lower == "first" || T[k].lower == "rows") && k + 3 < n) {
+        // "first row of A is ...", "rows of A are ...".
+        const std::size_t of = T[k].lower == "first" ? k + 2 : k + 1;
+        if ((T[k].lower == "first" && T[k + 1].lower != "row") || of + 1 >= n || T[of].lower != "of" ||
+            !matrix_name(T[of + 1]))
+            return std::nullopt;
+        lead = joined(T, k, of);
+        start = of + 2;
+        m.name = T[of + 1].text;
+    } else {
+        return std::nullopt;
+    }
+    // The words up to `end`, without the matrix's name said again after a
+    // row ("the second row of A is -2 -3").
+    const std::string name = m.name;
+    const auto text_to = [&T, &lead, start, name](std::size_t end) {
+        std::string body;
+        for (std::size_t j = start; j < end; ++j) {
+            if (j > start && T[j].lower == "of" && T[j - 1].lower == "row" && j + 1 < end && T[j + 1].text == name) {
+                ++j;
+                continue;
+            }
+            if (!body.empty() && T[j].space_before) body += ' ';
+            body += T[j].text;
+        }
+        return lead.empty() ? body : lead + " " + body;
+    };
+    std::size_t best = 0;
+    for (std::size_t end = start + 1; end <= n && end <= start + 64; ++end) {
+        const std::string_view last = T[end - 1].text;
+        if (last == "?" || last == "!" || (last == "." && T[end - 1].kind == TokenKind::symbol)) break;
+        if (read_matrix_text(text_to(end), 10).ok()) best = end;
+    }
+    if (best == 0) return std::nullopt;
+    // The words describe it: "G=20x(s+2)" writes a gain, and "Q = 5" a number.
+    const bool worded = !lead.empty() || std::any_of(T.begin() + start, T.begin() + best, [](const Token& t) {
+        return std::find(kOpening.begin(), kOpening.end(), t.lower) != kOpening.end();
+    });
+    if (!worded) return std::nullopt;
+    m.end = best;
+    m.text = text_to(best);
+    // Words after it that change the matrix the reader could not read
+    // ("the 2x2 zero matrix except the corner, which is 1", "the identity
+    // times 5", "with a 5 in the corner", "... and the last row 1 2"): the
+    // whole is written, which the reader refuses, rather than the matrix
+    // without them.
+    static constexpr std::array<std::string_view, 18> kChanging = {
+        "except", "but",  "times",     "multiplied", "scaled", "plus", "minus", "transposed", "apart",
+        "other",  "save", "excluding", "where",      "whose",  "last", "final", "bottom",     "remaining"};
+    std::size_t next = best;
+    while (next < n &&
+           (T[next].text == "," || T[next].lower == "and" || T[next].lower == "the" || T[next].lower == "its"))
+        ++next;
+    const bool changing =
+        next < n &&
+        (std::find(kChanging.begin(), kChanging.end(), T[next].lower) != kChanging.end() ||
+         (T[next].lower == "with" && next + 1 < n &&
+          (T[next + 1].lower == "a" || T[next + 1].lower == "an" || T[next + 1].kind == TokenKind::number)));
+    if (changing) {
+        std::size_t stop = next + 1;
+        while (stop < n && stop < next + 12 && !symbol_is(T[stop], ".?!;")) ++stop;
+        m.text = text_to(stop);
+    }
     return m;
 }
 
@@ -1004,6 +1167,9 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
         if (auto d = delay_at(tokens, k)) {
             k = d->end - 1;
             out.delays.push_back(*std::move(d));
+        } else if (auto described = described_matrix_at(tokens, k)) {
+            k = described->end - 1;
+            out.matrices.push_back(*std::move(described));
         } else if (auto m = written_matrix_at(tokens, k)) {
             k = m->end - 1;
             out.matrices.push_back(*std::move(m));
@@ -1024,6 +1190,10 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
         // "Ki = 2.5 s^-1": the unit of a value, no polynomial in s.
         if (auto rate = rate_after_named_value(tokens, k)) {
             k += rate->count + 1;
+            continue;
+        }
+        if (auto unit = timed_unit_after(tokens, k, variables)) {
+            k += unit->count + 1;
             continue;
         }
         if (auto e = linear_equation_at(tokens, k)) {

@@ -273,6 +273,11 @@ struct QuestionValues {
     bool unity_feedback = false;
 };
 
+// A word a matrix described in words opens with ("rows", "column",
+// "identity", "diagonal", "picks"), in lower case: meant as written, never a
+// typing error of another word ("identity" is no "identify").
+bool matrix_description_word(std::string_view lower);
+
 // The expressions and complex numbers of a question's tokens. An expression
 // is a run of numbers, operators, parentheses and the `variables` letters
 // (and the gain K) that holds a variable and an operator, a superscript

@@ -502,7 +502,15 @@ std::size_t CapabilityReader::placed_order() const {
 }
 
 void CapabilityReader::written_matrices() {
-    for (const WrittenMatrix& m : values_.matrices) {
+    // A matrix whose size the others fix ("C picks the first state", "Q is
+    // the identity") is read after those written in full, wherever it stands.
+    std::vector<const WrittenMatrix*> ordered;
+    for (const WrittenMatrix& m : values_.matrices)
+        if (read_matrix_text(m.text, 0).ok()) ordered.push_back(&m);
+    for (const WrittenMatrix& m : values_.matrices)
+        if (std::find(ordered.begin(), ordered.end(), &m) == ordered.end()) ordered.push_back(&m);
+    for (const WrittenMatrix* written : ordered) {
+        const WrittenMatrix& m = *written;
         const InputSpec* in = nullptr;
         if (!m.name.empty()) {
             for (const InputSpec& candidate : proc_.inputs)
