@@ -35,11 +35,12 @@ constexpr std::array<std::string_view, 9> kWhereQuestions = {
 // exact questions of the screen ("where am i") are taken before.
 // "read out" and "tell the class" are how a value is asked for in front of
 // an audience.
-constexpr std::array<std::string_view, 31> kQuestionPhrases = {
-    "what is",  "what's",   "whats",   "what are",       "how much is",   "how big is", "how large is",  "how high is",
-    "tell me",  "show me",  "give me", "read me",        "say",           "what does",  "what value is", "what was",
-    "how much", "how many", "what",    "value of",       "where is",      "where's",    "wheres",        "where are",
-    "read out", "read off", "tell us", "tell the class", "tell everyone", "read us",    "list"};
+constexpr std::array<std::string_view, 33> kQuestionPhrases = {
+    "what is",       "what's",   "whats",     "what are", "how much is", "how big is", "how large is",
+    "how high is",   "tell me",  "show me",   "give me",  "read me",     "say",        "what does",
+    "what value is", "what was", "how much",  "how many", "what",        "value of",   "where is",
+    "where's",       "wheres",   "where are", "read out", "read off",    "tell us",    "tell the class",
+    "tell everyone", "read us",  "list",      "report",   "report back"};
 constexpr std::array<std::string_view, 28> kQuestionFillers = {
     "?",     "to",   "be",    "on",    "at",    "now",     "out",       "set",    "here",   "come",
     "comes", "used", "equal", "shown", "right", "given",   "typed",     "equals", "screen", "are",
@@ -223,6 +224,39 @@ std::optional<std::string> stable_by_margins(const std::vector<std::string>& sai
     return std::string(yes ? "Yes: " : "No: ") + sentence + ", for an open loop without poles in the right half-plane.";
 }
 
+// "is the closed loop stable?" on a page whose verdict is of a state matrix
+// alone (its eigenvalues): no loop is closed there, and the verdict says
+// nothing of one. The refusal; none where the page's name or values say a
+// loop, a feedback or margins, or where its input is a polynomial (often
+// the closed loop's characteristic polynomial).
+std::optional<std::string> closed_loop_unknown(const std::vector<std::string>& said, const ScreenView& view) {
+    // Only stability: a pair controllable or observable stays so when a
+    // loop is closed around it by state feedback or output injection.
+    if (!contains(said, "stable") && !contains(said, word_stem("unstable"))) return std::nullopt;
+    std::vector<std::string> given;
+    for (const ScreenInput& input : view.inputs)
+        for (std::string& stem : text_stems(input.meaning)) given.push_back(std::move(stem));
+    if (contains(given, word_stem("polynomial"))) return std::nullopt;
+    std::vector<std::string> page = text_stems(view.capability_name);
+    for (const ScreenValue& value : view.answer_values)
+        for (std::string& stem : text_stems(value.meaning)) page.push_back(std::move(stem));
+    page.insert(page.end(), given.begin(), given.end());
+    for (const std::string_view word : {"closed", "loop", "feedback", "margin", "nyquist"})
+        if (contains(page, word_stem(word))) return std::nullopt;
+    if (stable_by_margins(said, view)) return std::nullopt;
+    const ScreenValue* verdict = nullptr;
+    for (const ScreenValue& value : view.answer_values)
+        if (is_truth(value.value) && !adjective(value.symbol).empty() &&
+            contains(said, word_stem(adjective(value.symbol)))) {
+            verdict = &value;
+            break;
+        }
+    if (!verdict) return std::nullopt;
+    return "this page's " + verdict->symbol + " (" + verdict->meaning +
+           ") is of the matrix on screen, and says nothing of a closed loop: set A to the closed loop's state "
+           "matrix (A - B K) to test it";
+}
+
 // "is the open loop stable?", "is the plant stable?" on a page whose values
 // are those of the closed loop (the closed-loop poles, the Nyquist count of
 // closed-loop poles): the page's verdict is the closed loop's, and says
@@ -234,6 +268,7 @@ std::optional<std::string> other_loop_asked(WordSpan question, const ScreenView&
         for (std::string& stem : text_stems(w.lower)) said.push_back(std::move(stem));
     const bool open = (contains(said, "open") && contains(said, "loop")) || contains(said, "plant") ||
                       contains(said, word_stem("uncompensated"));
+    if (contains(said, "closed") && !open) return closed_loop_unknown(said, view);
     if (!open || contains(said, "closed")) return std::nullopt;
     bool closed_page = contains(text_stems(view.capability_name), "closed");
     const ScreenValue* verdict = nullptr;
