@@ -7706,6 +7706,10 @@ TEST(ChoiceClauses, AChoiceFlippedOrNamedByItsOption) {
         {"ctrl_feedback_connection", "change the feedback to positive", {"set sign positive"}},
         {"ctrl_feedback_connection", "set the feedback to positive", {"set sign positive"}},
         {"ctrl_error_constants", "change the test to a ramp", {"set input ramp"}},
+        {"ctrl_feedback_connection", "switch the sign of the feedback", {"set sign positive"}},
+        {"ctrl_feedback_connection", "change the sign", {"set sign positive"}},
+        {"ctrl_feedback_connection", "change the sign to positive", {"set sign positive"}},
+        {"ctrl_zn_ultimate", "switch to PI", {"set controller PI"}},
         // Must not fire: no choice of two, or words of another input.
         {"ctrl_error_constants", "flip the test input", {}, "Not understood"},
         {"ctrl_feedback_connection", "flip the numerator", {}, "Not understood"},
@@ -7754,6 +7758,23 @@ TEST(ScreenAnswers, AClosedLoopAskedWhereNoLoopIsClosed) {
         {"ctrl_jury_test", "is the closed loop stable?", {}, "Yes, it is stable."},
         {"ctrl_controllability", "is the closed loop controllable?", {}, "Yes, it is controllable."},
     });
+}
+
+// "is it overdamped?", "is the system critically damped?": a class of
+// damping asked against the class on screen, also after a setting; a word
+// of no class ("damped") is not answered so.
+TEST(ScreenAnswers, AClassOfDampingAskedYesOrNo) {
+    expect_page_plans({
+        {"ctrl_second_order_params", "is the system overdamped?", {}, "No, it is underdamped."},
+        {"ctrl_second_order_params", "is it underdamped?", {}, "Yes, it is underdamped."},
+        {"ctrl_mass_spring_damper", "is the system critically damped?", {}, "No, it is underdamped."},
+        {"ctrl_mass_spring_damper", "is it undamped?", {}, "No, it is underdamped."},
+        {"ctrl_mass_spring_damper",
+         "set c to 4 and tell me if it is critically damped",
+         {"set c 4"},
+         "Yes, it is critically damped."},
+    });
+    expect_fire_cases({{"ctrl_second_order_params", "is it damped?", {}, "Not understood"}});
 }
 
 // Symbols typed loosely: the damping ratio's other letter (xi), a sampling

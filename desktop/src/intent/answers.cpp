@@ -349,10 +349,25 @@ std::optional<std::string> yes_or_no_as_said(WordSpan question, const ScreenView
     // unstable"), so the answer is no. "is it unstable?" is no where the
     // verdict is a kind of stable.
     const std::string qualifier = said.size() > 1 ? said[said.size() - 2] : std::string();
+    // "is it overdamped?", "is the system critically damped?" where a class
+    // of damping is shown ("underdamped"): one class of the family asked
+    // against the one on screen.
+    std::string damping_asked;
+    for (std::size_t i = 0; i < question.size(); ++i) {
+        const std::string& w = question[i].lower;
+        if (!w.ends_with("damped")) continue;
+        damping_asked = (w == "damped" && i > 0) ? question[i - 1].lower + " " + w : w;
+    }
     for (const ScreenValue& value : view.answer_values) {
         const std::vector<std::string> words = text_stems(value.value);
         if (words.empty() || words.size() > 3) continue;
         const std::string text = kz::lower_text(value.value);
+        if (!damping_asked.empty() && text.ends_with("damped") && contains(text_stems(value.meaning), "class")) {
+            static constexpr std::array<std::string_view, 4> kClasses = {"underdamped", "overdamped", "undamped",
+                                                                         "critically damped"};
+            if (!is_one_of(kClasses, damping_asked)) return std::nullopt;
+            return (damping_asked == text ? "Yes, it is " : "No, it is ") + text + ".";
+        }
         if (contains(words, asked)) {
             if (!qualifier.empty() && !contains(words, qualifier) && contains(text_stems(value.meaning), qualifier))
                 return "No, it is " + text + ".";

@@ -152,6 +152,62 @@ ClauseOutcome read_spoken_polynomial(WordSpan clause, const ScreenView& view) {
 
 namespace {
 
+// "flip the feedback sign", "reverse the sign of the feedback", "invert the
+// sign": a choice of two options turned to the other one. The words after
+// the verb are small words and words of one choice's meaning or symbol; an
+// empty choice turns from the default its meaning names ("(default
+// negative)"), and is refused as empty when it names none.
+ClauseOutcome choice_flipped(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 7> kFlipVerbs = {"flip", "reverse", "invert", "toggle",
+                                                                   "swap", "switch",  "change"};
+    static constexpr std::array<std::string_view, 5> kSmall = {"the", "of", "around", "round", "over"};
+    if (clause.size() < 2 || !is_one_of(kFlipVerbs, clause[0].lower)) return ClauseOutcome::not_mine();
+    // "switch the sign", "change the sign of the feedback": those verbs turn
+    // a choice round only when its word "sign" is said, with nothing after
+    // the choice's words ("switch to PI", "change the sign to positive" say
+    // the option).
+    if ((clause[0].lower == "switch" || clause[0].lower == "change") &&
+        std::none_of(clause.begin() + 1, clause.end(), [](const CommandWord& w) { return w.lower == "sign"; }))
+        return ClauseOutcome::not_mine();
+    const ScreenInput* found = nullptr;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "choice" || input.choices.size() != 2) continue;
+        const std::vector<std::string> meaning = meaning_words(meaning_head(input.meaning));
+        const std::vector<std::string> symbol = text_stems(input.symbol);
+        bool named = false;
+        bool fits = true;
+        for (const CommandWord& w : clause.subspan(1)) {
+            if (is_one_of(kSmall, w.lower)) continue;
+            const std::vector<std::string> stems = text_stems(w.lower);
+            if (stems.empty()) continue;
+            for (const std::string& stem : stems) {
+                if (std::find(meaning.begin(), meaning.end(), stem) != meaning.end() ||
+                    std::find(symbol.begin(), symbol.end(), stem) != symbol.end()) {
+                    named = true;
+                } else {
+                    fits = false;
+                }
+            }
+        }
+        if (!named || !fits) continue;
+        if (found) return ClauseOutcome::not_mine();
+        found = &input;
+    }
+    if (!found) return ClauseOutcome::not_mine();
+    std::string now = found->value;
+    if (now.empty()) {
+        const std::string lower = kz::lower_text(found->meaning);
+        for (const std::string& choice : found->choices)
+            if (lower.find("default " + kz::lower_text(choice)) != std::string::npos) now = choice;
+    }
+    const auto at = std::find(found->choices.begin(), found->choices.end(), now);
+    if (at == found->choices.end())
+        return ClauseOutcome::fail(found->symbol + " (" + found->meaning + ") is empty: say " +
+                                   kz::join_text(found->choices, " or "));
+    const std::string& other = found->choices[at == found->choices.begin() ? 1 : 0];
+    return ClauseOutcome::one(new_set_action(found->symbol, other, std::nullopt));
+}
+
 // "change the feedback to positive", "set the test input to ramp": a verb,
 // words naming a choice, "to" and one of its options. The words before "to"
 // may fit other inputs as well ("feedback" of the feedback path's
@@ -210,6 +266,7 @@ ClauseOutcome read_choice_by_option(WordSpan clause, const ScreenView& view) {
         "i'd like",        "i would like",        "give me",   "let's have",   "let us have", "go for",      "i want",
         "i'd rather have", "i would rather have", "i prefer",  "i'd prefer"};
     if (clause.empty() || view.inputs.empty()) return ClauseOutcome::not_mine();
+    if (ClauseOutcome flipped = choice_flipped(clause, view); !flipped.is_not_mine()) return flipped;
     if (ClauseOutcome named = choice_named_to_option(clause, view); !named.is_not_mine()) return named;
     const std::size_t skip = longest_leading_phrase(clause, kLeads).value_or(0);
     if (skip >= clause.size()) return ClauseOutcome::not_mine();
@@ -683,54 +740,6 @@ ClauseOutcome term_on(WordSpan clause, const ScreenView& view) {
         return ClauseOutcome::one(new_set_action(input.symbol, with, std::nullopt));
     }
     return ClauseOutcome::not_mine();
-}
-
-// "flip the feedback sign", "reverse the sign of the feedback", "invert the
-// sign": a choice of two options turned to the other one. The words after
-// the verb are small words and words of one choice's meaning or symbol; an
-// empty choice turns from the default its meaning names ("(default
-// negative)"), and is refused as empty when it names none.
-ClauseOutcome choice_flipped(WordSpan clause, const ScreenView& view) {
-    static constexpr std::array<std::string_view, 5> kFlipVerbs = {"flip", "reverse", "invert", "toggle", "swap"};
-    static constexpr std::array<std::string_view, 5> kSmall = {"the", "of", "around", "round", "over"};
-    if (clause.size() < 2 || !is_one_of(kFlipVerbs, clause[0].lower)) return ClauseOutcome::not_mine();
-    const ScreenInput* found = nullptr;
-    for (const ScreenInput& input : view.inputs) {
-        if (input.type != "choice" || input.choices.size() != 2) continue;
-        const std::vector<std::string> meaning = meaning_words(meaning_head(input.meaning));
-        const std::vector<std::string> symbol = text_stems(input.symbol);
-        bool named = false;
-        bool fits = true;
-        for (const CommandWord& w : clause.subspan(1)) {
-            if (is_one_of(kSmall, w.lower)) continue;
-            const std::vector<std::string> stems = text_stems(w.lower);
-            if (stems.empty()) continue;
-            for (const std::string& stem : stems) {
-                if (std::find(meaning.begin(), meaning.end(), stem) != meaning.end() ||
-                    std::find(symbol.begin(), symbol.end(), stem) != symbol.end()) {
-                    named = true;
-                } else {
-                    fits = false;
-                }
-            }
-        }
-        if (!named || !fits) continue;
-        if (found) return ClauseOutcome::not_mine();
-        found = &input;
-    }
-    if (!found) return ClauseOutcome::not_mine();
-    std::string now = found->value;
-    if (now.empty()) {
-        const std::string lower = kz::lower_text(found->meaning);
-        for (const std::string& choice : found->choices)
-            if (lower.find("default " + kz::lower_text(choice)) != std::string::npos) now = choice;
-    }
-    const auto at = std::find(found->choices.begin(), found->choices.end(), now);
-    if (at == found->choices.end())
-        return ClauseOutcome::fail(found->symbol + " (" + found->meaning + ") is empty: say " +
-                                   kz::join_text(found->choices, " or "));
-    const std::string& other = found->choices[at == found->choices.begin() ? 1 : 0];
-    return ClauseOutcome::one(new_set_action(found->symbol, other, std::nullopt));
 }
 
 }  // namespace
