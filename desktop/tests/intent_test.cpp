@@ -7688,6 +7688,23 @@ TEST(ChoiceClauses, ATermOfTheControllerPutIn) {
          "PID without its integral action is PD, which is not one of the choices"},
         {"ctrl_zn_reaction", "make it PD", {}, "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
     });
+    // A term said taken out or put in, in the past or as the reason for a
+    // question, is the same change.
+    expect_page_plans({
+        {"ctrl_zn_ultimate",
+         "since we dropped the derivative, what is Kp?",
+         {"set controller PI"},
+         "The proportional gain is 4.5."},
+        {"ctrl_zn_ultimate",
+         "because we removed the derivative action, what is Ti?",
+         {"set controller PI"},
+         "The integral time is 3.33333 s."},
+        {"ctrl_zn_ultimate", "we dropped the derivative", {"set controller PI"}},
+        {"ctrl_pid_closed_loop",
+         "since we dropped the integral term, what are the poles?",
+         {"set Ki 0"},
+         "The closed-loop poles are [-4]."},
+    });
 }
 
 // A choice of two options turned round ("flip the feedback sign", "reverse
@@ -7798,6 +7815,9 @@ TEST(InputMatching, SymbolsTypedWithAnotherLetterOrIndex) {
         {"ctrl_specs_to_poles", "Ts = 2", {"set Ts 2"}},
     });
     expect_fire_cases({{"ctrl_settling_time", "Ts = 2", {}, "this page has no input Ts"}});
+    // A one-letter symbol is its input as typed: "Z" is neither z nor the
+    // pole p whose meaning says "p > z".
+    expect_no_setting({{"ctrl_lead_max_phase", "set Z to 2"}, {"ctrl_lead_max_phase", "Z = 2"}});
 }
 
 }  // namespace

@@ -357,6 +357,14 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
             return in.symbol == symbol && kz::lower_text(in.meaning).starts_with(head);
         });
     };
+    // "Z" said alone where no input is Z: a one-letter symbol is its input
+    // as typed ("Q" is not q), and names no input by a word of a meaning
+    // either ("p > z" of the pole's).
+    if (renamed.size() == 1 && renamed[0].raw.size() == 1 &&
+        std::isalpha(static_cast<unsigned char>(renamed[0].raw[0])) && !page_symbol(renamed[0].raw) &&
+        std::any_of(inputs.begin(), inputs.end(),
+                    [&](const ScreenInput& in) { return kz::lower_text(in.symbol) == renamed[0].lower; }))
+        return {};
     for (CommandWord& word : renamed) {
         const std::string typed = word.lower == "ξ" ? std::string("xi") : word.lower;
         if (typed == "xi" && !page_symbol("xi") && page_symbol("zeta")) word = CommandWord{"zeta", "zeta"};

@@ -352,6 +352,15 @@ std::optional<std::size_t> request_after_context(WordSpan words, const ScreenVie
             if (is_one_of(kIs, lead[i].lower)) return words_of_lead;
         return std::nullopt;
     };
+    // "since we dropped the derivative, ...": a controller's term said taken
+    // out or put in is read as the change it states.
+    static constexpr std::array<std::string_view, 8> kTermChanged = {"dropped", "removed",  "disabled", "eliminated",
+                                                                     "added",   "included", "enabled",  "introduced"};
+    if (reason && first != "before" && first != "after" &&
+        std::any_of(lead.begin(), lead.end(),
+                    [](const CommandWord& w) { return w.lower == "integral" || w.lower == "derivative"; }) &&
+        std::any_of(lead.begin(), lead.end(), [](const CommandWord& w) { return is_one_of(kTermChanged, w.lower); }))
+        return (second == "that" || first == "now") ? 2 : 1;
     for (std::size_t i = 0; i < lead.size(); ++i) {
         const CommandWord& w = lead[i];
         if (parse_number_words(lead, i) || is_one_of(kAmountWords, w.lower) || is_one_of(kOwnOrders, w.lower) ||

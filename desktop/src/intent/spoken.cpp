@@ -611,7 +611,36 @@ namespace {
 // PID), the type without the term's letter is chosen when it is one of the
 // choices, and refused with the choices when it is not. Elsewhere the words
 // are not this reader's.
-ClauseOutcome term_off(WordSpan clause, const ScreenView& view) {
+// "we dropped the derivative", "I added integral action": a term said taken
+// out or put in, by its speaker in the past, is the change said as an order.
+Clause term_order(WordSpan clause) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kPast = {
+        {{"dropped", "drop"},
+         {"removed", "remove"},
+         {"disabled", "disable"},
+         {"eliminated", "eliminate"},
+         {"added", "add"},
+         {"included", "include"},
+         {"enabled", "enable"},
+         {"introduced", "introduce"}}};
+    Clause order(clause.begin(), clause.end());
+    if (order.size() < 3 || !(order[0].lower == "we" || order[0].lower == "i" || order[0].lower == "they"))
+        return order;
+    std::size_t at = 1;
+    if (order[at].lower == "have" || order[at].lower == "'ve" || order[at].lower == "just") ++at;
+    if (at + 1 < order.size() && order[at].lower == "just") ++at;
+    for (const auto& [past, verb] : kPast)
+        if (order[at].lower == past) {
+            Clause out = {CommandWord{std::string(verb), std::string(verb)}};
+            out.insert(out.end(), order.begin() + static_cast<std::ptrdiff_t>(at + 1), order.end());
+            return out;
+        }
+    return order;
+}
+
+ClauseOutcome term_off(WordSpan said, const ScreenView& view) {
+    const Clause ordered = term_order(said);
+    const WordSpan clause(ordered);
     static constexpr std::array<std::string_view, 6> kOffVerbs = {"drop",    "remove",    "disable",
                                                                   "without", "eliminate", "no"};
     static constexpr std::array<std::string_view, 4> kTermWords = {"action", "term", "part", "gain"};
@@ -675,7 +704,9 @@ ClauseOutcome term_off(WordSpan clause, const ScreenView& view) {
 // page has the term's gain as an input, no value was said for it, so the
 // clause is refused asking for one. Elsewhere the words are not this
 // reader's.
-ClauseOutcome term_on(WordSpan clause, const ScreenView& view) {
+ClauseOutcome term_on(WordSpan said, const ScreenView& view) {
+    const Clause ordered = term_order(said);
+    const WordSpan clause(ordered);
     static constexpr std::array<std::string_view, 5> kOnVerbs = {"add", "include", "enable", "introduce", "with"};
     static constexpr std::array<std::string_view, 4> kTermWords = {"action", "term", "part", "control"};
     std::size_t at = 0;
