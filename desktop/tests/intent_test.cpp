@@ -7775,6 +7775,36 @@ TEST(ScreenAnswers, AClosedLoopAskedWhereNoLoopIsClosed) {
         {"ctrl_jury_test", "is the closed loop stable?", {}, "Yes, it is stable."},
         {"ctrl_controllability", "is the closed loop controllable?", {}, "Yes, it is controllable."},
     });
+    // A page that shows the closed-loop or the estimator's poles and no
+    // verdict answers from where they lie: the left half-plane, or the unit
+    // circle in discrete time.
+    expect_page_plans({
+        {"ctrl_lqr",
+         "is the closed loop stable?",
+         {},
+         "Yes: every one of the closed-loop poles ([-0.866025 - 0.5i, -0.866025 + 0.5i]) lies in the left "
+         "half-plane."},
+        {"ctrl_dlqr",
+         "is the closed loop stable?",
+         {},
+         "Yes: every one of the closed-loop poles ([0.378036 - 0.18773i, 0.378036 + 0.18773i]) lies inside the unit "
+         "circle."},
+        {"ctrl_scalar_lqr",
+         "set a to 5 and tell me if the closed loop is stable",
+         {"set a 5"},
+         "Yes: the closed-loop pole a - b K (-5.2915) lies in the left half-plane."},
+        {"ctrl_kalman_bucy",
+         "is the estimator stable?",
+         {},
+         "Yes: every one of the estimator poles ([-0.866025 - 0.5i, -0.866025 + 0.5i]) lies in the left "
+         "half-plane."},
+        {"ctrl_lqr",
+         "is it unstable?",
+         {},
+         "No: every one of the closed-loop poles ([-0.866025 - 0.5i, -0.866025 + 0.5i]) lies in the left "
+         "half-plane."},
+        {"ctrl_lqr", "is the open loop stable?", {"ask is the open loop stable?"}},
+    });
 }
 
 // "is it overdamped?", "is the system critically damped?": a class of

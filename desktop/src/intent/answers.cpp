@@ -257,6 +257,87 @@ std::optional<std::string> closed_loop_unknown(const std::vector<std::string>& s
            "matrix (A - B K) to test it";
 }
 
+// The entries of a list of numbers on screen, real or complex ("[-2, -1]",
+// "[0.37 - 0.18i, 0.37 + 0.18i]", "-2"), as real and imaginary parts; none
+// when an entry is no such number.
+std::optional<std::vector<std::pair<double, double>>> complex_entries(std::string_view text) {
+    std::string plain;
+    for (const char ch : text)
+        if (ch != '[' && ch != ']' && ch != ' ') plain += ch;
+    std::vector<std::pair<double, double>> out;
+    std::size_t from = 0;
+    while (from <= plain.size()) {
+        const std::size_t comma = std::min(plain.find(',', from), plain.size());
+        std::string entry = plain.substr(from, comma - from);
+        if (entry.empty()) return std::nullopt;
+        double re = 0;
+        double im = 0;
+        if (entry.back() == 'i') {
+            entry.pop_back();
+            // The sign that parts the real and the imaginary parts: the last
+            // one that is neither leading nor an exponent's.
+            std::size_t cut = std::string::npos;
+            for (std::size_t i = entry.size(); i-- > 1;)
+                if ((entry[i] == '+' || entry[i] == '-') && entry[i - 1] != 'e' && entry[i - 1] != 'E') {
+                    cut = i;
+                    break;
+                }
+            const std::string imag = cut == std::string::npos ? entry : entry.substr(cut);
+            const auto i_part = read_decimal(imag == "+" || imag == "-" || imag.empty() ? imag + "1" : imag);
+            if (!i_part) return std::nullopt;
+            im = *i_part;
+            if (cut != std::string::npos) {
+                const auto r_part = read_decimal(entry.substr(0, cut));
+                if (!r_part) return std::nullopt;
+                re = *r_part;
+            }
+        } else {
+            const auto r_part = read_decimal(entry);
+            if (!r_part) return std::nullopt;
+            re = *r_part;
+        }
+        out.emplace_back(re, im);
+        from = comma + 1;
+    }
+    return out;
+}
+
+// "is the closed loop stable?" on a page that shows the closed-loop or the
+// estimator's poles and no verdict (an LQR gain, a Kalman gain): yes when
+// every pole lies in the left half-plane, or inside the unit circle on a
+// page of discrete time; none on other pages and for the open loop.
+std::optional<std::string> stable_by_poles(const std::vector<std::string>& said, const ScreenView& view) {
+    const bool unstable = contains(said, word_stem("unstable"));
+    if (!contains(said, "stable") && !unstable) return std::nullopt;
+    if ((contains(said, "open") && contains(said, "loop")) || contains(said, "plant")) return std::nullopt;
+    for (const ScreenValue& value : view.answer_values)
+        if (is_truth(value.value)) return std::nullopt;
+    const ScreenValue* poles = nullptr;
+    for (const ScreenValue& value : view.answer_values) {
+        const std::string head = kz::lower_text(meaning_head(value.meaning));
+        if (head.find("pole") == std::string::npos) continue;
+        if (head.find("closed-loop") == std::string::npos && head.find("estimator") == std::string::npos) continue;
+        if (poles) return std::nullopt;
+        poles = &value;
+    }
+    if (!poles) return std::nullopt;
+    const auto entries = complex_entries(poles->value);
+    if (!entries || entries->empty()) return std::nullopt;
+    bool discrete = contains(text_stems(view.capability_name), word_stem("discrete"));
+    for (const ScreenInput& input : view.inputs)
+        if (contains(text_stems(input.meaning), word_stem("discrete"))) discrete = true;
+    const bool stable = std::all_of(entries->begin(), entries->end(), [&](const std::pair<double, double>& pole) {
+        return discrete ? std::hypot(pole.first, pole.second) < 1 : pole.first < 0;
+    });
+    const std::string where = discrete ? "inside the unit circle" : "in the left half-plane";
+    const std::string name = std::string(meaning_head(poles->meaning));
+    const std::string shown = name + " (" + poles->value + ")";
+    const std::string sentence =
+        entries->size() == 1 ? "the " + shown + (stable ? " lies " : " does not lie ") + where
+                             : (stable ? "every one of the " : "not every one of the ") + shown + " lies " + where;
+    return std::string(stable != unstable ? "Yes: " : "No: ") + sentence + ".";
+}
+
 // "is the open loop stable?", "is the plant stable?" on a page whose values
 // are those of the closed loop (the closed-loop poles, the Nyquist count of
 // closed-loop poles): the page's verdict is the closed loop's, and says
@@ -378,6 +459,7 @@ std::optional<std::string> yes_or_no_as_said(WordSpan question, const ScreenView
         if (!opposite.empty() && contains(words, opposite) && contains(text_stems(value.meaning), asked))
             return "No, it is " + text + ".";
     }
+    if (auto by_poles = stable_by_poles(said, view)) return by_poles;
     return stable_by_margins(said, view);
 }
 
