@@ -5965,7 +5965,7 @@ TEST(ChoiceClauses, OptionsSaidByTheirMeaning) {
          "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
         {"ctrl_zn_ultimate", "switch to PD", {}, "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
         {"ctrl_zn_ultimate", "go with plain PD control", {}, "\"PD\" is not a choice of controller"},
-        {"ctrl_zn_ultimate", "add derivative action", {}, "Not understood"},
+        {"ctrl_zn_ultimate", "add derivative action", {}, "the controller type is PID, which has derivative action"},
         {"ctrl_discrete_pid", "set the proportional gain to 3", {"set Kp 3"}},
         {"ctrl_discrete_pid", "open the velocity form", {"open control_systems/ctrl_discrete_pid"}},
         {"ctrl_lqr", "use a PD controller", {}, "no capability matches"},
@@ -7818,6 +7818,266 @@ TEST(ScreenAnswers, AQuestionInTheOrderOfAStatement) {
          {},
          "The resonant frequency is 7.07107 rad/s."},
     });
+}
+
+// A reason that states a value or an option of the page ("since tau is 3
+// now", "because the controller is PI now") sets it before the request; a
+// reason that states none is left out, as a time before the page's own
+// order is ("before computing", "before you compute it").
+TEST(Politeness, AReasonThatStatesAValueSetsIt) {
+    expect_page_plans({
+        {"ctrl_zn_ultimate",
+         "since the controller is PI now, what is Kp?",
+         {"set controller PI"},
+         "The proportional gain is 4.5."},
+        {"ctrl_cohen_coon",
+         "since the controller is PI now, what is Ti?",
+         {"set controller PI"},
+         "The integral time is 4.70769 s."},
+        {"ctrl_first_order_step", "since tau is 3 now, what is y?", {"set tau 3"}, "The output at time t is 1.62225."},
+        {"ctrl_first_order_step",
+         "since the time constant is now 3 s, what is the output?",
+         {"set tau 3"},
+         "The output at time t is 1.62225."},
+        {"ctrl_mass_spring_damper",
+         "since the mass is 2 kg now, what is zeta?",
+         {"set m 2"},
+         "The damping ratio is 0.353553."},
+        {"ctrl_peak_time",
+         "now that zeta is 0.3, what is the peak time?",
+         {"set zeta 0.3"},
+         "The peak time is 0.658657 s."},
+        {"ctrl_peak_time", "given that wn is 8, what is the peak time?", {"set wn 8"}, "The peak time is 0.490874 s."},
+        {"ctrl_second_order_step",
+         "as the damping is 0.7 now, what is y?",
+         {"set zeta 0.7"},
+         "The output at time t is 0.725713."},
+        {"ctrl_percent_overshoot", "before computing, set zeta to 0.4", {"set zeta 0.4"}},
+        {"ctrl_second_order_step", "before you compute, set wn to 3", {"set wn 3"}},
+        {"ctrl_peak_time", "before running it, set wn to 6", {"set wn 6"}},
+        {"ctrl_peak_time", "before computing anything, double wn", {"set wn 10"}},
+        {"ctrl_settling_time", "for the report, set zeta to 0.7", {"set zeta 0.7"}},
+        {"ctrl_zn_reaction", "because the curve was redrawn, set L to 2", {"set L 2"}},
+        {"ctrl_peak_time", "since the damping was measured, set zeta to 0.3 and compute", {"set zeta 0.3", "compute"}},
+        // A reason with an amount and no value stays for the other readers.
+        {"ctrl_peak_time",
+         "since the gain doubled, what is the peak time?",
+         {"ask since the gain doubled, what is the peak time?"}},
+    });
+}
+
+// The open page's own method named before or after its settings ("Tustin
+// with T = 0.1" on the Tustin page) adds nothing to them; another page's
+// method, a method whose words name a value of the page, and a question are
+// left to the other readers.
+TEST(Politeness, ThePagesOwnMethodNamedWithItsSettings) {
+    expect_page_plans({
+        {"ctrl_tustin", "Tustin with T = 0.1", {"set T 0.1"}},
+        {"ctrl_tustin", "using Tustin, set T to 0.2", {"set T 0.2"}},
+        {"ctrl_fopdt_smith", "Smith's method with t28 = 2 s", {"set t28 2"}},
+        {"ctrl_c2d_zoh", "with a zero-order hold, T = 0.2", {"set T 0.2"}},
+        {"ctrl_backward_euler", "backward Euler with T = 0.05", {"set T 0.05"}},
+        {"ctrl_forward_euler", "set T to 0.02 using forward Euler", {"set T 0.02"}},
+        {"ctrl_cohen_coon", "Cohen-Coon with theta = 3", {"set theta 3"}},
+        {"ctrl_simc_pi", "with SIMC, set tau_c to 2", {"set tau_c 2"}},
+        // Must not fire.
+        {"ctrl_c2d_zoh", "Tustin with T = 0.1", {"ask Tustin with T = 0.1"}},
+        {"ctrl_peak_time", "peak time with zeta = 0.3", {"ask peak time with zeta = 0.3"}},
+        {"ctrl_discrete_step", "and the response at the first sample?", {"set k 1"}, "The output at sample k is 0.5."},
+    });
+    expect_fire_cases({{"ctrl_forward_euler", "using backward Euler, set T to 0.02", {}, "Not understood"}});
+}
+
+// A term of a PID controller put in ("add derivative action", "include the
+// integral term", "turn on the derivative action") chooses the type with its
+// letter among P, PI, PID; a type the choice lacks (PD) and a term already
+// there are refused, and where the term's gain is an input the gain nobody
+// said is asked for.
+TEST(ChoiceClauses, ATermOfTheControllerPutIn) {
+    expect_fire_cases({
+        {"ctrl_zn_ultimate", "use P, then add integral action", {"set controller P", "set controller PI"}},
+        {"ctrl_zn_reaction", "use PI and add derivative action", {"set controller PI", "set controller PID"}},
+        {"ctrl_zn_from_plant",
+         "switch to PI, then turn on the derivative action",
+         {"set controller PI", "set controller PID"}},
+        {"ctrl_zn_ultimate", "use P and include the integral term", {"set controller P", "set controller PI"}},
+        {"ctrl_cohen_coon", "since we need integral action, use PI", {"set controller PI"}},
+        {"ctrl_cohen_coon",
+         "use P, then add derivative action",
+         {},
+         "P with derivative action is PD, which is not one of the choices: P, PI, PID"},
+        {"ctrl_zn_from_plant",
+         "add derivative action to the controller",
+         {},
+         "the controller type is PID, which has derivative action already"},
+        {"ctrl_pid_closed_loop", "add derivative action", {}, "say the derivative gain to use: \"set Kd to ...\""},
+        {"ctrl_lqr", "add integral action", {}, "Not understood"},
+        {"ctrl_zn_ultimate",
+         "remove the integral action",
+         {},
+         "PID without its integral action is PD, which is not one of the choices"},
+        {"ctrl_zn_reaction", "make it PD", {}, "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
+    });
+    // A term said taken out or put in, in the past or as the reason for a
+    // question, is the same change.
+    expect_page_plans({
+        {"ctrl_zn_ultimate",
+         "since we dropped the derivative, what is Kp?",
+         {"set controller PI"},
+         "The proportional gain is 4.5."},
+        {"ctrl_zn_ultimate",
+         "because we removed the derivative action, what is Ti?",
+         {"set controller PI"},
+         "The integral time is 3.33333 s."},
+        {"ctrl_zn_ultimate", "we dropped the derivative", {"set controller PI"}},
+        {"ctrl_pid_closed_loop",
+         "since we dropped the integral term, what are the poles?",
+         {"set Ki 0"},
+         "The closed-loop poles are [-4]."},
+    });
+}
+
+// A choice of two options turned round ("flip the feedback sign", "reverse
+// the sign of the feedback"), from the default its meaning names when it is
+// empty; and a choice named with words other inputs share, then "to" and one
+// of its options ("change the feedback to positive"), is the choice that
+// option belongs to.
+TEST(ChoiceClauses, AChoiceFlippedOrNamedByItsOption) {
+    expect_fire_cases({
+        {"ctrl_feedback_connection", "flip the feedback sign", {"set sign positive"}},
+        {"ctrl_feedback_connection", "reverse the sign of the feedback", {"set sign positive"}},
+        {"ctrl_feedback_connection", "invert the feedback sign", {"set sign positive"}},
+        {"ctrl_feedback_connection",
+         "set sign to positive, then flip the sign",
+         {"set sign positive", "set sign negative"}},
+        {"ctrl_feedback_connection", "change the feedback to positive", {"set sign positive"}},
+        {"ctrl_feedback_connection", "set the feedback to positive", {"set sign positive"}},
+        {"ctrl_error_constants", "change the test to a ramp", {"set input ramp"}},
+        {"ctrl_feedback_connection", "switch the sign of the feedback", {"set sign positive"}},
+        {"ctrl_feedback_connection", "change the sign", {"set sign positive"}},
+        {"ctrl_feedback_connection", "change the sign to positive", {"set sign positive"}},
+        {"ctrl_zn_ultimate", "switch to PI", {"set controller PI"}},
+        // Must not fire: no choice of two, or words of another input.
+        {"ctrl_error_constants", "flip the test input", {}, "Not understood"},
+        {"ctrl_feedback_connection", "flip the numerator", {}, "Not understood"},
+        {"ctrl_feedback_connection", "change the feedback path to positive", {}, "num_h takes numbers"},
+    });
+}
+
+// A setting and a request for a value in one sentence ("set wn to 8 and
+// report the settling time", "... and compute the peak time") sets, then
+// says the value from the new inputs; "compute the output" with no value of
+// that name computes; "compute" before an input is still solving for it.
+TEST(ScreenAnswers, AValueAskedWithAVerbOfWorkingItOut) {
+    expect_page_plans({
+        {"ctrl_settling_time",
+         "set wn to 8 and report the settling time",
+         {"set wn 8"},
+         "The settling time by the rule of thumb is 0.75 s."},
+        {"ctrl_peak_time", "set wn to 4 and compute the peak time", {"set wn 4"}, "The peak time is 0.981748 s."},
+        {"ctrl_peak_time",
+         "set wn to 4 and calculate the damped frequency",
+         {"set wn 4"},
+         "The damped frequency is 3.2 rad/s."},
+        {"ctrl_resonant_peak",
+         "set wn to 6 and calculate the resonant frequency",
+         {"set wn 6"},
+         "The resonant frequency is 4.24264 rad/s."},
+        {"ctrl_stability_margins", "determine the phase margin", {}, "The phase margin is -12.9972 degrees."},
+        {"ctrl_dlqr", "report the optimal gain", {}, "The optimal gain is [0.422082, 1.24393]."},
+        {"ctrl_peak_time", "set wn to 4 and compute the output", {"set wn 4", "compute"}},
+        {"ctrl_second_order_step", "set wn to 4 and compute the output", {"set wn 4", "compute"}},
+    });
+}
+
+// "is the closed loop stable?" on a page whose verdict is of a state matrix
+// alone is refused: no loop is closed there. Pages of a loop, of margins or
+// of a polynomial answer it; "is it stable?" and other properties are
+// answered as before.
+TEST(ScreenAnswers, AClosedLoopAskedWhereNoLoopIsClosed) {
+    expect_fire_cases({{"ctrl_ss_eigenvalues", "is the closed loop stable?", {}, "this page's stable"}});
+    expect_page_plans({
+        {"ctrl_ss_eigenvalues", "is it stable?", {}, "Yes, it is stable."},
+        {"ctrl_pid_closed_loop", "is the closed loop stable?", {}, "Yes, it is stable."},
+        {"ctrl_state_feedback_poles", "is the closed loop stable?", {}, "Yes, it is stable."},
+        {"ctrl_nyquist", "is the closed loop stable?", {}, "Yes, it is stable."},
+        {"ctrl_routh_hurwitz", "is the closed loop stable?", {}, "Yes, it is stable."},
+        {"ctrl_jury_test", "is the closed loop stable?", {}, "Yes, it is stable."},
+        {"ctrl_controllability", "is the closed loop controllable?", {}, "Yes, it is controllable."},
+    });
+    // A page that shows the closed-loop or the estimator's poles and no
+    // verdict answers from where they lie: the left half-plane, or the unit
+    // circle in discrete time.
+    expect_page_plans({
+        {"ctrl_lqr",
+         "is the closed loop stable?",
+         {},
+         "Yes: every one of the closed-loop poles ([-0.866025 - 0.5i, -0.866025 + 0.5i]) lies in the left "
+         "half-plane."},
+        {"ctrl_dlqr",
+         "is the closed loop stable?",
+         {},
+         "Yes: every one of the closed-loop poles ([0.378036 - 0.18773i, 0.378036 + 0.18773i]) lies inside the unit "
+         "circle."},
+        {"ctrl_scalar_lqr",
+         "set a to 5 and tell me if the closed loop is stable",
+         {"set a 5"},
+         "Yes: the closed-loop pole a - b K (-5.2915) lies in the left half-plane."},
+        {"ctrl_kalman_bucy",
+         "is the estimator stable?",
+         {},
+         "Yes: every one of the estimator poles ([-0.866025 - 0.5i, -0.866025 + 0.5i]) lies in the left "
+         "half-plane."},
+        {"ctrl_lqr",
+         "is it unstable?",
+         {},
+         "No: every one of the closed-loop poles ([-0.866025 - 0.5i, -0.866025 + 0.5i]) lies in the left "
+         "half-plane."},
+        {"ctrl_lqr", "is the open loop stable?", {"ask is the open loop stable?"}},
+    });
+}
+
+// "is it overdamped?", "is the system critically damped?": a class of
+// damping asked against the class on screen, also after a setting; a word
+// of no class ("damped") is not answered so.
+TEST(ScreenAnswers, AClassOfDampingAskedYesOrNo) {
+    expect_page_plans({
+        {"ctrl_second_order_params", "is the system overdamped?", {}, "No, it is underdamped."},
+        {"ctrl_second_order_params", "is it underdamped?", {}, "Yes, it is underdamped."},
+        {"ctrl_mass_spring_damper", "is the system critically damped?", {}, "No, it is underdamped."},
+        {"ctrl_mass_spring_damper", "is it undamped?", {}, "No, it is underdamped."},
+        {"ctrl_mass_spring_damper",
+         "set c to 4 and tell me if it is critically damped",
+         {"set c 4"},
+         "Yes, it is critically damped."},
+    });
+    expect_fire_cases({{"ctrl_second_order_params", "is it damped?", {}, "Not understood"}});
+}
+
+// Symbols typed loosely: the damping ratio's other letter (xi), a sampling
+// period with its index (Ts, T_s) where the page has no input of that
+// symbol, and omega spelt out before its index as a word of its own.
+TEST(InputMatching, SymbolsTypedWithAnotherLetterOrIndex) {
+    expect_page_plans({
+        {"ctrl_percent_overshoot", "xi = 0.4", {"set zeta 0.4"}},
+        {"ctrl_percent_overshoot",
+         "set xi to 0.3 and tell me the overshoot",
+         {"set zeta 0.3"},
+         "The percent overshoot is 37.2326%."},
+        {"ctrl_tustin", "T_s = 0.2", {"set T 0.2"}},
+        {"ctrl_tustin", "Ts = 0.2", {"set T 0.2"}},
+        {"ctrl_s_to_z_pole", "Ts = 0.2 s", {"set T 0.2"}},
+        {"ctrl_discrete_pid", "T_s = 0.05", {"set T 0.05"}},
+        {"ctrl_tustin_prewarp", "set T_s to 0.5 and omega to 3", {"set T 0.5", "set w 3"}},
+        {"ctrl_resonant_peak", "set omega n to 6", {"set wn 6"}},
+        {"ctrl_resonant_peak", "omega n = 5", {"set wn 5"}},
+        // Ts is the settling time where the page has that input.
+        {"ctrl_specs_to_poles", "Ts = 2", {"set Ts 2"}},
+    });
+    expect_fire_cases({{"ctrl_settling_time", "Ts = 2", {}, "this page has no input Ts"}});
+    // A one-letter symbol is its input as typed: "Z" is neither z nor the
+    // pole p whose meaning says "p > z".
+    expect_no_setting({{"ctrl_lead_max_phase", "set Z to 2"}, {"ctrl_lead_max_phase", "Z = 2"}});
 }
 
 }  // namespace

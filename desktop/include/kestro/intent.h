@@ -146,6 +146,13 @@ std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words);
 // number, an amount, an option of one of the page's choices or an order of
 // its own stays: its words may be meant to set something.
 std::vector<CommandWord> without_context_lead(std::vector<CommandWord> words, const ScreenView& view);
+// The words without the open page's own method named before its settings
+// ("Tustin with T = 0.1", "using Tustin, set T to 0.2", "Smith's method with
+// t28 = 2 s" on the pages of those methods): words of the page's title that
+// name none of its inputs or outputs, cut off by "with", "using", "at", a
+// comma or a colon; said alone or after the settings ("set T to 0.2 using
+// Tustin") they are left out too. Elsewhere the words stay.
+std::vector<CommandWord> without_page_method(std::vector<CommandWord> words, const ScreenView& view);
 // A failure naming the first word the program refuses to act on ("delete",
 // "install", ...), with the help for the view, else not this step.
 ClauseOutcome refuse_foreign_verb(WordSpan words, const ScreenView& view);

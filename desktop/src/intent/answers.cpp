@@ -35,11 +35,12 @@ constexpr std::array<std::string_view, 9> kWhereQuestions = {
 // exact questions of the screen ("where am i") are taken before.
 // "read out" and "tell the class" are how a value is asked for in front of
 // an audience.
-constexpr std::array<std::string_view, 31> kQuestionPhrases = {
-    "what is",  "what's",   "whats",   "what are",       "how much is",   "how big is", "how large is",  "how high is",
-    "tell me",  "show me",  "give me", "read me",        "say",           "what does",  "what value is", "what was",
-    "how much", "how many", "what",    "value of",       "where is",      "where's",    "wheres",        "where are",
-    "read out", "read off", "tell us", "tell the class", "tell everyone", "read us",    "list"};
+constexpr std::array<std::string_view, 33> kQuestionPhrases = {
+    "what is",       "what's",   "whats",     "what are", "how much is", "how big is", "how large is",
+    "how high is",   "tell me",  "show me",   "give me",  "read me",     "say",        "what does",
+    "what value is", "what was", "how much",  "how many", "what",        "value of",   "where is",
+    "where's",       "wheres",   "where are", "read out", "read off",    "tell us",    "tell the class",
+    "tell everyone", "read us",  "list",      "report",   "report back"};
 constexpr std::array<std::string_view, 28> kQuestionFillers = {
     "?",     "to",   "be",    "on",    "at",    "now",     "out",       "set",    "here",   "come",
     "comes", "used", "equal", "shown", "right", "given",   "typed",     "equals", "screen", "are",
@@ -223,6 +224,120 @@ std::optional<std::string> stable_by_margins(const std::vector<std::string>& sai
     return std::string(yes ? "Yes: " : "No: ") + sentence + ", for an open loop without poles in the right half-plane.";
 }
 
+// "is the closed loop stable?" on a page whose verdict is of a state matrix
+// alone (its eigenvalues): no loop is closed there, and the verdict says
+// nothing of one. The refusal; none where the page's name or values say a
+// loop, a feedback or margins, or where its input is a polynomial (often
+// the closed loop's characteristic polynomial).
+std::optional<std::string> closed_loop_unknown(const std::vector<std::string>& said, const ScreenView& view) {
+    // Only stability: a pair controllable or observable stays so when a
+    // loop is closed around it by state feedback or output injection.
+    if (!contains(said, "stable") && !contains(said, word_stem("unstable"))) return std::nullopt;
+    std::vector<std::string> given;
+    for (const ScreenInput& input : view.inputs)
+        for (std::string& stem : text_stems(input.meaning)) given.push_back(std::move(stem));
+    if (contains(given, word_stem("polynomial"))) return std::nullopt;
+    std::vector<std::string> page = text_stems(view.capability_name);
+    for (const ScreenValue& value : view.answer_values)
+        for (std::string& stem : text_stems(value.meaning)) page.push_back(std::move(stem));
+    page.insert(page.end(), given.begin(), given.end());
+    for (const std::string_view word : {"closed", "loop", "feedback", "margin", "nyquist"})
+        if (contains(page, word_stem(word))) return std::nullopt;
+    if (stable_by_margins(said, view)) return std::nullopt;
+    const ScreenValue* verdict = nullptr;
+    for (const ScreenValue& value : view.answer_values)
+        if (is_truth(value.value) && !adjective(value.symbol).empty() &&
+            contains(said, word_stem(adjective(value.symbol)))) {
+            verdict = &value;
+            break;
+        }
+    if (!verdict) return std::nullopt;
+    return "this page's " + verdict->symbol + " (" + verdict->meaning +
+           ") is of the matrix on screen, and says nothing of a closed loop: set A to the closed loop's state "
+           "matrix (A - B K) to test it";
+}
+
+// The entries of a list of numbers on screen, real or complex ("[-2, -1]",
+// "[0.37 - 0.18i, 0.37 + 0.18i]", "-2"), as real and imaginary parts; none
+// when an entry is no such number.
+std::optional<std::vector<std::pair<double, double>>> complex_entries(std::string_view text) {
+    std::string plain;
+    for (const char ch : text)
+        if (ch != '[' && ch != ']' && ch != ' ') plain += ch;
+    std::vector<std::pair<double, double>> out;
+    std::size_t from = 0;
+    while (from <= plain.size()) {
+        const std::size_t comma = std::min(plain.find(',', from), plain.size());
+        std::string entry = plain.substr(from, comma - from);
+        if (entry.empty()) return std::nullopt;
+        double re = 0;
+        double im = 0;
+        if (entry.back() == 'i') {
+            entry.pop_back();
+            // The sign that parts the real and the imaginary parts: the last
+            // one that is neither leading nor an exponent's.
+            std::size_t cut = std::string::npos;
+            for (std::size_t i = entry.size(); i-- > 1;)
+                if ((entry[i] == '+' || entry[i] == '-') && entry[i - 1] != 'e' && entry[i - 1] != 'E') {
+                    cut = i;
+                    break;
+                }
+            const std::string imag = cut == std::string::npos ? entry : entry.substr(cut);
+            const auto i_part = read_decimal(imag == "+" || imag == "-" || imag.empty() ? imag + "1" : imag);
+            if (!i_part) return std::nullopt;
+            im = *i_part;
+            if (cut != std::string::npos) {
+                const auto r_part = read_decimal(entry.substr(0, cut));
+                if (!r_part) return std::nullopt;
+                re = *r_part;
+            }
+        } else {
+            const auto r_part = read_decimal(entry);
+            if (!r_part) return std::nullopt;
+            re = *r_part;
+        }
+        out.emplace_back(re, im);
+        from = comma + 1;
+    }
+    return out;
+}
+
+// "is the closed loop stable?" on a page that shows the closed-loop or the
+// estimator's poles and no verdict (an LQR gain, a Kalman gain): yes when
+// every pole lies in the left half-plane, or inside the unit circle on a
+// page of discrete time; none on other pages and for the open loop.
+std::optional<std::string> stable_by_poles(const std::vector<std::string>& said, const ScreenView& view) {
+    const bool unstable = contains(said, word_stem("unstable"));
+    if (!contains(said, "stable") && !unstable) return std::nullopt;
+    if ((contains(said, "open") && contains(said, "loop")) || contains(said, "plant")) return std::nullopt;
+    for (const ScreenValue& value : view.answer_values)
+        if (is_truth(value.value)) return std::nullopt;
+    const ScreenValue* poles = nullptr;
+    for (const ScreenValue& value : view.answer_values) {
+        const std::string head = kz::lower_text(meaning_head(value.meaning));
+        if (head.find("pole") == std::string::npos) continue;
+        if (head.find("closed-loop") == std::string::npos && head.find("estimator") == std::string::npos) continue;
+        if (poles) return std::nullopt;
+        poles = &value;
+    }
+    if (!poles) return std::nullopt;
+    const auto entries = complex_entries(poles->value);
+    if (!entries || entries->empty()) return std::nullopt;
+    bool discrete = contains(text_stems(view.capability_name), word_stem("discrete"));
+    for (const ScreenInput& input : view.inputs)
+        if (contains(text_stems(input.meaning), word_stem("discrete"))) discrete = true;
+    const bool stable = std::all_of(entries->begin(), entries->end(), [&](const std::pair<double, double>& pole) {
+        return discrete ? std::hypot(pole.first, pole.second) < 1 : pole.first < 0;
+    });
+    const std::string where = discrete ? "inside the unit circle" : "in the left half-plane";
+    const std::string name = std::string(meaning_head(poles->meaning));
+    const std::string shown = name + " (" + poles->value + ")";
+    const std::string sentence =
+        entries->size() == 1 ? "the " + shown + (stable ? " lies " : " does not lie ") + where
+                             : (stable ? "every one of the " : "not every one of the ") + shown + " lies " + where;
+    return std::string(stable != unstable ? "Yes: " : "No: ") + sentence + ".";
+}
+
 // "is the open loop stable?", "is the plant stable?" on a page whose values
 // are those of the closed loop (the closed-loop poles, the Nyquist count of
 // closed-loop poles): the page's verdict is the closed loop's, and says
@@ -234,6 +349,7 @@ std::optional<std::string> other_loop_asked(WordSpan question, const ScreenView&
         for (std::string& stem : text_stems(w.lower)) said.push_back(std::move(stem));
     const bool open = (contains(said, "open") && contains(said, "loop")) || contains(said, "plant") ||
                       contains(said, word_stem("uncompensated"));
+    if (contains(said, "closed") && !open) return closed_loop_unknown(said, view);
     if (!open || contains(said, "closed")) return std::nullopt;
     bool closed_page = contains(text_stems(view.capability_name), "closed");
     const ScreenValue* verdict = nullptr;
@@ -314,10 +430,25 @@ std::optional<std::string> yes_or_no_as_said(WordSpan question, const ScreenView
     // unstable"), so the answer is no. "is it unstable?" is no where the
     // verdict is a kind of stable.
     const std::string qualifier = said.size() > 1 ? said[said.size() - 2] : std::string();
+    // "is it overdamped?", "is the system critically damped?" where a class
+    // of damping is shown ("underdamped"): one class of the family asked
+    // against the one on screen.
+    std::string damping_asked;
+    for (std::size_t i = 0; i < question.size(); ++i) {
+        const std::string& w = question[i].lower;
+        if (!w.ends_with("damped")) continue;
+        damping_asked = (w == "damped" && i > 0) ? question[i - 1].lower + " " + w : w;
+    }
     for (const ScreenValue& value : view.answer_values) {
         const std::vector<std::string> words = text_stems(value.value);
         if (words.empty() || words.size() > 3) continue;
         const std::string text = kz::lower_text(value.value);
+        if (!damping_asked.empty() && text.ends_with("damped") && contains(text_stems(value.meaning), "class")) {
+            static constexpr std::array<std::string_view, 4> kClasses = {"underdamped", "overdamped", "undamped",
+                                                                         "critically damped"};
+            if (!is_one_of(kClasses, damping_asked)) return std::nullopt;
+            return (damping_asked == text ? "Yes, it is " : "No, it is ") + text + ".";
+        }
         if (contains(words, asked)) {
             if (!qualifier.empty() && !contains(words, qualifier) && contains(text_stems(value.meaning), qualifier))
                 return "No, it is " + text + ".";
@@ -328,6 +459,7 @@ std::optional<std::string> yes_or_no_as_said(WordSpan question, const ScreenView
         if (!opposite.empty() && contains(words, opposite) && contains(text_stems(value.meaning), asked))
             return "No, it is " + text + ".";
     }
+    if (auto by_poles = stable_by_poles(said, view)) return by_poles;
     return stable_by_margins(said, view);
 }
 

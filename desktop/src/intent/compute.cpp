@@ -12,7 +12,7 @@ namespace kestro {
 
 namespace {
 
-constexpr std::array<std::string_view, 34> kComputePhrases = {"go",
+constexpr std::array<std::string_view, 40> kComputePhrases = {"go",
                                                               "run",
                                                               "rerun",
                                                               "re-run",
@@ -45,7 +45,13 @@ constexpr std::array<std::string_view, 34> kComputePhrases = {"go",
                                                               "update the answer",
                                                               "compute the answer",
                                                               "run the computation",
-                                                              "calculate the answer"};
+                                                              "calculate the answer",
+                                                              "compute the result",
+                                                              "compute the output",
+                                                              "compute the results",
+                                                              "calculate the result",
+                                                              "calculate the output",
+                                                              "calculate the results"};
 
 constexpr std::array<std::string_view, 25> kResetPhrases = {"undo",
                                                             "reset",

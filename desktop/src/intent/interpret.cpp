@@ -55,7 +55,22 @@ ClauseOutcome compute_or_reset(const Clause& clause, StepContext& c) {
     return read_compute_or_reset(clause, c.view.view);
 }
 ClauseOutcome tab(const Clause& clause, StepContext& c) { return read_tab(clause, c.view); }
-ClauseOutcome screen_answer(const Clause& clause, StepContext& c) { return answer_from_screen(clause, c.view); }
+// "compute the peak time", "calculate the damped frequency", "work out the
+// gain margin": a verb of working out before a value of the page asks for
+// it as "what is" does; before an input ("compute the current gain") it is
+// left to the reader of solving for an input.
+ClauseOutcome screen_answer(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 5> kWorkingOut = {"compute", "calculate", "work out", "determine",
+                                                                    "figure out"};
+    const auto verb = intent_detail::longest_leading_phrase(clause, kWorkingOut);
+    if (verb && *verb < clause.size() && read_solve_for(clause, c.view).is_not_mine()) {
+        Clause asked = {CommandWord{"what", "what"}, CommandWord{"is", "is"}};
+        asked.insert(asked.end(), clause.begin() + static_cast<std::ptrdiff_t>(*verb), clause.end());
+        if (ClauseOutcome answer = answer_from_screen(asked, c.view); answer.is_result()) return answer;
+        return ClauseOutcome::not_mine();
+    }
+    return answer_from_screen(clause, c.view);
+}
 ClauseOutcome compared_value(const Clause& clause, StepContext& c) { return read_comparison(clause, c.view); }
 ClauseOutcome output_at_position(const Clause& clause, StepContext& c) {
     return read_output_at_position(clause, c.view);
@@ -2060,13 +2075,14 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
     ScreenView view = screen_view_from_report(report);
     if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
-    auto rowed = with_matrix_rows(arrows_between_names(assignment_marks(evaluated_arithmetic(with_identity_as_i(
-                                      without_transpose_marks(with_options_named(
-                                          strip_politeness(without_context_lead(
-                                              with_slips_mended(command_words(space_marks(trimmed)), view), view)),
-                                          view)),
-                                      view)))),
-                                  view);
+    auto rowed = with_matrix_rows(
+        arrows_between_names(assignment_marks(evaluated_arithmetic(with_identity_as_i(
+            without_transpose_marks(with_options_named(
+                strip_politeness(without_page_method(
+                    without_context_lead(with_slips_mended(command_words(space_marks(trimmed)), view), view), view)),
+                view)),
+            view)))),
+        view);
     if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));
     // After the rows, whose reader takes "A's rows" as it is.
     const std::vector<CommandWord> words =

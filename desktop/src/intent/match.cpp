@@ -336,6 +336,42 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
                                                                                               {"χ", "chi"},
                                                                                               {"ϕ", "phi"},
                                                                                               {"ϑ", "theta"}}};
+    // "omega n", "omega c": omega spelt out with its index as a word of its
+    // own is the one symbol that joins them ("wn", "w_c").
+    for (std::size_t i = 0; i + 1 < renamed.size(); ++i) {
+        if (renamed[i].lower != "omega" || renamed[i + 1].lower.size() != 1 ||
+            !std::isalpha(static_cast<unsigned char>(renamed[i + 1].lower[0])))
+            continue;
+        const std::string joined = "w" + renamed[i + 1].lower;
+        const std::string parted = "w_" + renamed[i + 1].lower;
+        if (!page_symbol(joined) && !page_symbol(parted)) continue;
+        const std::string symbol = page_symbol(joined) ? joined : parted;
+        renamed[i] = CommandWord{symbol, symbol};
+        renamed.erase(renamed.begin() + static_cast<std::ptrdiff_t>(i + 1));
+    }
+    // The damping ratio's other letter ("xi") and a sampling period written
+    // with its index ("Ts", "T_s") name the page's zeta and its sampling
+    // period T where the page has no input of those symbols.
+    const auto meaning_starts = [&](std::string_view symbol, std::string_view head) {
+        return std::any_of(inputs.begin(), inputs.end(), [&](const ScreenInput& in) {
+            return in.symbol == symbol && kz::lower_text(in.meaning).starts_with(head);
+        });
+    };
+    // "Z" said alone where no input is Z: a one-letter symbol is its input
+    // as typed ("Q" is not q), and names no input by a word of a meaning
+    // either ("p > z" of the pole's).
+    if (renamed.size() == 1 && renamed[0].raw.size() == 1 &&
+        std::isalpha(static_cast<unsigned char>(renamed[0].raw[0])) && !page_symbol(renamed[0].raw) &&
+        std::any_of(inputs.begin(), inputs.end(),
+                    [&](const ScreenInput& in) { return kz::lower_text(in.symbol) == renamed[0].lower; }))
+        return {};
+    for (CommandWord& word : renamed) {
+        const std::string typed = word.lower == "ξ" ? std::string("xi") : word.lower;
+        if (typed == "xi" && !page_symbol("xi") && page_symbol("zeta")) word = CommandWord{"zeta", "zeta"};
+        if ((typed == "ts" || typed == "t_s") && !page_symbol("Ts") && !page_symbol("T_s") &&
+            meaning_starts("T", "sampling period"))
+            word = CommandWord{"t", "T"};
+    }
     for (CommandWord& word : renamed) {
         std::string spelt = word.lower;
         bool greek = false;

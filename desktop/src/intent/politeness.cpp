@@ -327,16 +327,49 @@ std::optional<std::size_t> request_after_context(WordSpan words, const ScreenVie
     }
     if (!end || *end < 2 || begin >= n) return std::nullopt;
     const WordSpan lead = words.first(*end);
+    // "before computing", "before you compute it": the time of the request
+    // is before the page's own order, which the request does not ask for.
+    if (first == "before") {
+        static constexpr std::array<std::string_view, 10> kWorkingOut = {
+            "compute", "computing", "calculate", "calculating", "recompute",
+            "run",     "running",   "solve",     "solving",     "recomputing"};
+        std::size_t at = 1;
+        if (at < lead.size() && (lead[at].lower == "you" || lead[at].lower == "we" || lead[at].lower == "i")) ++at;
+        if (at < lead.size() && is_one_of(kWorkingOut, lead[at].lower)) {
+            ++at;
+            if (at < lead.size() && (lead[at].lower == "it" || lead[at].lower == "anything")) ++at;
+            if (at == lead.size()) return begin;
+        }
+    }
+    // "since tau is 3 now, what is y?", "because the controller is PI now,
+    // ...": a reason that states a value or an option is a statement of the
+    // page's value, read as one; only its reason word goes.
+    const auto stated = [&]() -> std::optional<std::size_t> {
+        if (!reason || first == "before" || first == "after") return std::nullopt;
+        const std::size_t words_of_lead = (second == "that" || first == "now") ? 2 : 1;
+        static constexpr std::array<std::string_view, 6> kIs = {"is", "are", "was", "were", "equals", "became"};
+        for (std::size_t i = words_of_lead + 1; i < lead.size(); ++i)
+            if (is_one_of(kIs, lead[i].lower)) return words_of_lead;
+        return std::nullopt;
+    };
+    // "since we dropped the derivative, ...": a controller's term said taken
+    // out or put in is read as the change it states.
+    static constexpr std::array<std::string_view, 8> kTermChanged = {"dropped", "removed",  "disabled", "eliminated",
+                                                                     "added",   "included", "enabled",  "introduced"};
+    if (reason && first != "before" && first != "after" &&
+        std::any_of(lead.begin(), lead.end(),
+                    [](const CommandWord& w) { return w.lower == "integral" || w.lower == "derivative"; }) &&
+        std::any_of(lead.begin(), lead.end(), [](const CommandWord& w) { return is_one_of(kTermChanged, w.lower); }))
+        return (second == "that" || first == "now") ? 2 : 1;
     for (std::size_t i = 0; i < lead.size(); ++i) {
         const CommandWord& w = lead[i];
         if (parse_number_words(lead, i) || is_one_of(kAmountWords, w.lower) || is_one_of(kOwnOrders, w.lower) ||
             w.raw.find_first_of("=[](){}/") != std::string::npos)
-            return std::nullopt;
+            return parse_number_words(lead, i) ? stated() : std::nullopt;
         if (purpose && is_one_of(kPickedWords, w.lower)) return std::nullopt;
     }
     for (const ScreenInput& input : view.inputs)
-        if ((input.type == "choice" || input.type == "boolean") && choice_value_of_input(input, lead))
-            return std::nullopt;
+        if ((input.type == "choice" || input.type == "boolean") && choice_value_of_input(input, lead)) return stated();
     if (statement) {
         if (std::none_of(lead.begin() + 1, lead.end(),
                          [](const CommandWord& w) { return is_one_of(kStating, w.lower); }))
@@ -370,6 +403,84 @@ std::vector<CommandWord> without_context_lead(std::vector<CommandWord> words, co
             words = std::move(plain);
         }
         words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(*begin));
+    }
+    return words;
+}
+
+namespace {
+
+using intent_detail::has_letter_or_digit;
+using intent_detail::is_input_stop_word;
+using intent_detail::text_stems;
+
+bool holds_stem(const std::vector<std::string>& stems, std::string_view stem) {
+    return std::find(stems.begin(), stems.end(), stem) != stems.end();
+}
+
+// Whether the words name the open page's own method: each word but the small
+// ones and the words of a method is a word of the page's title and of none
+// of its inputs' and outputs' meanings or symbols, and one at least is.
+bool names_page_method(WordSpan lead, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 9> kMethodWords = {
+        "method", "rule", "rules", "formula", "approach", "transform", "technique", "mapping", "way"};
+    if (view.view != "capability" || lead.empty()) return false;
+    const std::vector<std::string> title = text_stems(view.capability_name);
+    std::vector<std::string> page;
+    for (const ScreenInput& input : view.inputs) {
+        for (std::string& stem : text_stems(input.meaning)) page.push_back(std::move(stem));
+        for (std::string& stem : text_stems(input.symbol)) page.push_back(std::move(stem));
+    }
+    for (const ScreenValue& value : view.answer_values) {
+        for (std::string& stem : text_stems(value.meaning)) page.push_back(std::move(stem));
+        for (std::string& stem : text_stems(value.symbol)) page.push_back(std::move(stem));
+    }
+    bool named = false;
+    for (const CommandWord& w : lead) {
+        if (is_input_stop_word(w.lower) || is_one_of(kMethodWords, w.lower)) continue;
+        if (!has_letter_or_digit(w.lower) || parse_number_words(lead, static_cast<std::size_t>(&w - lead.data())))
+            return false;
+        // "Smith's": the name without its possessive.
+        const std::string_view word = w.lower.ends_with("'s") ? std::string_view(w.lower).substr(0, w.lower.size() - 2)
+                                                              : std::string_view(w.lower);
+        for (const std::string& stem : text_stems(word)) {
+            if (!holds_stem(title, stem) || holds_stem(page, stem)) return false;
+            named = true;
+        }
+    }
+    return named;
+}
+
+}  // namespace
+
+std::vector<CommandWord> without_page_method(std::vector<CommandWord> words, const ScreenView& view) {
+    if (view.view != "capability" || words.size() < 2) return words;
+    static constexpr std::array<std::string_view, 3> kLeads = {"using", "with", "by"};
+    static constexpr std::array<std::string_view, 4> kEnds = {"with", "using", ",", ":"};
+    // A question names what it asks, not a method ("and the response with
+    // k = 3?").
+    if (std::any_of(words.begin(), words.end(), [](const CommandWord& w) { return w.lower == "?"; })) return words;
+    const std::size_t from = is_one_of(kLeads, words[0].lower) ? 1 : 0;
+    // The name begins the words, or follows "using", "with", "by" and an
+    // article at most.
+    std::size_t name = from;
+    if (name < words.size() && (words[name].lower == "the" || is_a_or_an(words[name].lower))) ++name;
+    if (name >= words.size() || is_input_stop_word(words[name].lower)) return words;
+    // "Tustin with T = 0.1", "using Tustin, set T to 0.2".
+    for (std::size_t end = from + 1; end + 1 < words.size(); ++end) {
+        if (!is_one_of(kEnds, words[end].lower)) continue;
+        if (!names_page_method(WordSpan(words).subspan(from, end - from), view)) break;
+        words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(end + 1));
+        return words;
+    }
+    // "set T to 0.2 using Tustin": the method said last.
+    for (std::size_t at = words.size() - 1; at > 0; --at) {
+        if (!is_one_of(kLeads, words[at].lower)) continue;
+        std::size_t stop = words.size();
+        while (stop > at + 1 && (words[stop - 1].lower == "?" || words[stop - 1].lower == "!")) --stop;
+        if (stop > at + 1 && names_page_method(WordSpan(words).subspan(at + 1, stop - at - 1), view))
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(at),
+                        words.begin() + static_cast<std::ptrdiff_t>(stop));
+        break;
     }
     return words;
 }
@@ -420,8 +531,15 @@ std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words) {
 }
 
 ClauseOutcome refuse_foreign_verb(WordSpan words, const ScreenView& view) {
-    for (const CommandWord& w : words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const CommandWord& w = words[i];
         if (w.lower.size() < 3 || w.lower.size() > 9) continue;
+        // "remove the integral action" takes a controller's term out, which
+        // the choice reader reads; it removes nothing from the computer.
+        if (w.lower == "remove") {
+            const std::size_t term = i + 1 < words.size() && words[i + 1].lower == "the" ? i + 2 : i + 1;
+            if (term < words.size() && (words[term].lower == "integral" || words[term].lower == "derivative")) continue;
+        }
         if (is_one_of(kRefused, w.lower))
             return ClauseOutcome::fail("\"" + w.raw +
                                        "\" is not something this app does: it computes and shows, offline, and "

@@ -150,6 +150,115 @@ ClauseOutcome read_spoken_polynomial(WordSpan clause, const ScreenView& view) {
     return result_or_not_mine(read_set(set, view));
 }
 
+namespace {
+
+// "flip the feedback sign", "reverse the sign of the feedback", "invert the
+// sign": a choice of two options turned to the other one. The words after
+// the verb are small words and words of one choice's meaning or symbol; an
+// empty choice turns from the default its meaning names ("(default
+// negative)"), and is refused as empty when it names none.
+ClauseOutcome choice_flipped(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 7> kFlipVerbs = {"flip", "reverse", "invert", "toggle",
+                                                                   "swap", "switch",  "change"};
+    static constexpr std::array<std::string_view, 5> kSmall = {"the", "of", "around", "round", "over"};
+    if (clause.size() < 2 || !is_one_of(kFlipVerbs, clause[0].lower)) return ClauseOutcome::not_mine();
+    // "switch the sign", "change the sign of the feedback": those verbs turn
+    // a choice round only when its word "sign" is said, with nothing after
+    // the choice's words ("switch to PI", "change the sign to positive" say
+    // the option).
+    if ((clause[0].lower == "switch" || clause[0].lower == "change") &&
+        std::none_of(clause.begin() + 1, clause.end(), [](const CommandWord& w) { return w.lower == "sign"; }))
+        return ClauseOutcome::not_mine();
+    const ScreenInput* found = nullptr;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "choice" || input.choices.size() != 2) continue;
+        const std::vector<std::string> meaning = meaning_words(meaning_head(input.meaning));
+        const std::vector<std::string> symbol = text_stems(input.symbol);
+        bool named = false;
+        bool fits = true;
+        for (const CommandWord& w : clause.subspan(1)) {
+            if (is_one_of(kSmall, w.lower)) continue;
+            const std::vector<std::string> stems = text_stems(w.lower);
+            if (stems.empty()) continue;
+            for (const std::string& stem : stems) {
+                if (std::find(meaning.begin(), meaning.end(), stem) != meaning.end() ||
+                    std::find(symbol.begin(), symbol.end(), stem) != symbol.end()) {
+                    named = true;
+                } else {
+                    fits = false;
+                }
+            }
+        }
+        if (!named || !fits) continue;
+        if (found) return ClauseOutcome::not_mine();
+        found = &input;
+    }
+    if (!found) return ClauseOutcome::not_mine();
+    std::string now = found->value;
+    if (now.empty()) {
+        const std::string lower = kz::lower_text(found->meaning);
+        for (const std::string& choice : found->choices)
+            if (lower.find("default " + kz::lower_text(choice)) != std::string::npos) now = choice;
+    }
+    const auto at = std::find(found->choices.begin(), found->choices.end(), now);
+    if (at == found->choices.end())
+        return ClauseOutcome::fail(found->symbol + " (" + found->meaning + ") is empty: say " +
+                                   kz::join_text(found->choices, " or "));
+    const std::string& other = found->choices[at == found->choices.begin() ? 1 : 0];
+    return ClauseOutcome::one(new_set_action(found->symbol, other, std::nullopt));
+}
+
+// "change the feedback to positive", "set the test input to ramp": a verb,
+// words naming a choice, "to" and one of its options. The words before "to"
+// may fit other inputs as well ("feedback" of the feedback path's
+// numerator); the option said decides, when it is an option of one choice
+// only and those words are small words or words of that choice's meaning or
+// symbol.
+ClauseOutcome choice_named_to_option(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 5> kVerbs = {"change", "set", "switch", "turn", "make"};
+    if (clause.size() < 4 || !is_one_of(kVerbs, clause[0].lower)) return ClauseOutcome::not_mine();
+    const auto to =
+        std::find_if(clause.begin() + 2, clause.end(), [](const CommandWord& w) { return w.lower == "to"; });
+    if (to == clause.end() || to + 1 == clause.end()) return ClauseOutcome::not_mine();
+    const WordSpan named(clause.begin() + 1, to);
+    const WordSpan option(to + 1, clause.end());
+    const ScreenInput* found = nullptr;
+    std::string value;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "choice") continue;
+        auto chosen = choice_value_of_input(input, option);
+        if (!chosen) continue;
+        if (found) return ClauseOutcome::not_mine();
+        found = &input;
+        value = std::move(*chosen);
+    }
+    if (!found) return ClauseOutcome::not_mine();
+    const std::vector<std::string> meaning = meaning_words(meaning_head(found->meaning));
+    const std::vector<std::string> symbol = text_stems(found->symbol);
+    bool said = false;
+    for (const CommandWord& w : named) {
+        if (w.lower == "the" || w.lower == "its") continue;
+        for (const std::string& stem : text_stems(w.lower)) {
+            if (std::find(meaning.begin(), meaning.end(), stem) == meaning.end() &&
+                std::find(symbol.begin(), symbol.end(), stem) == symbol.end())
+                return ClauseOutcome::not_mine();
+            said = true;
+        }
+    }
+    // Besides the option, only small words after "to" ("to positive
+    // feedback", "to a ramp").
+    const std::vector<std::string> own = text_stems(value);
+    for (const CommandWord& w : option)
+        for (const std::string& stem : text_stems(w.lower))
+            if (std::find(own.begin(), own.end(), stem) == own.end() &&
+                std::find(meaning.begin(), meaning.end(), stem) == meaning.end() && !is_a_or_an(w.lower))
+                return ClauseOutcome::not_mine();
+    if (!said) return ClauseOutcome::not_mine();
+    return ClauseOutcome::one(new_set_action(found->symbol, std::move(value), std::nullopt));
+}
+
+}  // namespace
+
 ClauseOutcome read_choice_by_option(WordSpan clause, const ScreenView& view) {
     // Words that only say a choice is wanted, before its option.
     static constexpr std::array<std::string_view, 18> kLeads = {
@@ -157,6 +266,8 @@ ClauseOutcome read_choice_by_option(WordSpan clause, const ScreenView& view) {
         "i'd like",        "i would like",        "give me",   "let's have",   "let us have", "go for",      "i want",
         "i'd rather have", "i would rather have", "i prefer",  "i'd prefer"};
     if (clause.empty() || view.inputs.empty()) return ClauseOutcome::not_mine();
+    if (ClauseOutcome flipped = choice_flipped(clause, view); !flipped.is_not_mine()) return flipped;
+    if (ClauseOutcome named = choice_named_to_option(clause, view); !named.is_not_mine()) return named;
     const std::size_t skip = longest_leading_phrase(clause, kLeads).value_or(0);
     if (skip >= clause.size()) return ClauseOutcome::not_mine();
     if (ClauseOutcome lone = match_lone_choice(view, clause.subspan(skip)); !lone.is_not_mine()) return lone;
@@ -500,7 +611,36 @@ namespace {
 // PID), the type without the term's letter is chosen when it is one of the
 // choices, and refused with the choices when it is not. Elsewhere the words
 // are not this reader's.
-ClauseOutcome term_off(WordSpan clause, const ScreenView& view) {
+// "we dropped the derivative", "I added integral action": a term said taken
+// out or put in, by its speaker in the past, is the change said as an order.
+Clause term_order(WordSpan clause) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kPast = {
+        {{"dropped", "drop"},
+         {"removed", "remove"},
+         {"disabled", "disable"},
+         {"eliminated", "eliminate"},
+         {"added", "add"},
+         {"included", "include"},
+         {"enabled", "enable"},
+         {"introduced", "introduce"}}};
+    Clause order(clause.begin(), clause.end());
+    if (order.size() < 3 || !(order[0].lower == "we" || order[0].lower == "i" || order[0].lower == "they"))
+        return order;
+    std::size_t at = 1;
+    if (order[at].lower == "have" || order[at].lower == "'ve" || order[at].lower == "just") ++at;
+    if (at + 1 < order.size() && order[at].lower == "just") ++at;
+    for (const auto& [past, verb] : kPast)
+        if (order[at].lower == past) {
+            Clause out = {CommandWord{std::string(verb), std::string(verb)}};
+            out.insert(out.end(), order.begin() + static_cast<std::ptrdiff_t>(at + 1), order.end());
+            return out;
+        }
+    return order;
+}
+
+ClauseOutcome term_off(WordSpan said, const ScreenView& view) {
+    const Clause ordered = term_order(said);
+    const WordSpan clause(ordered);
     static constexpr std::array<std::string_view, 6> kOffVerbs = {"drop",    "remove",    "disable",
                                                                   "without", "eliminate", "no"};
     static constexpr std::array<std::string_view, 4> kTermWords = {"action", "term", "part", "gain"};
@@ -555,10 +695,90 @@ ClauseOutcome term_off(WordSpan clause, const ScreenView& view) {
     return ClauseOutcome::not_mine();
 }
 
+// "add derivative action", "include the integral term", "turn on the
+// derivative action", "make it PI by adding integral action" is not read: a
+// term of a PID controller put in. Where the page has a choice of controller
+// types named by their terms' letters (P, PI, PID), the type with the term's
+// letter added (in the order P, I, D) is chosen when it is one of the
+// choices, and refused with the choices when it is not ("PD"). Where the
+// page has the term's gain as an input, no value was said for it, so the
+// clause is refused asking for one. Elsewhere the words are not this
+// reader's.
+ClauseOutcome term_on(WordSpan said, const ScreenView& view) {
+    const Clause ordered = term_order(said);
+    const WordSpan clause(ordered);
+    static constexpr std::array<std::string_view, 5> kOnVerbs = {"add", "include", "enable", "introduce", "with"};
+    static constexpr std::array<std::string_view, 4> kTermWords = {"action", "term", "part", "control"};
+    std::size_t at = 0;
+    bool on_after = false;  // "turn the derivative action on"
+    if (clause.size() >= 2 && (clause[0].lower == "turn" || clause[0].lower == "switch")) {
+        if (clause[1].lower == "on") {
+            at = 2;
+        } else if (clause.back().lower == "on") {
+            at = 1;
+            on_after = true;
+        } else {
+            return ClauseOutcome::not_mine();
+        }
+    } else if (!clause.empty() && is_one_of(kOnVerbs, clause[0].lower)) {
+        at = 1;
+        if (clause.size() > 2 && clause[0].lower == "add" && clause[1].lower == "in") at = 2;  // "add in"
+    } else {
+        return ClauseOutcome::not_mine();
+    }
+    const std::size_t end = clause.size() - (on_after ? 1 : 0);
+    if (at < end && (clause[at].lower == "the" || clause[at].lower == "some" || is_a_or_an(clause[at].lower))) ++at;
+    if (at >= end) return ClauseOutcome::not_mine();
+    const std::string& term = clause[at].lower;
+    if (term != "integral" && term != "derivative") return ClauseOutcome::not_mine();
+    ++at;
+    // "with derivative" alone is too short to be sure of: "with" needs the
+    // term's word after it.
+    const bool term_word = at < end && is_one_of(kTermWords, clause[at].lower);
+    if (term_word) ++at;
+    // "... to the controller", "... to it".
+    static constexpr std::array<std::string_view, 4> kTo = {"to", "in", "into", "for"};
+    static constexpr std::array<std::string_view, 5> kOwner = {"it", "controller", "loop", "tuning", "regulator"};
+    if (at < end && is_one_of(kTo, clause[at].lower)) {
+        std::size_t next = at + 1;
+        if (next < end && clause[next].lower == "the") ++next;
+        if (next + 1 == end && is_one_of(kOwner, clause[next].lower)) at = end;
+    }
+    if (at != end || (clause[0].lower == "with" && !term_word)) return ClauseOutcome::not_mine();
+    const std::string gain = term + " gain";
+    for (const ScreenInput& input : view.inputs)
+        if (input.type != "choice" && kz::lower_text(meaning_head(input.meaning)).starts_with(gain))
+            return ClauseOutcome::fail("say the " + gain + " to use: \"set " + input.symbol + " to ...\"");
+    const char letter = term == "integral" ? 'I' : 'D';
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "choice" || input.choices.empty() ||
+            std::find(input.choices.begin(), input.choices.end(), input.value) == input.choices.end())
+            continue;
+        const auto terms_letters = [](const std::string& c) {
+            return !c.empty() && c[0] == 'P' && c.find_first_not_of("PID") == std::string::npos;
+        };
+        if (!std::all_of(input.choices.begin(), input.choices.end(), terms_letters)) continue;
+        const std::string listed = kz::join_text(input.choices, ", ");
+        if (input.value.find(letter) != std::string::npos)
+            return ClauseOutcome::fail("the " + std::string(meaning_head(input.meaning)) + " is " + input.value +
+                                       ", which has " + term + " action already");
+        std::string with;
+        for (const char c : std::string_view("PID"))
+            if (c == letter || input.value.find(c) != std::string::npos) with += c;
+        if (std::find(input.choices.begin(), input.choices.end(), with) == input.choices.end())
+            return ClauseOutcome::fail(input.value + " with " + term + " action is " + with +
+                                       ", which is not one of the choices: " + listed);
+        return ClauseOutcome::one(new_set_action(input.symbol, with, std::nullopt));
+    }
+    return ClauseOutcome::not_mine();
+}
+
 }  // namespace
 
 ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view) {
+    if (ClauseOutcome flipped = choice_flipped(clause, view); !flipped.is_not_mine()) return flipped;
     if (ClauseOutcome off = term_off(clause, view); !off.is_not_mine()) return off;
+    if (ClauseOutcome on = term_on(clause, view); !on.is_not_mine()) return on;
     // "do PI", "let's do PID": "do" with an option chooses it too.
     static constexpr std::array<std::string_view, 11> kChoose = {"use",  "pick", "choose", "select", "take", "switch",
                                                                  "swap", "opt",  "go",     "let's",  "do"};
