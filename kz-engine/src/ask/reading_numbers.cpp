@@ -1351,11 +1351,10 @@ bool CapabilityReader::implementation_rate(const StatedNumber& s) {
 // tuning rule, poles, margins and norms of a transfer function.
 bool CapabilityReader::levels_apart() {
     static constexpr std::string_view kLevels[] = {
-        "step",      "amplitude",  "input",     "size",        "level",       "setpoint", "disturbance",
-        "magnitude", "initial",    "output",    "response",    "value",       "error",    "signal",
-        "effort",    "change",     "reference", "measurement", "offset",      "bias",     "noise",
-        "variance",  "covariance", "estimate",  "state",       "temperature", "voltage",  "current",
-        "final"};
+        "step",      "amplitude",   "input",    "size",    "level", "setpoint", "disturbance", "magnitude",
+        "initial",   "output",      "response", "value",   "error", "signal",   "effort",      "change",
+        "reference", "measurement", "offset",   "bias",    "noise", "variance", "covariance",  "estimate",
+        "state",     "temperature", "voltage",  "current", "final"};
     const auto level = [&](const std::string& meaning) {
         const std::vector<std::string>& words = words_of(meaning);
         return std::any_of(words.begin(), words.end(), [](const std::string& w) { return among(w, kLevels); });
