@@ -638,29 +638,45 @@ Clause term_order(WordSpan clause) {
     return order;
 }
 
+// "turn off the X", "switch the X off", or one of `verbs` first ("drop
+// the X", "add X"): where the words after the verb begin and where they
+// end (before a closing `state` word), or nothing.
+std::optional<std::pair<std::size_t, std::size_t>> switched_span(WordSpan clause, std::string_view state,
+                                                                 std::span<const std::string_view> verbs) {
+    if (clause.size() >= 2 && (clause[0].lower == "turn" || clause[0].lower == "switch")) {
+        if (clause[1].lower == state) return std::pair<std::size_t, std::size_t>{2, clause.size()};
+        if (clause.back().lower == state) return std::pair<std::size_t, std::size_t>{1, clause.size() - 1};
+        return std::nullopt;
+    }
+    if (!clause.empty() && is_one_of(verbs, clause[0].lower))
+        return std::pair<std::size_t, std::size_t>{1, clause.size()};
+    return std::nullopt;
+}
+
+// The page's choice of controller type named by its terms' letters (P, PI,
+// PID, ...), with one of them on screen; or nothing.
+const ScreenInput* controller_type_input(const ScreenView& view) {
+    const auto terms_letters = [](const std::string& c) {
+        return !c.empty() && c[0] == 'P' && c.find_first_not_of("PID") == std::string::npos;
+    };
+    for (const ScreenInput& input : view.inputs)
+        if (input.type == "choice" && !input.choices.empty() &&
+            std::find(input.choices.begin(), input.choices.end(), input.value) != input.choices.end() &&
+            std::all_of(input.choices.begin(), input.choices.end(), terms_letters))
+            return &input;
+    return nullptr;
+}
+
 ClauseOutcome term_off(WordSpan said, const ScreenView& view) {
     const Clause ordered = term_order(said);
     const WordSpan clause(ordered);
     static constexpr std::array<std::string_view, 6> kOffVerbs = {"drop",    "remove",    "disable",
                                                                   "without", "eliminate", "no"};
     static constexpr std::array<std::string_view, 4> kTermWords = {"action", "term", "part", "gain"};
-    std::size_t at = 0;
-    bool off_after = false;  // "turn the integral action off"
-    if (clause.size() >= 2 && (clause[0].lower == "turn" || clause[0].lower == "switch")) {
-        if (clause[1].lower == "off") {
-            at = 2;
-        } else if (clause.back().lower == "off") {
-            at = 1;
-            off_after = true;
-        } else {
-            return ClauseOutcome::not_mine();
-        }
-    } else if (!clause.empty() && is_one_of(kOffVerbs, clause[0].lower)) {
-        at = 1;
-    } else {
-        return ClauseOutcome::not_mine();
-    }
-    const std::size_t end = clause.size() - (off_after ? 1 : 0);
+    const std::optional<std::pair<std::size_t, std::size_t>> span = switched_span(clause, "off", kOffVerbs);
+    if (!span) return ClauseOutcome::not_mine();
+    std::size_t at = span->first;
+    const std::size_t end = span->second;
     if (at < end && clause[at].lower == "the") ++at;
     if (at >= end) return ClauseOutcome::not_mine();
     const std::string& term = clause[at].lower;
@@ -673,14 +689,8 @@ ClauseOutcome term_off(WordSpan said, const ScreenView& view) {
         if (input.type != "choice" && kz::lower_text(meaning_head(input.meaning)).starts_with(gain))
             return ClauseOutcome::one(new_set_action(input.symbol, "0", std::nullopt));
     const char letter = term == "integral" ? 'I' : 'D';
-    for (const ScreenInput& input : view.inputs) {
-        if (input.type != "choice" || input.choices.empty() ||
-            std::find(input.choices.begin(), input.choices.end(), input.value) == input.choices.end())
-            continue;
-        const auto terms_letters = [](const std::string& c) {
-            return !c.empty() && c[0] == 'P' && c.find_first_not_of("PID") == std::string::npos;
-        };
-        if (!std::all_of(input.choices.begin(), input.choices.end(), terms_letters)) continue;
+    if (const ScreenInput* found = controller_type_input(view)) {
+        const ScreenInput& input = *found;
         std::string without = input.value;
         std::erase(without, letter);
         const std::string listed = kz::join_text(input.choices, ", ");
@@ -709,24 +719,11 @@ ClauseOutcome term_on(WordSpan said, const ScreenView& view) {
     const WordSpan clause(ordered);
     static constexpr std::array<std::string_view, 5> kOnVerbs = {"add", "include", "enable", "introduce", "with"};
     static constexpr std::array<std::string_view, 4> kTermWords = {"action", "term", "part", "control"};
-    std::size_t at = 0;
-    bool on_after = false;  // "turn the derivative action on"
-    if (clause.size() >= 2 && (clause[0].lower == "turn" || clause[0].lower == "switch")) {
-        if (clause[1].lower == "on") {
-            at = 2;
-        } else if (clause.back().lower == "on") {
-            at = 1;
-            on_after = true;
-        } else {
-            return ClauseOutcome::not_mine();
-        }
-    } else if (!clause.empty() && is_one_of(kOnVerbs, clause[0].lower)) {
-        at = 1;
-        if (clause.size() > 2 && clause[0].lower == "add" && clause[1].lower == "in") at = 2;  // "add in"
-    } else {
-        return ClauseOutcome::not_mine();
-    }
-    const std::size_t end = clause.size() - (on_after ? 1 : 0);
+    const std::optional<std::pair<std::size_t, std::size_t>> span = switched_span(clause, "on", kOnVerbs);
+    if (!span) return ClauseOutcome::not_mine();
+    std::size_t at = span->first;
+    const std::size_t end = span->second;
+    if (at == 1 && clause.size() > 2 && clause[0].lower == "add" && clause[1].lower == "in") at = 2;  // "add in"
     if (at < end && (clause[at].lower == "the" || clause[at].lower == "some" || is_a_or_an(clause[at].lower))) ++at;
     if (at >= end) return ClauseOutcome::not_mine();
     const std::string& term = clause[at].lower;
@@ -750,14 +747,8 @@ ClauseOutcome term_on(WordSpan said, const ScreenView& view) {
         if (input.type != "choice" && kz::lower_text(meaning_head(input.meaning)).starts_with(gain))
             return ClauseOutcome::fail("say the " + gain + " to use: \"set " + input.symbol + " to ...\"");
     const char letter = term == "integral" ? 'I' : 'D';
-    for (const ScreenInput& input : view.inputs) {
-        if (input.type != "choice" || input.choices.empty() ||
-            std::find(input.choices.begin(), input.choices.end(), input.value) == input.choices.end())
-            continue;
-        const auto terms_letters = [](const std::string& c) {
-            return !c.empty() && c[0] == 'P' && c.find_first_not_of("PID") == std::string::npos;
-        };
-        if (!std::all_of(input.choices.begin(), input.choices.end(), terms_letters)) continue;
+    if (const ScreenInput* found = controller_type_input(view)) {
+        const ScreenInput& input = *found;
         const std::string listed = kz::join_text(input.choices, ", ");
         if (input.value.find(letter) != std::string::npos)
             return ClauseOutcome::fail("the " + std::string(meaning_head(input.meaning)) + " is " + input.value +
