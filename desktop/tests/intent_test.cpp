@@ -7590,5 +7590,65 @@ TEST(ScreenAnswers, AQuestionInTheOrderOfAStatement) {
     });
 }
 
+// The open page named without its name ("here,", "for this one", "on the
+// current page", "in the current setup"), before the command or after it,
+// and a hedge or filler around a question about the screen ("approximately",
+// "roughly", "more or less", "quickly"), say nothing more: the command is
+// read on the page as it would be without them. Before a verb of stating
+// ("here is") the words stay.
+TEST(Politeness, TheOpenPageNamedImplicitlyAndHedgedQuestions) {
+    expect_page_plans({
+        {"ctrl_hinf_norm", "for this one, what is the peak gain in dB?", {}, "The peak gain is 14.023 dB."},
+        {"ctrl_hinf_norm", "give or take, what is the H-infinity norm?", {}, "The H-infinity norm is 5.02519."},
+        {"ctrl_hinf_norm",
+         "on this page what's the frequency of the peak?",
+         {},
+         "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_mass_spring_damper", "here, set the mass to 2 kg and show the figures", {"set m 2", "tab figures"}},
+        {"ctrl_mass_spring_damper", "set the stiffness to 9 N/m on this page", {"set k 9"}},
+        {"ctrl_mass_spring_damper", "for the page on screen, double the mass", {"set m 2"}},
+        {"ctrl_mass_spring_damper",
+         "with the current values, what is the damping ratio?",
+         {},
+         "The damping ratio is 0.5."},
+        {"ctrl_percent_overshoot",
+         "on this page, what is the percent overshoot?",
+         {},
+         "The percent overshoot is 16.3034%."},
+        {"ctrl_percent_overshoot", "roughly how big is the overshoot?", {}, "The percent overshoot is 16.3034%."},
+        {"ctrl_peak_time", "for this one, what's the peak time?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_peak_time", "here set zeta to 0.4 and compute", {"set zeta 0.4", "compute"}},
+        {"ctrl_peak_time", "what's the damped frequency, more or less?", {}, "The damped frequency is 4 rad/s."},
+        {"ctrl_first_order_step",
+         "approximately what fraction of the final value is reached?",
+         {},
+         "The fraction of the final value reached is 0.632121."},
+        {"ctrl_zn_ultimate", "for the page on screen, what is Kp?", {}, "The proportional gain is 6."},
+        {"ctrl_zn_ultimate", "quickly, what's the integral time?", {}, "The integral time is 2 s."},
+        {"ctrl_tustin", "on the current page, set T to 0.05 and compute", {"set T 0.05", "compute"}},
+        {"ctrl_dc_motor",
+         "what is the speed per volt here?",
+         {},
+         "The speed per volt at steady state is 0.0999001 rad/s per V."},
+        {"ctrl_simc_pi", "more or less what's the proportional gain?", {}, "The proportional gain is 2.5."},
+        {"ctrl_lead_max_phase",
+         "what's roughly the maximum phase lead?",
+         {},
+         "The maximum phase lead is 53.1301 degrees."},
+        {"ctrl_resonant_peak",
+         "in the current setup, what is the resonant frequency?",
+         {},
+         "The resonant frequency is 7.07107 rad/s."},
+        {"ctrl_resonant_peak", "about what is the resonant peak in dB?", {}, "The resonant peak is 1.24939 dB."},
+        {"ctrl_stability_margins", "on this page what's the gain margin in dB?", {}, "The gain margin is -4.43697 dB."},
+        {"ctrl_bode_point", "what is the phase on the current page?", {}, "The phase is -135 degrees."},
+        {"ctrl_h2_norm", "approximately what's the H2 norm?", {}, "The H2 norm is 0.5."},
+        {"ctrl_h2_norm", "what's the H2 norm approximately?", {}, "The H2 norm is 0.5."},
+        // A hedge before a number is still the number; "here is" states.
+        {"ctrl_zn_ultimate", "set Ku to roughly 12", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "here is Ku: 12", {"set Ku 12"}},
+    });
+}
+
 }  // namespace
 }  // namespace kestro
