@@ -7650,5 +7650,43 @@ TEST(Politeness, TheOpenPageNamedImplicitlyAndHedgedQuestions) {
     });
 }
 
+// A correction says the value meant and the one it replaces ("I meant 5,
+// not 4, for z", "use 0.5 instead of 0.3 for zeta", "put R at 2 rather than
+// 1", "not 4 but 5 for wn"): the value meant is set, and the one replaced
+// is set nowhere and checked against nothing. With no value meant, nothing
+// is set.
+TEST(SetClauses, ACorrectionSetsTheValueMeant) {
+    expect_page_plans({
+        {"ctrl_kalman_scalar_step", "I meant 5, not 4, for the new measurement", {"set z 5"}},
+        {"ctrl_kalman_scalar_step", "not 4, but 6 for the new measurement", {"set z 6"}},
+        {"ctrl_kalman_scalar_step", "set z to 5, not 4, and compute", {"set z 5", "compute"}},
+        {"ctrl_zn_ultimate", "I meant 12, not 10, for Ku", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "use 5 s instead of 4 s for Pu", {"set Pu 5"}},
+        {"ctrl_tustin", "T should be 0.2, not 0.1", {"set T 0.2"}},
+        {"ctrl_dc_motor", "put R at 2 rather than 1", {"set R 2"}},
+        {"ctrl_simc_pi", "not 1 but 2 for theta", {"set theta 2"}},
+        {"ctrl_lead_max_phase", "I meant 16, not 9, for p", {"set p 16"}},
+        {"ctrl_bandwidth_second", "use 0.7 instead of 0.5 for zeta", {"set zeta 0.7"}},
+        {"ctrl_bandwidth_second", "set wn not to 10 but to 20", {"set wn 20"}},
+        {"ctrl_log_decrement", "sorry, I meant 5 rather than 3 for n", {"set n 5"}},
+        {"ctrl_fopdt_step", "here, set the dead time to 2 s, not 1 s, and compute", {"set theta 2", "compute"}},
+        {"ctrl_fopdt_step", "instead of 6, use 8 for t", {"set t 8"}},
+        {"ctrl_bode_point", "w 2 not 1", {"set w 2"}},
+        {"ctrl_second_order_step", "I meant wn = 3, not 2", {"set wn 3"}},
+        // "instead of" before an option is the option's own reading.
+        {"ctrl_zn_ultimate", "use PID instead of PI", {"set controller PID"}},
+    });
+    expect_refused_with({
+        {"ctrl_zn_ultimate", "instead of 4 for Pu", "says only the value that is not meant"},
+        {"ctrl_zn_ultimate", "rather than 10, Ku", "says only the value that is not meant"},
+    });
+    expect_no_setting({
+        {"ctrl_zn_ultimate", "not 12"},
+        {"ctrl_zn_ultimate", "Ku not 4"},
+        {"ctrl_zn_ultimate", "set Ku to 12 and not 10"},
+        {"ctrl_second_order_step", "is it not stable?"},
+    });
+}
+
 }  // namespace
 }  // namespace kestro
