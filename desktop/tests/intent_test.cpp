@@ -7688,5 +7688,44 @@ TEST(SetClauses, ACorrectionSetsTheValueMeant) {
     });
 }
 
+// Pages listed after one verb ("show me A and then B", "open A, then B")
+// open in the order said, each only when it names one capability outright;
+// a name that fits several refuses the sentence with them, and a clause
+// that another reader takes (a figure, a setting) is read as before.
+TEST(OpenClauses, PagesListedAfterOneVerb) {
+    expect_plans(
+        home_report(),
+        {
+            {"show me the bode point page and then the margins page",
+             {act::Open{"control_systems", "ctrl_bode_point"}, act::Open{"control_systems", "ctrl_stability_margins"}},
+             std::nullopt},
+            {"open the jury test, then the routh table, then the H2 norm page",
+             {act::Open{"control_systems", "ctrl_jury_test"}, act::Open{"control_systems", "ctrl_routh_hurwitz"},
+              act::Open{"control_systems", "ctrl_h2_norm"}},
+             std::nullopt},
+            {"go to the bode point page, then the H2 norm page and set the numerator to 2",
+             {act::Open{"control_systems", "ctrl_bode_point"}, act::Open{"control_systems", "ctrl_h2_norm"},
+              set("num", "2")},
+             std::nullopt},
+            {"open the peak time page, then zeta 0.3",
+             {act::Open{"control_systems", "ctrl_peak_time"}, set("zeta", "0.3")},
+             std::nullopt},
+        });
+    expect_page_plans({
+        {"ctrl_peak_time",
+         "open the H2 norm page, then the H-infinity norm page",
+         {"open control_systems/ctrl_h2_norm", "open control_systems/ctrl_hinf_norm"}},
+    });
+    const CommandPlan several =
+        interpret_command("open the peak time page and then the percent overshoot page", home_report());
+    ASSERT_TRUE(several.refused());
+    EXPECT_NE(several.refusal()->find("Damping ratio from percent overshoot; Percent overshoot from the damping ratio"),
+              std::string::npos)
+        << *several.refusal();
+    const CommandPlan unread = interpret_command("open the H2 norm page and then nonsense words", home_report());
+    ASSERT_TRUE(unread.refused());
+    EXPECT_TRUE(unread.refusal()->starts_with("Not understood: \"nonsense words\"")) << *unread.refusal();
+}
+
 }  // namespace
 }  // namespace kestro

@@ -1782,6 +1782,7 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
         std::optional<std::string> say;
     };
     std::optional<Before> before_search;
+    bool opened_before = false;  // the clause before opened one capability page
     for (std::size_t i = 0; i < clauses.size(); ++i) {
         // A name with "and" in it ("open the Bode magnitude and phase at one
         // frequency") was cut in two: the whole name is read when it opens a
@@ -1801,6 +1802,7 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
                 apply_to_screen_view(view, whole.actions[0]);
                 plan.actions.push_back(std::move(whole.actions[0]));
                 before_search.reset();
+                opened_before = true;
                 continue;
             }
         }
@@ -1886,6 +1888,35 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
             before_search.reset();
             continue;
         }
+        // "show me the bode point page and then the margins page", "open
+        // the peak time page, then the overshoot one": a page named after
+        // a clause that opened one, with no verb of its own, opens too, in
+        // the order said; only when it opens one capability outright.
+        if (!taken && opened_before) {
+            Clause as_open = clauses[i];
+            as_open.insert(as_open.begin(), CommandWord{"open", "open"});
+            ClauseOutcome next = read_open(as_open, later, search_rows, context.more_clauses);
+            const act::Open* page =
+                next.is_result() && next.actions.size() == 1 ? next.actions[0].get_if<act::Open>() : nullptr;
+            if (page && page->capability) {
+                apply_to_screen_view(view, next.actions[0]);
+                plan.actions.push_back(std::move(next.actions[0]));
+                before_search.reset();
+                continue;
+            }
+            // A name that fits several pages refuses the sentence, naming
+            // them, as it does said first with clauses after it.
+            const bool searched = next.is_result() && !next.actions.empty() && next.say &&
+                                  std::all_of(next.actions.begin(), next.actions.end(),
+                                              [](const Action& a) { return a.get_if<act::Search>() != nullptr; });
+            if (searched) {
+                std::string fits = *next.say;
+                if (const std::size_t cut = fits.find(" The search shows"); cut != std::string::npos) fits.resize(cut);
+                if (!fits.empty() && fits[0] >= 'A' && fits[0] <= 'Z') fits[0] = static_cast<char>(fits[0] - 'A' + 'a');
+                return refuse("Nothing was done: in \"" + phrase_text(clauses[i]) + "\", " + fits +
+                              " Say which one to open.");
+            }
+        }
         // A clause no step takes drops what the earlier clauses planned.
         if (!taken) {
             if (auto foreign = foreign_assignment(clauses[i], view); foreign && !asks_anything(words))
@@ -1896,6 +1927,8 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
         }
         before_search.reset();
         if (kClauseSteps[*taken] == search) before_search = here;
+        opened_before = plan.actions.size() == here.actions + 1 && plan.actions.back().get_if<act::Open>() &&
+                        plan.actions.back().get_if<act::Open>()->capability;
     }
     if (!plan.actions.empty() || plan.say) return CommandPlan{std::move(plan)};
     return not_understood(words, trimmed, view);
