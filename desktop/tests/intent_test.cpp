@@ -7722,6 +7722,13 @@ TEST(OpenClauses, PagesListedAfterOneVerb) {
     EXPECT_NE(several.refusal()->find("Damping ratio from percent overshoot; Percent overshoot from the damping ratio"),
               std::string::npos)
         << *several.refusal();
+    // A question after the page opened asks about it, never opens another.
+    const CommandPlan asked =
+        interpret_command("open the peak time page and then what is the overshoot", home_report());
+    if (const Plan* plan = asked.plan()) {
+        for (const std::string& line : plan_texts(plan->actions))
+            EXPECT_NE(line, "open control_systems/ctrl_percent_overshoot");
+    }
     const CommandPlan unread = interpret_command("open the H2 norm page and then nonsense words", home_report());
     ASSERT_TRUE(unread.refused());
     EXPECT_TRUE(unread.refusal()->starts_with("Not understood: \"nonsense words\"")) << *unread.refusal();

@@ -1891,8 +1891,11 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
         // "show me the bode point page and then the margins page", "open
         // the peak time page, then the overshoot one": a page named after
         // a clause that opened one, with no verb of its own, opens too, in
-        // the order said; only when it opens one capability outright.
-        if (!taken && opened_before) {
+        // the order said; only when it opens one capability outright, and
+        // never for a question or a clause with a number, which say
+        // something of the page opened.
+        if (!taken && opened_before && !context.question_mark && !asks_anything(clauses[i]) &&
+            !has_question_word(clauses[i]) && !has_question_mark_or_number(clauses[i])) {
             Clause as_open = clauses[i];
             as_open.insert(as_open.begin(), CommandWord{"open", "open"});
             ClauseOutcome next = read_open(as_open, later, search_rows, context.more_clauses);
