@@ -7644,7 +7644,13 @@ TEST(Politeness, TheOpenPageNamedImplicitlyAndHedgedQuestions) {
         {"ctrl_bode_point", "what is the phase on the current page?", {}, "The phase is -135 degrees."},
         {"ctrl_h2_norm", "approximately what's the H2 norm?", {}, "The H2 norm is 0.5."},
         {"ctrl_h2_norm", "what's the H2 norm approximately?", {}, "The H2 norm is 0.5."},
-        // A hedge before a number is still the number; "here is" states.
+        {"ctrl_h2_norm", "quick question: what's the H2 norm?", {}, "The H2 norm is 0.5."},
+        {"ctrl_h2_norm", "just curious, what is the squared H2 norm?", {}, "The squared H2 norm is 0.25."},
+        {"ctrl_h2_norm", "no, I meant 2 for the numerator", {"set num 2"}},
+        {"ctrl_pid_closed_loop", "no, set Kd to 0.5", {"set Kd 0.5"}},
+        // A hedge before a number is still the number; "here is" states;
+        // "no" without its comma is a word of the command.
+        {"ctrl_pid_closed_loop", "no derivative", {"set Kd 0"}},
         {"ctrl_zn_ultimate", "set Ku to roughly 12", {"set Ku 12"}},
         {"ctrl_zn_ultimate", "here is Ku: 12", {"set Ku 12"}},
     });

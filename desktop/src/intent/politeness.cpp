@@ -86,9 +86,10 @@ constexpr std::array<std::string_view, 12> kAddresses = {
 
 // Spoken fillers that lead a command only before a comma or a colon: "well
 // you know, bump wn up to 20", "look, set K to 2". Without the mark they
-// may be words of the command ("well damped").
-constexpr std::array<std::string_view, 6> kFillersBeforeAMark = {"well you know", "well", "you know",
-                                                                 "i mean",        "look", "listen"};
+// may be words of the command ("well damped"). "no, I meant 5 for z" leads
+// a correction ("no derivative", without the mark, stays).
+constexpr std::array<std::string_view, 9> kFillersBeforeAMark = {
+    "well you know", "well", "you know", "i mean", "look", "listen", "no wait", "oh wait", "no"};
 
 // The open page named without its name, before or after a command: "here,
 // set the mass to 2 kg", "for this one, what is the peak gain in dB?",
@@ -127,10 +128,11 @@ constexpr std::array<std::string_view, 9> kStatedAfterHere = {"is",  "are",   "w
 
 // Hedges and fillers said before a question about the screen, or after it:
 // "approximately what's the H2 norm?", "roughly, how long does it take to
-// settle?", "what is the overshoot, more or less?". The value on screen is
-// said as it is either way.
-constexpr std::array<std::string_view, 9> kQuestionHedges = {
-    "approximately", "approx", "roughly", "about", "more or less", "just", "quickly", "give or take", "ballpark"};
+// settle?", "what is the overshoot, more or less?", "quick question: what
+// is Kp?". The value on screen is said as it is either way.
+constexpr std::array<std::string_view, 13> kQuestionHedges = {
+    "approximately", "approx",   "roughly",        "about",      "more or less",     "just",        "quickly",
+    "give or take",  "ballpark", "quick question", "real quick", "out of curiosity", "just curious"};
 // The words that begin a question after a hedge.
 constexpr std::array<std::string_view, 13> kHedgedHeads = {"what",  "what's", "whats", "how",  "is",   "are", "where",
                                                            "which", "when",   "tell",  "give", "does", "do"};
@@ -216,24 +218,31 @@ void ask_yes_or_no_directly(std::vector<CommandWord>& words) {
 
 // The number of words of `phrase` when they are said at words[at], else 0;
 // compared part by part, without copying, since it runs on every pass.
-std::size_t said_at(WordSpan words, std::size_t at, std::string_view phrase) {
+// With `colon`, the last word may carry a colon typed against it ("quick
+// question: what ...").
+std::size_t said_at(WordSpan words, std::size_t at, std::string_view phrase, bool colon = false) {
     std::size_t count = 0;
     std::size_t start = 0;
     while (start <= phrase.size()) {
         const std::size_t end = std::min(phrase.find(' ', start), phrase.size());
-        if (at + count >= words.size() || words[at + count].lower != phrase.substr(start, end - start)) return 0;
+        if (at + count >= words.size()) return 0;
+        const std::string_view part = phrase.substr(start, end - start);
+        const std::string& word = words[at + count].lower;
+        const bool with_colon = colon && end == phrase.size() && word.size() == part.size() + 1 && word.back() == ':' &&
+                                word.starts_with(part);
+        if (word != part && !with_colon) return 0;
         ++count;
         start = end + 1;
     }
     return count;
 }
 
-// The length of the phrase of `list` said at words[at], or 0.
+// The length of the longest phrase of `list` said at words[at], or 0.
 template <std::size_t N>
-std::size_t phrase_at(const std::array<std::string_view, N>& list, WordSpan words, std::size_t at) {
-    for (std::string_view phrase : list)
-        if (const std::size_t length = said_at(words, at, phrase)) return length;
-    return 0;
+std::size_t phrase_at(const std::array<std::string_view, N>& list, WordSpan words, std::size_t at, bool colon = false) {
+    std::size_t longest = 0;
+    for (std::string_view phrase : list) longest = std::max(longest, said_at(words, at, phrase, colon));
+    return longest;
 }
 
 // A leading name of the open page ("here,", "for this one") or a hedge
@@ -243,10 +252,11 @@ bool strip_open_page_or_hedge(std::vector<CommandWord>& words) {
     std::size_t length = phrase_at(kOpenPagePhrases, words, 0);
     if (length > 0 && (length >= words.size() || is_one_of(kStatedAfterHere, words[length].lower))) length = 0;
     if (length == 0) {
-        length = phrase_at(kQuestionHedges, words, 0);
+        length = phrase_at(kQuestionHedges, words, 0, true);
         if (length > 0 && length < words.size()) {
             const std::string& next = words[length].lower;
-            const bool question = next == "," || is_one_of(kHedgedHeads, next);
+            const bool question =
+                next == "," || next == ":" || words[length - 1].lower.ends_with(':') || is_one_of(kHedgedHeads, next);
             // "quickly compute", "quickly set K to 2": a filler before a verb.
             const bool step = words[0].lower == "quickly" && is_one_of(kStepVerbs, next);
             if (!question && !step) length = 0;
