@@ -1636,6 +1636,19 @@ TEST(ControlAsk, CommonWordsCountAsWritten) {
         {"How many calories are in 200 g of pasta?", "OUT_OF_SCOPE"},
         {"what is the boiling point of ethanol at 1 atm", "OUT_OF_SCOPE"},
         {"How many litres of paint cover 30 m2 of wall?", "OUT_OF_SCOPE"},
+        // Words of the field in their everyday sense, and no value.
+        {"what is pi", "OUT_OF_SCOPE"},
+        {"the speed of sound", "OUT_OF_SCOPE"},
+        {"how many steps should I walk a day", "OUT_OF_SCOPE"},
+        {"what is the state of the union", "OUT_OF_SCOPE"},
+        {"is the feedback form for the restaurant online", "OUT_OF_SCOPE"},
+        {"what is the response time of the fire brigade", "OUT_OF_SCOPE"},
+        // The same words alone, or beside other words of the field, ask for
+        // the values.
+        {"What is the DC gain?", "NEEDS_INPUT"},
+        {"what is a pole", "NEEDS_INPUT"},
+        {"what is the speed of my motor", "NEEDS_INPUT"},
+        {"what is the step response of my plant", "NEEDS_INPUT"},
         // Typing errors of field words, everyday words beside a field word.
         {"What is the setling time of a second order systm?", "NEEDS_INPUT"},
         {"poles of my robot arm's transfer function", "NEEDS_INPUT"},

@@ -8080,5 +8080,155 @@ TEST(InputMatching, SymbolsTypedWithAnotherLetterOrIndex) {
     expect_no_setting({{"ctrl_lead_max_phase", "set Z to 2"}, {"ctrl_lead_max_phase", "Z = 2"}});
 }
 
+// The open page named without its name ("here,", "for this one", "on the
+// current page", "in the current setup"), before the command or after it,
+// and a hedge or filler around a question about the screen ("approximately",
+// "roughly", "more or less", "quickly"), say nothing more: the command is
+// read on the page as it would be without them. Before a verb of stating
+// ("here is") the words stay.
+TEST(Politeness, TheOpenPageNamedImplicitlyAndHedgedQuestions) {
+    expect_page_plans({
+        {"ctrl_hinf_norm", "for this one, what is the peak gain in dB?", {}, "The peak gain is 14.023 dB."},
+        {"ctrl_hinf_norm", "give or take, what is the H-infinity norm?", {}, "The H-infinity norm is 5.02519."},
+        {"ctrl_hinf_norm",
+         "on this page what's the frequency of the peak?",
+         {},
+         "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_mass_spring_damper", "here, set the mass to 2 kg and show the figures", {"set m 2", "tab figures"}},
+        {"ctrl_mass_spring_damper", "set the stiffness to 9 N/m on this page", {"set k 9"}},
+        {"ctrl_mass_spring_damper", "for the page on screen, double the mass", {"set m 2"}},
+        {"ctrl_mass_spring_damper",
+         "with the current values, what is the damping ratio?",
+         {},
+         "The damping ratio is 0.5."},
+        {"ctrl_percent_overshoot",
+         "on this page, what is the percent overshoot?",
+         {},
+         "The percent overshoot is 16.3034%."},
+        {"ctrl_percent_overshoot", "roughly how big is the overshoot?", {}, "The percent overshoot is 16.3034%."},
+        {"ctrl_peak_time", "for this one, what's the peak time?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_peak_time", "here set zeta to 0.4 and compute", {"set zeta 0.4", "compute"}},
+        {"ctrl_peak_time", "what's the damped frequency, more or less?", {}, "The damped frequency is 4 rad/s."},
+        {"ctrl_first_order_step",
+         "approximately what fraction of the final value is reached?",
+         {},
+         "The fraction of the final value reached is 0.632121."},
+        {"ctrl_zn_ultimate", "for the page on screen, what is Kp?", {}, "The proportional gain is 6."},
+        {"ctrl_zn_ultimate", "quickly, what's the integral time?", {}, "The integral time is 2 s."},
+        {"ctrl_tustin", "on the current page, set T to 0.05 and compute", {"set T 0.05", "compute"}},
+        {"ctrl_dc_motor",
+         "what is the speed per volt here?",
+         {},
+         "The speed per volt at steady state is 0.0999001 rad/s per V."},
+        {"ctrl_simc_pi", "more or less what's the proportional gain?", {}, "The proportional gain is 2.5."},
+        {"ctrl_lead_max_phase",
+         "what's roughly the maximum phase lead?",
+         {},
+         "The maximum phase lead is 53.1301 degrees."},
+        {"ctrl_resonant_peak",
+         "in the current setup, what is the resonant frequency?",
+         {},
+         "The resonant frequency is 7.07107 rad/s."},
+        {"ctrl_resonant_peak", "about what is the resonant peak in dB?", {}, "The resonant peak is 1.24939 dB."},
+        {"ctrl_stability_margins", "on this page what's the gain margin in dB?", {}, "The gain margin is -4.43697 dB."},
+        {"ctrl_bode_point", "what is the phase on the current page?", {}, "The phase is -135 degrees."},
+        {"ctrl_h2_norm", "approximately what's the H2 norm?", {}, "The H2 norm is 0.5."},
+        {"ctrl_h2_norm", "what's the H2 norm approximately?", {}, "The H2 norm is 0.5."},
+        {"ctrl_h2_norm", "quick question: what's the H2 norm?", {}, "The H2 norm is 0.5."},
+        {"ctrl_h2_norm", "just curious, what is the squared H2 norm?", {}, "The squared H2 norm is 0.25."},
+        {"ctrl_h2_norm", "no, I meant 2 for the numerator", {"set num 2"}},
+        {"ctrl_pid_closed_loop", "no, set Kd to 0.5", {"set Kd 0.5"}},
+        // A hedge before a number is still the number; "here is" states;
+        // "no" without its comma is a word of the command.
+        {"ctrl_pid_closed_loop", "no derivative", {"set Kd 0"}},
+        {"ctrl_zn_ultimate", "set Ku to roughly 12", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "here is Ku: 12", {"set Ku 12"}},
+    });
+}
+
+// A correction says the value meant and the one it replaces ("I meant 5,
+// not 4, for z", "use 0.5 instead of 0.3 for zeta", "put R at 2 rather than
+// 1", "not 4 but 5 for wn"): the value meant is set, and the one replaced
+// is set nowhere and checked against nothing. With no value meant, nothing
+// is set.
+TEST(SetClauses, ACorrectionSetsTheValueMeant) {
+    expect_page_plans({
+        {"ctrl_kalman_scalar_step", "I meant 5, not 4, for the new measurement", {"set z 5"}},
+        {"ctrl_kalman_scalar_step", "not 4, but 6 for the new measurement", {"set z 6"}},
+        {"ctrl_kalman_scalar_step", "set z to 5, not 4, and compute", {"set z 5", "compute"}},
+        {"ctrl_zn_ultimate", "I meant 12, not 10, for Ku", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "use 5 s instead of 4 s for Pu", {"set Pu 5"}},
+        {"ctrl_tustin", "T should be 0.2, not 0.1", {"set T 0.2"}},
+        {"ctrl_dc_motor", "put R at 2 rather than 1", {"set R 2"}},
+        {"ctrl_simc_pi", "not 1 but 2 for theta", {"set theta 2"}},
+        {"ctrl_lead_max_phase", "I meant 16, not 9, for p", {"set p 16"}},
+        {"ctrl_bandwidth_second", "use 0.7 instead of 0.5 for zeta", {"set zeta 0.7"}},
+        {"ctrl_bandwidth_second", "set wn not to 10 but to 20", {"set wn 20"}},
+        {"ctrl_log_decrement", "sorry, I meant 5 rather than 3 for n", {"set n 5"}},
+        {"ctrl_fopdt_step", "here, set the dead time to 2 s, not 1 s, and compute", {"set theta 2", "compute"}},
+        {"ctrl_fopdt_step", "instead of 6, use 8 for t", {"set t 8"}},
+        {"ctrl_bode_point", "w 2 not 1", {"set w 2"}},
+        {"ctrl_second_order_step", "I meant wn = 3, not 2", {"set wn 3"}},
+        // "instead of" before an option is the option's own reading.
+        {"ctrl_zn_ultimate", "use PID instead of PI", {"set controller PID"}},
+    });
+    expect_refused_with({
+        {"ctrl_zn_ultimate", "instead of 4 for Pu", "says only the value that is not meant"},
+        {"ctrl_zn_ultimate", "rather than 10, Ku", "says only the value that is not meant"},
+    });
+    expect_no_setting({
+        {"ctrl_zn_ultimate", "not 12"},
+        {"ctrl_zn_ultimate", "Ku not 4"},
+        {"ctrl_zn_ultimate", "set Ku to 12 and not 10"},
+        {"ctrl_second_order_step", "is it not stable?"},
+    });
+}
+
+// Pages listed after one verb ("show me A and then B", "open A, then B")
+// open in the order said, each only when it names one capability outright;
+// a name that fits several refuses the sentence with them, and a clause
+// that another reader takes (a figure, a setting) is read as before.
+TEST(OpenClauses, PagesListedAfterOneVerb) {
+    expect_plans(
+        home_report(),
+        {
+            {"show me the bode point page and then the margins page",
+             {act::Open{"control_systems", "ctrl_bode_point"}, act::Open{"control_systems", "ctrl_stability_margins"}},
+             std::nullopt},
+            {"open the jury test, then the routh table, then the H2 norm page",
+             {act::Open{"control_systems", "ctrl_jury_test"}, act::Open{"control_systems", "ctrl_routh_hurwitz"},
+              act::Open{"control_systems", "ctrl_h2_norm"}},
+             std::nullopt},
+            {"go to the bode point page, then the H2 norm page and set the numerator to 2",
+             {act::Open{"control_systems", "ctrl_bode_point"}, act::Open{"control_systems", "ctrl_h2_norm"},
+              set("num", "2")},
+             std::nullopt},
+            {"open the peak time page, then zeta 0.3",
+             {act::Open{"control_systems", "ctrl_peak_time"}, set("zeta", "0.3")},
+             std::nullopt},
+        });
+    expect_page_plans({
+        {"ctrl_peak_time",
+         "open the H2 norm page, then the H-infinity norm page",
+         {"open control_systems/ctrl_h2_norm", "open control_systems/ctrl_hinf_norm"}},
+    });
+    const CommandPlan several =
+        interpret_command("open the peak time page and then the percent overshoot page", home_report());
+    ASSERT_TRUE(several.refused());
+    EXPECT_NE(several.refusal()->find("Damping ratio from percent overshoot; Percent overshoot from the damping ratio"),
+              std::string::npos)
+        << *several.refusal();
+    // A question after the page opened asks about it, never opens another.
+    const CommandPlan asked =
+        interpret_command("open the peak time page and then what is the overshoot", home_report());
+    if (const Plan* plan = asked.plan()) {
+        for (const std::string& line : plan_texts(plan->actions))
+            EXPECT_NE(line, "open control_systems/ctrl_percent_overshoot");
+    }
+    const CommandPlan unread = interpret_command("open the H2 norm page and then nonsense words", home_report());
+    ASSERT_TRUE(unread.refused());
+    EXPECT_TRUE(unread.refusal()->starts_with("Not understood: \"nonsense words\"")) << *unread.refusal();
+}
+
 }  // namespace
 }  // namespace kestro

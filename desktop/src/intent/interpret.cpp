@@ -116,6 +116,112 @@ std::optional<Clause> without_old_value(WordSpan clause) {
     return std::nullopt;
 }
 
+// Where a number said in full ends at words[end] (its unit words
+// included), its first word; none when no number ends there.
+std::optional<std::size_t> number_ending_at(WordSpan words, std::size_t end) {
+    for (std::size_t k = end >= 5 ? end - 5 : 0; k < end; ++k)
+        if (const auto number = parse_number_words(words, k); number && k + number->words == end) return k;
+    return std::nullopt;
+}
+
+// Whether a value replaced ends at words[at]: the sentence or its clause
+// ends there, or what it is meant for follows ("for z", "on wn").
+bool ends_replaced_value(WordSpan words, std::size_t at) {
+    static constexpr std::array<std::string_view, 12> kEnds = {",",   ";",    "?",  "!",  ".",  "for",
+                                                               "but", "then", "on", "in", "as", "please"};
+    if (at >= words.size() || intent_detail::is_one_of(kEnds, words[at].lower)) return true;
+    return words[at].lower == "and" && !parse_number_words(words, at + 1);
+}
+
+// The sentence without the values a correction says are not meant: "I
+// meant 5, not 4, for z" is "5 for z", "not 4 but 5 for wn" is "5 for wn",
+// "use 0.5 instead of 0.3 for zeta" is "use 0.5 for zeta", "put R at 2
+// rather than 1" is "put R at 2". The value replaced names nothing and is
+// never checked against the screen; only the value meant is read. A
+// "not", "instead of" or "rather than" before anything but a number stays,
+// and so does a "not" with no value meant beside it, which no reader takes;
+// "instead of 4 for Pu", with no value meant, is refused.
+std::variant<std::vector<CommandWord>, std::string> without_replaced_values(std::vector<CommandWord> words) {
+    const auto erase = [&](std::size_t begin, std::size_t end) {
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(begin),
+                    words.begin() + static_cast<std::ptrdiff_t>(end));
+        // "5, for z": the comma left before what the value is for goes.
+        if (begin < words.size() && words[begin].lower == "," &&
+            (begin + 1 == words.size() || words[begin + 1].lower == "for" || words[begin + 1].lower == "as" ||
+             words[begin + 1].lower == "on" || words[begin + 1].lower == "in"))
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(begin));
+    };
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        const std::string& w = words[i].lower;
+        if (w == "not") {
+            // "not to 4 but to 5": the value meant keeps its "to".
+            const bool to = words[i + 1].lower == "to";
+            const std::size_t at = to ? i + 2 : i + 1;
+            const auto replaced = parse_number_words(words, at);
+            if (!replaced) continue;
+            const std::size_t end = at + replaced->words;
+            // "not 4 but 5", "not 4, but 5".
+            std::size_t k = end;
+            if (k < words.size() && words[k].lower == ",") ++k;
+            if (k < words.size() && words[k].lower == "but") {
+                ++k;
+                if (k < words.size() && words[k].lower == ",") ++k;
+                if (to && k < words.size() && words[k].lower == "to") {
+                    if (parse_number_words(words, k + 1)) {
+                        erase(i, k);
+                        continue;
+                    }
+                } else if (!to && parse_number_words(words, k)) {
+                    erase(i, k);
+                    continue;
+                }
+            }
+            // "5, not 4", "wn 5 not 4": the value meant just before.
+            if (to || !ends_replaced_value(words, end) || words[std::min(end, words.size() - 1)].lower == "but")
+                continue;
+            const std::size_t begin = i > 0 && words[i - 1].lower == "," ? i - 1 : i;
+            if (begin == 0 || !number_ending_at(words, begin)) continue;
+            erase(begin, end);
+            if (begin > 0) i = begin - 1;
+            continue;
+        }
+        const bool instead = w == "instead" && words[i + 1].lower == "of";
+        const bool rather = w == "rather" && words[i + 1].lower == "than";
+        if (!instead && !rather) continue;
+        const auto replaced = parse_number_words(words, i + 2);
+        if (!replaced) continue;
+        const std::size_t end = i + 2 + replaced->words;
+        if (!ends_replaced_value(words, end)) continue;
+        // The value meant is said before, in the same clause ("use 0.5
+        // instead of 0.3 for zeta"), or, when the replaced one leads its
+        // clause, after it ("instead of 0.3, use 0.5 for zeta").
+        bool meant = false;
+        for (std::size_t k = i; k-- > 0 && !meant;) {
+            const std::string& before = words[k].lower;
+            if (before == "," || before == ";" || before == "and" || before == "then") break;
+            meant = number_ending_at(words, k + 1).has_value();
+        }
+        const bool leads = i == 0 || words[i - 1].lower == ",";
+        if (!meant && leads && end < words.size() && words[end].lower == ",") {
+            for (std::size_t k = end + 1; k < words.size() && !meant; ++k) {
+                if (words[k].lower == "," || words[k].lower == ";" || words[k].lower == "and") break;
+                meant = parse_number_words(words, k).has_value();
+            }
+            if (meant) {
+                erase(i, end + 1);
+                if (i > 0) --i;
+                continue;
+            }
+        }
+        if (!meant)
+            return "\"" + phrase_text(WordSpan(words).subspan(i, end - i)) +
+                   "\" says only the value that is not meant; nothing was done: say the value meant as well";
+        erase(i, end);
+        if (i > 0) --i;
+    }
+    return words;
+}
+
 // A setting, or one said with the value it changes from. The retry of
 // plan_clauses alone is not enough: read_set refuses some such clauses
 // outright, and a refusal ends the plan before any clause is read again.
@@ -1748,6 +1854,7 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
         std::optional<std::string> say;
     };
     std::optional<Before> before_search;
+    bool opened_before = false;  // the clause before opened one capability page
     for (std::size_t i = 0; i < clauses.size(); ++i) {
         // "increase Kp by 1 and Ki by 2", "reduce wn by 1, zeta by 0.1": a
         // name and an amount after "by", with no verb of their own, change
@@ -1771,6 +1878,7 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
                 apply_to_screen_view(view, whole.actions[0]);
                 plan.actions.push_back(std::move(whole.actions[0]));
                 before_search.reset();
+                opened_before = true;
                 continue;
             }
         }
@@ -1865,6 +1973,38 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
             before_search.reset();
             continue;
         }
+        // "show me the bode point page and then the margins page", "open
+        // the peak time page, then the overshoot one": a page named after
+        // a clause that opened one, with no verb of its own, opens too, in
+        // the order said; only when it opens one capability outright, and
+        // never for a question or a clause with a number, which say
+        // something of the page opened.
+        if (!taken && opened_before && !context.question_mark && !asks_anything(clauses[i]) &&
+            !has_question_word(clauses[i]) && !has_question_mark_or_number(clauses[i])) {
+            Clause as_open = clauses[i];
+            as_open.insert(as_open.begin(), CommandWord{"open", "open"});
+            ClauseOutcome next = read_open(as_open, later, search_rows, context.more_clauses);
+            const act::Open* page =
+                next.is_result() && next.actions.size() == 1 ? next.actions[0].get_if<act::Open>() : nullptr;
+            if (page && page->capability) {
+                apply_to_screen_view(view, next.actions[0]);
+                plan.actions.push_back(std::move(next.actions[0]));
+                before_search.reset();
+                continue;
+            }
+            // A name that fits several pages refuses the sentence, naming
+            // them, as it does said first with clauses after it.
+            const bool searched = next.is_result() && !next.actions.empty() && next.say &&
+                                  std::all_of(next.actions.begin(), next.actions.end(),
+                                              [](const Action& a) { return a.get_if<act::Search>() != nullptr; });
+            if (searched) {
+                std::string fits = *next.say;
+                if (const std::size_t cut = fits.find(" The search shows"); cut != std::string::npos) fits.resize(cut);
+                if (!fits.empty() && fits[0] >= 'A' && fits[0] <= 'Z') fits[0] = static_cast<char>(fits[0] - 'A' + 'a');
+                return refuse("Nothing was done: in \"" + phrase_text(clauses[i]) + "\", " + fits +
+                              " Say which one to open.");
+            }
+        }
         // A clause no step takes drops what the earlier clauses planned.
         if (!taken) {
             if (auto foreign = foreign_assignment(clauses[i], view); foreign && !asks_anything(words))
@@ -1875,6 +2015,8 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
         }
         before_search.reset();
         if (kClauseSteps[*taken] == search) before_search = here;
+        opened_before = plan.actions.size() == here.actions + 1 && plan.actions.back().get_if<act::Open>() &&
+                        plan.actions.back().get_if<act::Open>()->capability;
     }
     if (!plan.actions.empty() || plan.say) return CommandPlan{std::move(plan)};
     return not_understood(words, trimmed, view);
@@ -2075,12 +2217,12 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
     ScreenView view = screen_view_from_report(report);
     if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
+    auto meant = without_replaced_values(strip_politeness(without_page_method(
+        without_context_lead(with_slips_mended(command_words(space_marks(trimmed)), view), view), view)));
+    if (auto* refusal = std::get_if<std::string>(&meant)) return refuse(std::move(*refusal));
     auto rowed = with_matrix_rows(
         arrows_between_names(assignment_marks(evaluated_arithmetic(with_identity_as_i(
-            without_transpose_marks(with_options_named(
-                strip_politeness(without_page_method(
-                    without_context_lead(with_slips_mended(command_words(space_marks(trimmed)), view), view), view)),
-                view)),
+            without_transpose_marks(with_options_named(std::move(std::get<std::vector<CommandWord>>(meant)), view)),
             view)))),
         view);
     if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));

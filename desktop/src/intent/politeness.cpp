@@ -18,6 +18,8 @@ constexpr auto kLeadingPhrases = std::to_array<std::string_view>(
      // Spoken fillers: "um, set ...", "alright, ...".
      "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually", "ah", "oh", "yeah", "basically", "like",
      "you know what",
+     // A correction's lead: "I meant 5, not 4, for z", "sorry, zeta 0.5".
+     "i meant to say", "i meant", "what i meant was", "sorry", "oops",
      // Words that order the steps: "finally, compute", "once that's done,
      // show the figures" ("first" is read apart: "first figure" is one).
      "finally", "lastly", "last of all", "once that's done", "once that is done", "once done", "when that's done",
@@ -84,9 +86,56 @@ constexpr std::array<std::string_view, 12> kAddresses = {
 
 // Spoken fillers that lead a command only before a comma or a colon: "well
 // you know, bump wn up to 20", "look, set K to 2". Without the mark they
-// may be words of the command ("well damped").
-constexpr std::array<std::string_view, 6> kFillersBeforeAMark = {"well you know", "well", "you know",
-                                                                 "i mean",        "look", "listen"};
+// may be words of the command ("well damped"). "no, I meant 5 for z" leads
+// a correction ("no derivative", without the mark, stays).
+constexpr std::array<std::string_view, 9> kFillersBeforeAMark = {
+    "well you know", "well", "you know", "i mean", "look", "listen", "no wait", "oh wait", "no"};
+
+// The open page named without its name, before or after a command: "here,
+// set the mass to 2 kg", "for this one, what is the peak gain in dB?",
+// "what's the overshoot on the current page?". Every command is read on the
+// page on screen, so the words add nothing; before a verb of stating
+// ("here is ...") they stay.
+constexpr auto kOpenPagePhrases = std::to_array<std::string_view>({"right here",
+                                                                   "here",
+                                                                   "on this page",
+                                                                   "on this one",
+                                                                   "for this one",
+                                                                   "for this page",
+                                                                   "in this page",
+                                                                   "on the current page",
+                                                                   "for the current page",
+                                                                   "in the current page",
+                                                                   "on the current one",
+                                                                   "for the current one",
+                                                                   "in the current setup",
+                                                                   "in this setup",
+                                                                   "with the current setup",
+                                                                   "with this setup",
+                                                                   "for the current setup",
+                                                                   "for this setup",
+                                                                   "for the page on screen",
+                                                                   "on the page on screen",
+                                                                   "for the one on screen",
+                                                                   "on the open page",
+                                                                   "for the open page",
+                                                                   "with the current settings",
+                                                                   "with these settings",
+                                                                   "with the current values",
+                                                                   "with these values"});
+constexpr std::array<std::string_view, 9> kStatedAfterHere = {"is",  "are",   "was",  "were", "'s",
+                                                              "has", "comes", "goes", "lies"};
+
+// Hedges and fillers said before a question about the screen, or after it:
+// "approximately what's the H2 norm?", "roughly, how long does it take to
+// settle?", "what is the overshoot, more or less?", "quick question: what
+// is Kp?". The value on screen is said as it is either way.
+constexpr std::array<std::string_view, 13> kQuestionHedges = {
+    "approximately", "approx",   "roughly",        "about",      "more or less",     "just",        "quickly",
+    "give or take",  "ballpark", "quick question", "real quick", "out of curiosity", "just curious"};
+// The words that begin a question after a hedge.
+constexpr std::array<std::string_view, 13> kHedgedHeads = {"what",  "what's", "whats", "how",  "is",   "are", "where",
+                                                           "which", "when",   "tell",  "give", "does", "do"};
 
 // After a leading "next" these words make it part of a figure command.
 constexpr std::array<std::string_view, 6> kNextKeepers = {"one", "plot", "graph", "chart", "figure", "result"};
@@ -167,13 +216,100 @@ void ask_yes_or_no_directly(std::vector<CommandWord>& words) {
     }
 }
 
+// The number of words of `phrase` when they are said at words[at], else 0;
+// compared part by part, without copying, since it runs on every pass.
+// With `colon`, the last word may carry a colon typed against it ("quick
+// question: what ...").
+std::size_t said_at(WordSpan words, std::size_t at, std::string_view phrase, bool colon = false) {
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start <= phrase.size()) {
+        const std::size_t end = std::min(phrase.find(' ', start), phrase.size());
+        if (at + count >= words.size()) return 0;
+        const std::string_view part = phrase.substr(start, end - start);
+        const std::string& word = words[at + count].lower;
+        const bool with_colon = colon && end == phrase.size() && word.size() == part.size() + 1 && word.back() == ':' &&
+                                word.starts_with(part);
+        if (word != part && !with_colon) return 0;
+        ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
+// The length of the longest phrase of `list` said at words[at], or 0.
+template <std::size_t N>
+std::size_t phrase_at(const std::array<std::string_view, N>& list, WordSpan words, std::size_t at, bool colon = false) {
+    std::size_t longest = 0;
+    for (std::string_view phrase : list) longest = std::max(longest, said_at(words, at, phrase, colon));
+    return longest;
+}
+
+// A leading name of the open page ("here,", "for this one") or a hedge
+// before a question ("approximately what's ..."), with the comma after it;
+// true when one went.
+bool strip_open_page_or_hedge(std::vector<CommandWord>& words) {
+    std::size_t length = phrase_at(kOpenPagePhrases, words, 0);
+    if (length > 0 && (length >= words.size() || is_one_of(kStatedAfterHere, words[length].lower))) length = 0;
+    if (length == 0) {
+        length = phrase_at(kQuestionHedges, words, 0, true);
+        if (length > 0 && length < words.size()) {
+            const std::string& next = words[length].lower;
+            const bool question =
+                next == "," || next == ":" || words[length - 1].lower.ends_with(':') || is_one_of(kHedgedHeads, next);
+            // "quickly compute", "quickly set K to 2": a filler before a verb.
+            const bool step = words[0].lower == "quickly" && is_one_of(kStepVerbs, next);
+            if (!question && !step) length = 0;
+        } else {
+            length = 0;
+        }
+    }
+    if (length == 0 || length >= words.size()) return false;
+    words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length));
+    return true;
+}
+
+// A name of the open page or a hedge said last ("what is the overshoot on
+// this page?", "set zeta to 0.4 here", "what's the H2 norm, roughly?"),
+// before a final question mark, which stays; true when one went.
+bool strip_trailing_page_or_hedge(std::vector<CommandWord>& words) {
+    const std::size_t end = !words.empty() && words.back().lower == "?" ? words.size() - 1 : words.size();
+    static constexpr std::array<std::string_view, 6> kTrailingHedges = {"approximately", "approx",       "roughly",
+                                                                        "more or less",  "give or take", "ballpark"};
+    for (std::size_t from = end >= 5 ? end - 5 : 0; from + 1 < end; ++from) {
+        const std::size_t length = std::max(phrase_at(kOpenPagePhrases, WordSpan(words).first(end), from),
+                                            phrase_at(kTrailingHedges, WordSpan(words).first(end), from));
+        if (length == 0 || from + length != end) continue;
+        std::size_t begin = from;
+        if (begin > 1 && words[begin - 1].lower == ",") --begin;
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(begin),
+                    words.begin() + static_cast<std::ptrdiff_t>(end));
+        return true;
+    }
+    return false;
+}
+
+// A hedge between the question's head and what it asks: "what's roughly
+// the H2 norm?", "what is approximately the overshoot". It goes.
+void strip_inner_question_hedges(std::vector<CommandWord>& words) {
+    static constexpr std::array<std::string_view, 5> kBefore = {"what's", "whats", "is", "are", "was"};
+    static constexpr std::array<std::string_view, 4> kAfter = {"the", "its", "this", "that"};
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+        if (!is_one_of(kBefore, words[i - 1].lower)) continue;
+        const std::size_t length = phrase_at(kQuestionHedges, words, i);
+        if (length == 0 || i + length >= words.size() || !is_one_of(kAfter, words[i + length].lower)) continue;
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
+                    words.begin() + static_cast<std::ptrdiff_t>(i + length));
+    }
+}
+
 // The leading step of one pass: removes at most one leading phrase.
 void strip_leading_phrase(std::vector<CommandWord>& words) {
     if (strip_address(words)) return;
+    if (strip_open_page_or_hedge(words)) return;
     for (std::string_view phrase : kAskingLeads) {
-        const auto at = find_phrase(words, phrase);
         const std::size_t length = phrase_length(phrase);
-        if (!at || *at != 0 || words.size() <= length) continue;
+        if (!said_at(words, 0, phrase) || words.size() <= length) continue;
         words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length));
         // "at what frequency ...": a preposition before the question word
         // begins the question too.
@@ -186,9 +322,9 @@ void strip_leading_phrase(std::vector<CommandWord>& words) {
         return;
     }
     for (std::string_view phrase : kTellLeads) {
-        const auto at = find_phrase(words, phrase);
         const std::size_t length = phrase_length(phrase);
-        if (!at || *at != 0 || words.size() <= length || !is_one_of(kToldWords, words[length].lower)) continue;
+        if (!said_at(words, 0, phrase) || words.size() <= length || !is_one_of(kToldWords, words[length].lower))
+            continue;
         words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length));
         ask_yes_or_no_directly(words);
         return;
@@ -212,8 +348,7 @@ void strip_leading_phrase(std::vector<CommandWord>& words) {
         }
     }
     for (std::string_view phrase : kLeadingPhrases) {
-        const auto at = find_phrase(words, phrase);
-        if (!at || *at != 0) continue;
+        if (!said_at(words, 0, phrase)) continue;
         if (phrase == "next") {
             if (words.size() == 1) return;
             if (words[1].lower == ",") {
@@ -233,8 +368,7 @@ bool strip_trailing_phrase(std::vector<CommandWord>& words) {
         const std::size_t length = phrase_length(phrase);
         if (words.size() < length) continue;
         const std::size_t from = words.size() - length;
-        const auto at = find_phrase(WordSpan(words).subspan(from), phrase);
-        if (!at || *at != 0) continue;
+        if (!said_at(words, from, phrase)) continue;
         words.resize(from);
         return true;
     }
@@ -248,8 +382,7 @@ std::vector<CommandWord> without_value_hedges(std::vector<CommandWord> words) {
         if (is_one_of(kHedgeKeepers, words[i - 1].lower)) continue;
         for (std::string_view hedge : kValueHedges) {
             const std::size_t length = phrase_length(hedge);
-            const auto at = find_phrase(WordSpan(words).subspan(i), hedge);
-            if (!at || *at != 0 || !parse_number_words(words, i + length)) continue;
+            if (!said_at(words, i, hedge) || !parse_number_words(words, i + length)) continue;
             words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
                         words.begin() + static_cast<std::ptrdiff_t>(i + length));
             break;
@@ -508,6 +641,7 @@ ClauseOutcome ClauseOutcome::one(Action action) {
 
 std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words) {
     words = without_value_hedges(std::move(words));
+    strip_inner_question_hedges(words);
     for (;;) {
         const std::size_t at_start = words.size();
         strip_leading_phrase(words);
@@ -518,6 +652,7 @@ std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words) {
                 continue;
             }
             if (strip_trailing_phrase(words)) continue;
+            if (strip_trailing_page_or_hedge(words)) continue;
             while (words.size() >= 2) {
                 const std::string& last = words.back().lower;
                 if (!is_one_of(kTrailing, last)) break;

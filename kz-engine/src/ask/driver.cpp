@@ -1257,6 +1257,14 @@ constexpr std::array<std::string_view, 63> kGeneralWords = {
     "infinity", "infinite", "interval", "triangle", "parabola", "arithmetic", "multiplied", "multiplication",
     "division", "fraction", "power",    "formula",  "solution", "equation",   "first"};
 
+// Words of the field that everyday writing uses in another sense ("the
+// speed of sound", "a gain on my shares", "a plant in the garden", "what is
+// pi"): a question whose only words of the field are these, beside words
+// the model does not know, and which gives no value, is outside the model.
+constexpr std::array<std::string_view, 20> kEverydaySenseWords = {
+    "pi",    "speed",  "speeds",   "gain",     "gains",      "plant",  "plants", "state", "states",   "step",
+    "steps", "filter", "feedback", "transfer", "controller", "margin", "pole",   "sound", "response", "order"};
+
 // Words before a result set aside that name none ("not the plain matrix").
 constexpr std::array<std::string_view, 10> kFillers = {"the",   "a",        "an",     "its",    "their",
                                                        "plain", "ordinary", "simple", "normal", "usual"};
@@ -6053,7 +6061,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     if (placed && placed->is_object() && (placed->members().empty() || lone_number) && outcome &&
         outcome->is_string() && outcome->as_string() != "SOLVED" && values.complexes.empty() &&
         values.matrices.empty() && values.expressions.empty()) {
-        std::size_t words = 0, unknown = 0, field = 0;
+        std::size_t words = 0, unknown = 0, field = 0, everyday = 0;
+        bool pi = false;
         WordSet seen;
         // The words of the question's expressions are values, not words.
         std::vector<Token> plain(tokens.begin(), tokens.end());
@@ -6064,15 +6073,21 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             for (std::size_t k = e.begin; k < e.end && k < plain.size(); ++k) plain[k].kind = TokenKind::symbol;
         for (const QueryToken& token : question_word_forms(plain, seen, kQuestionWordForms)) {
             const std::string& w = token.front().word;
-            if (char_count(w) < 3 || read_written_unit(w)) continue;
+            if ((char_count(w) < 3 && w != "pi") || read_written_unit(w)) continue;
             ++words;
             const bool known = index.idf.contains(std::string_view(w)) || known_verb_form(index, w) ||
                                index.symbol_keys.contains(std::string_view(symbol_key(w)));
             unknown += !known;
             field += known && !among(w, kGeneralWords);
+            everyday += known && among(w, kEverydaySenseWords);
+            pi = pi || w == "pi";
         }
+        // Only words of the field in their everyday sense, and no value at
+        // all: "what is pi" alone, or beside a word the model does not know.
+        const bool everyday_only =
+            !lone_number && field > 0 && everyday == field && (unknown >= 1 || (words == 1 && pi));
         if ((unknown >= 2 && 2 * unknown >= words && (!lone_number || words - unknown <= 1)) ||
-            (words > 0 && field == 0)) {
+            (words > 0 && field == 0) || everyday_only) {
             Value refusal = refusal_record("OUT_OF_SCOPE",
                                            "No capability of this model reads this question: it shares only common "
                                            "words with them. Search the capabilities, or use a documented example.");
