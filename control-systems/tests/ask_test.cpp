@@ -7226,3 +7226,16 @@ TEST(ControlAsk, AMethodCalledByAnotherNameIsNotAnswered) {
     };
     expect_outcomes(cases);
 }
+
+// A level written as a plain value, asked for the time the response
+// reaches it ("time to reach 1.5", "how long until it hits 1.5"), is no
+// time the step response is taken at.
+TEST(ControlAsk, ATimeToReachALevelIsNoTimeOfTheResponse) {
+    const OutcomeCase cases[] = {
+        {"FOPDT K=2 tau=5 theta=1: time to reach 1.5?", "NEEDS_INPUT", "", ""},
+        {"FOPDT with K = 2, tau = 5 s, theta = 1 s. How long until the output hits 1.5?", "NEEDS_INPUT", "", ""},
+        {"FOPDT K = 2, tau = 5 s, theta = 1 s: how long does the output take to reach 1.2?", "NEEDS_INPUT", "", ""},
+        {"FOPDT K=2, tau=5, theta=1, step response at t = 6 s?", "SOLVED", "y", "1.26424111766"},
+    };
+    expect_outcomes(cases);
+}
