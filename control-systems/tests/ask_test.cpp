@@ -7199,3 +7199,43 @@ TEST(ControlAsk, TheFirstLetteredPartAskingAResultLeads) {
     };
     expect_outcomes(cases);
 }
+
+// A tuning rule or a discretization called by a name no capability here
+// uses (Tyreus-Luyben, Chien-Hrones-Reswick, AMIGO, matched pole-zero,
+// impulse invariance, the position form, trapezoidal integration) is not
+// answered by the nearest method whose inputs fit; the methods that are
+// here still answer, the trapezoidal rule of Tustin's among them.
+TEST(ControlAsk, AMethodCalledByAnotherNameIsNotAnswered) {
+    const OutcomeCase cases[] = {
+        {"Tyreus-Luyben PI tuning with Ku = 5 and Pu = 4 s: Kp?", "NEEDS_INPUT", "", ""},
+        {"Tyreus Luyben PID settings for an ultimate gain of 3 and ultimate period 6 s: Ti?", "NEEDS_INPUT", "", ""},
+        {"Chien-Hrones-Reswick PI for K=2, L=1, T=10: Kp?", "NEEDS_INPUT", "", ""},
+        {"AMIGO PI tuning K = 1, tau = 10, theta = 2: Kp?", "NEEDS_INPUT", "", ""},
+        {"Ziegler-Nichols PI from Ku = 5 and Pu = 4 s: Kp?", "SOLVED", "Kp", "2.25"},
+        {"Position-form discrete PID with trapezoidal integration, Kp=1, Ki=1, Kd=0.1, T=0.1: coefficient of e[k]?",
+         "NEEDS_INPUT", "", ""},
+        {"Discrete PID in position form, Kp=2, Ki=1, Kd=0.5, T=0.1: q0?", "NEEDS_INPUT", "", ""},
+        {"Velocity-form PID with trapezoidal integral, Kp=2, Ki=1, Kd=0.5, T=0.1: q0?", "NEEDS_INPUT", "", ""},
+        {"Discrete PID velocity form Kp=2 Ki=1 Kd=0.5 T=0.1: q0?", "SOLVED", "q0", "7.1"},
+        {"Matched pole-zero discretization of (s+2)/(s+5), T = 0.1: denominator?", "NEEDS_INPUT", "", ""},
+        {"Discretize (s+2)/(s+5) with T = 0.1 s by matched pole zero mapping: numerator?", "NEEDS_INPUT", "", ""},
+        {"Impulse invariant discretization of 1/(s+2), T=0.1: numerator?", "NEEDS_INPUT", "", ""},
+        {"ZOH discretization of (s+2)/(s+5), T = 0.1: denominator?", "SOLVED", "denz", "[1.0,-0.606530659713]"},
+        {"Trapezoidal-rule discretization of 1/(s+1), T=0.1: numerator?", "SOLVED", "numz",
+         "[0.047619047619,0.047619047619]"},
+    };
+    expect_outcomes(cases);
+}
+
+// A level written as a plain value, asked for the time the response
+// reaches it ("time to reach 1.5", "how long until it hits 1.5"), is no
+// time the step response is taken at.
+TEST(ControlAsk, ATimeToReachALevelIsNoTimeOfTheResponse) {
+    const OutcomeCase cases[] = {
+        {"FOPDT K=2 tau=5 theta=1: time to reach 1.5?", "NEEDS_INPUT", "", ""},
+        {"FOPDT with K = 2, tau = 5 s, theta = 1 s. How long until the output hits 1.5?", "NEEDS_INPUT", "", ""},
+        {"FOPDT K = 2, tau = 5 s, theta = 1 s: how long does the output take to reach 1.2?", "NEEDS_INPUT", "", ""},
+        {"FOPDT K=2, tau=5, theta=1, step response at t = 6 s?", "SOLVED", "y", "1.26424111766"},
+    };
+    expect_outcomes(cases);
+}

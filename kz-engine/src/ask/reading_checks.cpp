@@ -1517,6 +1517,41 @@ void CapabilityReader::foreign_words() {
             }
         return true;
     };
+    // A tuning rule or a discretization called by a name no capability
+    // here uses ("Tyreus-Luyben PI", "matched pole-zero", "the position
+    // form with trapezoidal integration") asks another method, however
+    // well its values fit this one's inputs.
+    static constexpr std::array<std::string_view, 11> kMethodRoots = {"tyreus",  "luyben",   "pessen", "chien",
+                                                                      "hrones",  "reswick",  "amigo",  "trapezoid",
+                                                                      "matched", "position", "impulse"};
+    if (std::any_of(T_.begin(), T_.end(), [](const Token& t) {
+            return t.kind == TokenKind::word &&
+                   std::any_of(kMethodRoots.begin(), kMethodRoots.end(),
+                               [&](std::string_view r) { return t.lower.find(r) != std::string::npos; });
+        })) {
+        std::vector<std::string> pieces;
+        for (const Token& t : T_)
+            if (t.kind == TokenKind::word)
+                for (std::string_view piece : split_text(t.lower, '-')) pieces.push_back(normalize_word(piece));
+        static constexpr std::array<std::string_view, 7> kRuleNames = {"tyreus", "luyben",  "pessen", "chien",
+                                                                       "hrones", "reswick", "amigo"};
+        const bool bilinear =
+            entry_has_word(index_.entries, *entry, "tustin") || entry_has_word(index_.entries, *entry, "bilinear");
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const std::string& w = pieces[k];
+            const std::string_view next = k + 1 < pieces.size() ? std::string_view(pieces[k + 1]) : std::string_view();
+            const bool method = among(w, kRuleNames) || (w == "trapezoidal" && !bilinear) ||
+                                (w == "matched" && (next.starts_with("pole") || next == "zero")) ||
+                                (w == "position" && (next == "form" || next == "algorithm")) ||
+                                (w == "impulse" && next.starts_with("invarian"));
+            // "position" is read whole: its stem opens words such as "positive".
+            const bool own = w == "position" ? entry_has_word(index_.entries, *entry, "position") : !lacks(w);
+            if (method && !own) {
+                doubt("the question names a method by '" + w + "', which this capability does not use");
+                return;
+            }
+        }
+    }
     std::optional<std::string> found;
     for (std::size_t k = 0; k < T_.size(); ++k) {
         const Token& t = T_[k];

@@ -3287,6 +3287,25 @@ void CapabilityReader::levels_reached() {
         doubt("the question asks when the response reaches " + T_[p].text +
               " %, a level no input of this capability is the time to");
     }
+    // "the time to reach 1.5", "how long until it hits 0.8", "when does y
+    // reach 3 V": a level written as a plain value, asked for the time it is
+    // reached at, is no time either.
+    static constexpr std::array<std::string_view, 8> kTimeUnits = {"s",  "sec", "secs",    "second",
+                                                                   "ms", "min", "minutes", "seconds"};
+    for (std::size_t p = 2; p < n; ++p) {
+        if (T_[p].kind != TokenKind::number || used_[p] || percent_after(p) || !among(T_[p - 1].lower, kReach))
+            continue;
+        if (p + 1 < n && among(T_[p + 1].lower, kTimeUnits)) continue;
+        const bool time_to = T_[p - 2].lower == "to" || T_[p - 2].lower == "until" || T_[p - 2].lower == "till";
+        const bool time_asked = asks_when() || (time_to && p >= 3 &&
+                                                (T_[p - 3].lower == "time" || T_[p - 3].lower == "long" ||
+                                                 T_[p - 3].lower == "takes" || T_[p - 3].lower == "take"));
+        if (!time_asked) continue;
+        used_[p] = true;
+        level_reached_ = true;
+        doubt("the question asks when the response reaches " + T_[p].text +
+              ", a level no input of this capability is the time to");
+    }
 }
 
 // An input that is the time a response is taken at: a time whose meaning
