@@ -1976,6 +1976,38 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
     }
 }
 
+// A test verb that opens the question and takes controllability or
+// observability as its object asks the rank test's verdict, never the
+// Gramian that the question does not name (which needs a stable A and
+// reads the same property otherwise).
+TEST(ControlAsk, CheckedStructuralPropertyIsTheRankTest) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* verdict;  // the verdict output and its value
+        const char* value;
+    } cases[] = {
+        {"Check controllability of A = [0 1; -2 -3], B = [0; 1].", "ctrl_controllability", "controllable", "true"},
+        {"check the controllability of A = [0 1; 0 0], B = [0; 1]", "ctrl_controllability", "controllable", "true"},
+        {"Verify controllability of A = [1 0; 0 2], B = [1; 0]", "ctrl_controllability", "controllable", "false"},
+        {"Test controllability of A = [-1 0; 0 -2], B = [1; 1]", "ctrl_controllability", "controllable", "true"},
+        {"I want to check controllability of A = [0 1; -2 -3], B = [0; 1]", "ctrl_controllability", "controllable",
+         "true"},
+        {"Check observability of A = [0 1; -2 -3], C = [1 0]", "ctrl_observability", "observable", "true"},
+        {"Check observability: A=[-1 0;0 -1], C=[1 0]", "ctrl_observability", "observable", "false"},
+        {"Please verify the observability of A = [0 1; 0 0], C = [0 1]", "ctrl_observability", "observable", "false"},
+        // The Gramian named is still the Gramian.
+        {"check the controllability Gramian of A = [-1 0; 0 -2], B = [1; 1]", "ctrl_ctrb_gramian", "controllable",
+         "true"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(answer_value(r, c.verdict), c.value) << c.question;
+    }
+}
+
 TEST(ControlAsk, VerdictClausesListedAlternativesAndCasualAsking) {
     struct Case {
         const char* question;

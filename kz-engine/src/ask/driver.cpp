@@ -3628,6 +3628,37 @@ std::vector<Token> read_shown_verdict_words(std::vector<Token> tokens) {
     return tokens;
 }
 
+// "Check controllability of A = ..., B = ...", "Verify the observability
+// of ...", "I want to check controllability": a test verb that opens a
+// sentence or a wish and takes a structural property as its object asks
+// that property, as
+// "determine controllability of ..." does. Left as it is, the opener reads
+// as a statement, the rank test finds no result asked and the Gramian,
+// which a question must name, answers alone.
+std::vector<Token> read_checked_property_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    static constexpr std::array<std::string_view, 4> kTests = {"check", "verify", "test", "assess"};
+    static constexpr std::array<std::string_view, 4> kProperties = {"controllability", "observability",
+                                                                    "stabilizability", "detectability"};
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        if (!among(at(k), kTests)) continue;
+        // At the start of a sentence, after "please", or after a wish to
+        // do it ("I want to check", "we need to verify").
+        const bool opens = k == 0 || is_sentence_end(tokens[k - 1]) || at(k - 1) == "please" ||
+                           (k > 1 && at(k - 1) == "to" && among(at(k - 2), {"want", "need", "like", "have"}));
+        if (!opens) continue;
+        const std::size_t object = at(k + 1) == "the" ? k + 2 : k + 1;
+        if (!among(at(object), kProperties)) continue;
+        const bool capital = !tokens[k].text.empty() && tokens[k].text.front() != tokens[k].lower.front();
+        Token verb = made_token(capital ? "Determine" : "determine", TokenKind::word, tokens[k].space_before);
+        tokens[k] = verb;
+    }
+    return tokens;
+}
+
 // Two transfer functions summed ("the outputs of 2/(s+1) and 1/(s+5) are
 // added", "the sum of ...", "2/(s+1) plus 1/(s+5)", "two paths feed the same
 // summing junction") are connected in parallel; two that follow one
@@ -5502,11 +5533,11 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_connection_words(
+    const std::vector<Token> expanded = read_checked_property_words(read_connection_words(
         read_shown_verdict_words(read_overshoot_amount_words(read_settling_speed_words(read_settling_band_words(
             read_times_around_point(read_marginal_stability_clause(read_left_half_plane_verdict(
                 read_final_value_words(read_settled_output_asks(read_gain_at_frequency(read_function_notation(
-                    read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))))))))));
+                    read_norm_notation(read_step_index_words(expand_abbreviations(index, given))))))))))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
