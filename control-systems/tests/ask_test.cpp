@@ -5873,7 +5873,12 @@ TEST(ControlAsk, AWordTheCapabilityLacksOrSharesChoosesNoCapability) {
         {"what's the crossover frequency of L(s) = 10/(s(s+1))?", "SOLVED", "ctrl_stability_margins",
          "w_gc=3.08423283772"},
         {"crossover frequency of the loop L(s) = 5/(s(s+2))", "SOLVED", "ctrl_stability_margins", "w_gc=1.83988173727"},
-        {"up to what gain is 1/(s(s+1)(s+3)) stable in unity feedback?", "AMBIGUOUS", "", ""},
+        {"up to what gain is 1/(s(s+1)(s+3)) stable?", "AMBIGUOUS", "", ""},
+        {"up to what gain does 1/(s(s+1)(s+3)) stay stable", "AMBIGUOUS", "", ""},
+        // Closed with unity feedback, the transfer function's norm is no
+        // longer a reading (which loop's?): the closed loop's stability is.
+        {"up to what gain is 1/(s(s+1)(s+3)) stable in unity feedback?", "SOLVED", "ctrl_stable_gain_range",
+         "K_max=12.0"},
         // Where they must not fire: the words the capability holds.
         {"gain crossover frequency of L(s) = 10/(s(s+1))", "SOLVED", "ctrl_stability_margins", "w_gc=3.08423283772"},
         {"frequency of the peak sensitivity for L(s) = 2/(s(s+1))", "SOLVED", "ctrl_sensitivity_peak",
@@ -7268,6 +7273,66 @@ TEST(ControlAsk, ATimeToReachALevelIsNoTimeOfTheResponse) {
         {"FOPDT with K = 2, tau = 5 s, theta = 1 s. How long until the output hits 1.5?", "NEEDS_INPUT", "", ""},
         {"FOPDT K = 2, tau = 5 s, theta = 1 s: how long does the output take to reach 1.2?", "NEEDS_INPUT", "", ""},
         {"FOPDT K=2, tau=5, theta=1, step response at t = 6 s?", "SOLVED", "y", "1.26424111766"},
+    };
+    expect_outcomes(cases);
+}
+
+// A transfer function closed with unity feedback is read as the loop the
+// question names: a capability of one transfer function (a norm, a
+// bandwidth, a Bode value) asked of "the closed loop" takes N/(D + N), and
+// asked of neither loop by name reads neither. A first-order response of
+// the loop is the closed loop's, as its step response is. A capability of
+// the open loop (margins, sensitivity) and a plant's own zeros keep the
+// function written.
+TEST(ControlAsk, AUnityFeedbackLoopIsReadAsTheLoopTheQuestionNames) {
+    const OutcomeCase cases[] = {
+        {"closed loop H2 norm, unity negative feedback, G(s) = 4/(s+2)", "SOLVED", "h2", "1.15470053838"},
+        {"H2 norm of the closed loop when 3/(s+1) has unity feedback", "SOLVED", "h2", "1.06066017178"},
+        {"-3 dB bandwidth of the closed loop, unity feedback, G(s) = 6/(s+1)", "SOLVED", "wb", "7.0"},
+        {"Bode magnitude of the closed loop at w = 1 for unity feedback around G(s)=2/(s+1)", "SOLVED", "magnitude",
+         "0.632455532034"},
+        {"rise time of 5/(s+5) with unity feedback", "SOLVED", "rise_time", "0.219722457734"},
+        {"bandwidth of G(s)=6/(s+1) in unity feedback", "SOLVED", "bandwidth", "7.0"},
+        // Neither loop named: the norm could be of either.
+        {"H2 norm of a unity feedback system with G(s)=4/(s+2)", "NEEDS_INPUT", "", ""},
+        // Where the written function stays.
+        {"open-loop H2 norm of G(s)=4/(s+2) with unity feedback", "SOLVED", "h2", "2.0"},
+        {"phase margin of the closed loop with unity feedback around 4/(s(s+2))", "SOLVED", "pm_deg", "51.827292373"},
+        {"Ms for G = 2/(s(s+1)) with unity feedback", "SOLVED", "Ms", "1.78540545611"},
+        {"zeros of G(s)=(s+2)/(s(s+1)) with unity feedback", "SOLVED", "zeros", "[-2.0]"},
+    };
+    expect_outcomes(cases);
+}
+
+// A transfer function written as the closed loop ("whose closed-loop
+// transfer function is", "closed loop T(s) =") is no open loop: margins,
+// the sensitivity peak and the Nyquist count are not read from it. Named
+// the open loop, or closed around the function written, it is read.
+TEST(ControlAsk, AClosedLoopWrittenIsNoOpenLoopOfMarginsOrSensitivity) {
+    const OutcomeCase cases[] = {
+        {"phase margin of a unity feedback system whose closed-loop transfer function is 4/(s^2+2s+4)", "NEEDS_INPUT",
+         "", ""},
+        {"gain margin of a system with closed loop T(s) = 10/(s^3+6s^2+11s+16)", "NEEDS_INPUT", "", ""},
+        {"The closed-loop transfer function is 9/(s^2+3s+9). Find the phase margin.", "NEEDS_INPUT", "", ""},
+        {"Ms of the loop whose closed loop T(s) = 2/(s^2+s+2)", "NEEDS_INPUT", "", ""},
+        {"The open-loop transfer function is L(s) = 6/(s(s+2)(s+3)). Determine the phase margin of the closed-loop "
+         "system.",
+         "SOLVED", "pm_deg", "49.959053966"},
+        {"Is the closed loop stable by the Nyquist criterion for L(s) = 3/((s+1)(s+2)(s+3))?", "SOLVED", "stable",
+         "true"},
+        {"-3 dB bandwidth of the closed-loop transfer function 6/(s^2+5s+6)", "SOLVED", "wb", "1.5316340968"},
+    };
+    expect_outcomes(cases);
+}
+
+// The complementary sensitivity T = L/(1 + L) is no sensitivity: its peak
+// is not the peak of |S|.
+TEST(ControlAsk, TheComplementarySensitivityIsNoSensitivity) {
+    const OutcomeCase cases[] = {
+        {"Find the peak of the complementary sensitivity for L(s) = 2/(s(s+1))", "NEEDS_INPUT", "", ""},
+        {"peak of the complementary sensitivity function T for the loop 3/(s(s+2))", "NEEDS_INPUT", "", ""},
+        {"Mt, the complementary sensitivity peak, of L = 5/(s(s+3))", "NEEDS_INPUT", "", ""},
+        {"peak sensitivity of L(s)=2/(s(s+1))", "SOLVED", "Ms", "1.78540545611"},
     };
     expect_outcomes(cases);
 }

@@ -307,6 +307,10 @@ private:
     bool locus_gain() const;
     void expression_gains();
     std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e);
+    bool open_loop_pair(const InputSpec& num) const;
+    bool plain_transfer_pair(const InputSpec& num) const;
+    bool loop_said(bool closed) const;
+    bool written_as_closed_loop(const WrittenExpression& e) const;
     const InputSpec* free_number_input(std::string_view symbol) const;
     bool controller_gains(const WrittenExpression& e);
     bool constant_controller(const WrittenExpression& e);

@@ -620,6 +620,15 @@ void CapabilityReader::asked_output() {
             return;
         }
     }
+    // "Complementary" names the other member of a pair ("the
+    // complementary sensitivity" T = 1 - S, "the complementary root locus"
+    // of negative gains): a capability whose name does not say it gives
+    // the member named without it.
+    if (lower_case(proc_.name).find("complementary") == std::string::npos &&
+        std::any_of(T_.begin(), T_.end(), [](const Token& t) { return t.lower == "complementary"; })) {
+        doubt("the question asks a complementary quantity, which this capability does not give");
+        return;
+    }
     if (const auto other = unit_asked_otherwise(*out)) {
         doubt("the question asks " + out->symbol + " in " + other->first + ", but it comes in " + other->second);
         return;
@@ -2366,7 +2375,9 @@ void CapabilityReader::asked_phrase_fit() {
         // The poles or the stability of a transfer function closed with
         // unity feedback are those of the closed loop, whose characteristic
         // polynomial the reading took: "closed-loop" says that loop.
-        if (reading_.unity_loop && (w == "closed-loop" || w == "closed")) continue;
+        if (reading_.unity_loop && (w == "closed-loop" || w == "closed" ||
+                                    (w == "loop" && h > 0 && normalize_word(phrase.head[h - 1]) == "closed")))
+            continue;
         // "Dominant" says which poles a second-order description is of, no
         // result of its own: "where should the dominant poles go".
         if (w == "dominant") continue;

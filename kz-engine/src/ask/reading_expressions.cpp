@@ -461,8 +461,24 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
         const InputSpec* K = free_number_input("K");
         const InputSpec* tau = free_number_input("tau");
         if (!K || !tau) return false;
-        place(K->symbol, InputValue::number(n / d[1]));
-        place(tau->symbol, InputValue::number(d[0] / d[1]));
+        // Closed with unity feedback, n/(a s + b) is the loop
+        // n/(a s + b + n), whose response is asked unless the question
+        // says the open loop, as a step response of the loop is the closed
+        // loop's. A capability that takes more than K and tau (a
+        // controller's gain besides its plant) closes the loop itself.
+        double b = d[1];
+        if (e.unity_loop && proc_.inputs.size() == 2 && !loop_said(false)) {
+            if (d[1] + n == 0.0 || d[0] / (d[1] + n) <= 0.0) {
+                doubt("the loop closed with unity feedback is not stable");
+                return true;
+            }
+            b = d[1] + n;
+            reading_.unity_loop = true;
+            soft_doubt("K and tau are read from the closed loop of the unity-feedback loop");
+        }
+        place(K->symbol, InputValue::number(n / b));
+        place(tau->symbol, InputValue::number(d[0] / b));
+        if (b != d[1]) return true;
         // Written as K/(tau s + 1) with its time constant shown
         // ("5/(0.5s+1)") its numbers are K and tau as they stand; any other
         // first-order form ("2/(s+2)", "1/(s+1)") is converted to them.
@@ -501,6 +517,9 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
                       : "zeta is read from the unity-feedback loop");
         return true;
     }
+    // Another second-order loop closed with unity feedback is no
+    // standard form as written.
+    if (e.unity_loop && d.size() == 3) return false;
     if (d.size() == 3 && d[0] != 0.0) {
         // A capability of the damping ratio alone ("overshoot from zeta")
         // takes zeta, the shape of the response, without wn.
@@ -818,6 +837,53 @@ bool CapabilityReader::connection_terms(const WrittenExpression& e,
     return true;
 }
 
+// A numerator that a loop names ("numerator of the open loop L(s)",
+// "numerator of G(s)"): the capability takes the open loop of a feedback
+// loop, not a closed one. A plant's or a signal's (Y(s)) is another thing.
+bool CapabilityReader::open_loop_pair(const InputSpec& num) const {
+    const std::string m = lower_case(num.meaning);
+    return m.find("open loop") != std::string::npos || m.find("open-loop") != std::string::npos ||
+           m.find("l(s)") != std::string::npos || m.find("g(s)") != std::string::npos;
+}
+
+// A numerator of no named function, loop or plant ("numerator",
+// "numerator coefficients"): that of whichever transfer function is asked.
+bool CapabilityReader::plain_transfer_pair(const InputSpec& num) const {
+    const std::string m = lower_case(num.meaning);
+    return m.find('(') == std::string::npos && m.find("loop") == std::string::npos &&
+           m.find("plant") == std::string::npos && m.find(" z") == std::string::npos;
+}
+
+// The question says "closed loop" ("closed-loop", "closed loop") and
+// never "open loop", or (closed false) says "open loop" and never
+// "closed loop".
+bool CapabilityReader::loop_said(bool closed) const {
+    bool open_said = false, closed_said = false;
+    for (std::size_t k = 0; k < T_.size(); ++k) {
+        const std::string& w = T_[k].lower;
+        const bool loop_next = k + 1 < T_.size() && T_[k + 1].lower == "loop";
+        if (w == "open-loop" || (w == "open" && loop_next)) open_said = true;
+        if (w == "closed-loop" || (w == "closed" && loop_next)) closed_said = true;
+    }
+    return closed ? closed_said && !open_said : open_said && !closed_said;
+}
+
+// The words just before the transfer function name it the closed loop:
+// "closed-loop transfer function is", "closed loop T(s) =", "the closed
+// loop: ...". Only words of naming stand between: "the closed loop of
+// 5/(s(s+1))" is the loop closed around the function written.
+bool CapabilityReader::written_as_closed_loop(const WrittenExpression& e) const {
+    const std::string name = lower_case(e.name);
+    if (!name.empty() && name != "t") return false;
+    for (std::size_t j = e.begin, steps = 0; j-- > 0 && steps < 6; ++steps) {
+        const std::string& w = T_[j].lower;
+        if (w == "closed-loop" || (w == "loop" && j > 0 && T_[j - 1].lower == "closed")) return true;
+        static const std::array<std::string_view, 6> naming = {"transfer", "function", "is", "tf", "=", ":"};
+        if (std::find(naming.begin(), naming.end(), w) == naming.end()) return false;
+    }
+    return false;
+}
+
 void CapabilityReader::expressions() {
     std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
     std::vector<const InputSpec*> singles;
@@ -893,15 +959,44 @@ void CapabilityReader::expressions() {
                 continue;
             }
         }
+        // A transfer function written as the closed loop ("whose
+        // closed-loop transfer function is 4/(s^2+2s+4)", "with closed loop
+        // T(s) = ...") is no open loop: a capability that takes the loop
+        // L(s) or G(s) of a feedback loop does not read it as that.
+        if (e.value.quotient && pairs.size() == 1 && open_loop_pair(*pairs.front().first) &&
+            written_as_closed_loop(e)) {
+            expression_placed_[k] = true;
+            doubt("the transfer function is written as the closed loop, and this capability takes the open loop");
+            continue;
+        }
         // The step response of a loop closed with unity feedback ("with
         // unity feedback around 10/(s+2), the final value of the step
         // response") is that of the closed loop N/(D + N), never of the
         // open loop written.
         if (e.unity_loop && !pairs.empty() && e.value.quotient) {
             const std::string name = lower_case(proc_.name);
-            const bool response =
+            const bool step =
                 (name.find("step response") != std::string::npos || name.find("final value") != std::string::npos) &&
                 name.find("theorem") == std::string::npos;
+            // A capability of any one transfer function (its bandwidth,
+            // norms, value at a frequency, DC gain) asked of "the closed
+            // loop" of a unity-feedback loop reads that closed loop. A
+            // measure of the frequency response (a bandwidth, a norm, a
+            // Bode value) of "a unity-feedback system" asked of neither
+            // loop by name could be either; a plant's zeros, form or
+            // discretization are the plant's own.
+            const bool plain = pairs.size() == 1 && plain_transfer_pair(*pairs.front().first);
+            const bool response_measure = name.find("bandwidth") != std::string::npos ||
+                                          name.find("norm") != std::string::npos ||
+                                          name.find("bode") != std::string::npos;
+            if (!step && plain && response_measure && !loop_said(true) && !loop_said(false)) {
+                expression_placed_[k] = true;
+                doubt(
+                    "the transfer function is closed with unity feedback, and the question does not say whether "
+                    "the open or the closed loop is asked");
+                continue;
+            }
+            const bool response = step || (plain && loop_said(true));
             const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) {
                 return free(p.first) && free(p.second) && variable_fits(*p.first, e);
             });
