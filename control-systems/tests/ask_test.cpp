@@ -3579,6 +3579,9 @@ TEST(ControlAsk, AUnityFeedbackLoopGivesItsCharacteristicPolynomial) {
          R"({"num":[10.0],"den":[1.0,5.0,0.0],"input":"ramp"})"},
     };
     expect_answers(cases);
+    // A second-order denominator's natural frequency is the open loop's,
+    // not that of the loop closed (5.66 rad/s): no such reading answers.
+    EXPECT_NE(text(ask("natural frequency of 16/(s^2+4s+16) under unity feedback"), "outcome"), "SOLVED");
     // Positive feedback, a loop gain without a value and two transfer
     // functions give no polynomial of the loop.
     for (const char* q :

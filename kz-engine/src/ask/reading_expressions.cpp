@@ -958,6 +958,19 @@ void CapabilityReader::expressions() {
                 reading_.unity_loop = true;
                 continue;
             }
+            // Any other one polynomial of the function ("a second-order
+            // denominator") is the open loop's, not that of the loop the
+            // question closes: its natural frequency or damping would be
+            // another loop's.
+            if (e.value.quotient && std::any_of(singles.begin(), singles.end(), [&](const InputSpec* in) {
+                    return free(in) && variable_fits(*in, e);
+                })) {
+                expression_placed_[k] = true;
+                doubt(
+                    "the transfer function is closed with unity feedback, and this capability reads its written "
+                    "denominator");
+                continue;
+            }
         }
         // A transfer function written as the closed loop ("whose
         // closed-loop transfer function is 4/(s^2+2s+4)", "with closed loop
