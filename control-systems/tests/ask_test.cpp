@@ -7206,13 +7206,15 @@ TEST(ControlAsk, TheFirstLetteredPartAskingAResultLeads) {
 
 // A Greek symbol asked of a capability that neither takes nor gives it
 // ("what is zeta?" of a feedback loop whose results are its numerator and
-// denominator) is left unanswered; a symbol the capability gives, under a
-// subscript too (tau of tau_cl), and a result it names still answer.
+// denominator), or the name it is said by ("natural frequency"), is left
+// unanswered; a symbol the capability gives, under a subscript too (tau of
+// tau_cl), and a result it names still answer.
 TEST(ControlAsk, AGreekSymbolTheCapabilityHasNoPartInIsNotAnsweredByItsHeadline) {
     for (const char* q : {"open loop G(s) = 9/(s(s+2)), unity negative feedback, what is zeta?",
                           "G(s)=4/(s^2+2s) in a unity feedback loop, what is ωn?",
                           "closed loop of G = 10/(s+1) with H = 2, what is tau",
-                          "unity feedback, G = 10/(s(s+5)), what is the closed-loop zeta"}) {
+                          "unity feedback, G = 10/(s(s+5)), what is the closed-loop zeta",
+                          "G(s)=4/(s^2+2s) in a unity feedback loop, closed-loop natural frequency?"}) {
         const Value r = ask(q);
         EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "capability") << " " << text(r, "target");
     }

@@ -1045,6 +1045,16 @@ std::optional<std::string> CapabilityReader::greek_symbol_of_other() {
         if (!greek || own(key) || !index_.output_symbols.contains(std::string_view(normalize_word(key)))) continue;
         return w;
     }
+    // The names these symbols are said by: "natural frequency" is wn and
+    // "damping ratio" zeta.
+    const std::vector<std::string>& terms = asked_terms();
+    const auto said = [&](std::string_view a, std::string_view b) {
+        for (std::size_t k = 0; k + 1 < terms.size(); ++k)
+            if (terms[k] == a && terms[k + 1] == b) return true;
+        return false;
+    };
+    if (said("natural", "frequency") && !own("wn")) return std::string("the natural frequency");
+    if (said("damping", "ratio") && !own("zeta")) return std::string("the damping ratio");
     return std::nullopt;
 }
 
