@@ -1722,7 +1722,9 @@ TEST(ControlAsk, MathematicsWithoutAFieldWordIsOutOfField) {
         {"What is the integral gain?", "NEEDS_INPUT", "ctrl_pid_standard_to_parallel", "", ""},
         {"What is the rise time?", "NEEDS_INPUT", "ctrl_rise_time_second", "", ""},
         {"Where does the root locus cross the imaginary axis?", "NEEDS_INPUT", "", "", ""},
-        {"find the roots of s^2 + 3s + 2", "SOLVED", "", "", ""},
+        // The roots asked are no count of those in the right half plane:
+        // the question stays in the field, unanswered.
+        {"find the roots of s^2 + 3s + 2", "NEEDS_INPUT", "", "", ""},
     };
     expect_answers(cases);
 }
@@ -2279,7 +2281,9 @@ TEST(ControlAsk, AGainOfATransferFunctionAtAFrequencyIsItsMagnitude) {
         // function (the lag reads its own gain words).
         {"gain margin in dB of L(s) = 10/(s(s+1)(s+5)), the phase crossing at 2.24 rad/s", "NEEDS_INPUT",
          "ctrl_stability_margins", "gm_db", ""},
-        {"DC gain in dB of G(s) = 10/(s+2) driven at 3 rad/s", "NEEDS_INPUT", "ctrl_dc_gain", "dc_gain", ""},
+        // A DC gain asked in dB is not given in dB either: the question
+        // stays unanswered, whichever reading it is left with.
+        {"DC gain in dB of G(s) = 10/(s+2) driven at 3 rad/s", "NEEDS_INPUT", "", "", ""},
         {"gain in dB of a first order lag K=4 tau=0.25 s at 2 Hz", "SOLVED", "ctrl_first_order_freq", "magnitude_db",
          R"({"K":4.0,"tau":0.25,"w":12.566370614359172})"},
     };
@@ -7336,6 +7340,75 @@ TEST(ControlAsk, TheComplementarySensitivityIsNoSensitivity) {
         {"peak of the complementary sensitivity function T for the loop 3/(s(s+2))", "NEEDS_INPUT", "", ""},
         {"Mt, the complementary sensitivity peak, of L = 5/(s(s+3))", "NEEDS_INPUT", "", ""},
         {"peak sensitivity of L(s)=2/(s(s+1))", "SOLVED", "Ms", "1.78540545611"},
+    };
+    expect_outcomes(cases);
+}
+
+// A Greek symbol asked of a capability that neither takes nor gives it
+// ("what is zeta?" of a feedback loop whose results are its numerator and
+// denominator), or the name it is said by ("natural frequency"), is left
+// unanswered; a symbol the capability gives, under a subscript too (tau of
+// tau_cl), and a result it names still answer.
+TEST(ControlAsk, AGreekSymbolTheCapabilityHasNoPartInIsNotAnsweredByItsHeadline) {
+    for (const char* q : {"open loop G(s) = 9/(s(s+2)), unity negative feedback, what is zeta?",
+                          "G(s)=4/(s^2+2s) in a unity feedback loop, what is ωn?",
+                          "closed loop of G = 10/(s+1) with H = 2, what is tau",
+                          "unity feedback, G = 10/(s(s+5)), what is the closed-loop zeta",
+                          "G(s)=4/(s^2+2s) in a unity feedback loop, closed-loop natural frequency?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "capability") << " " << text(r, "target");
+    }
+    const OutcomeCase kept[] = {
+        {"P control Kp = 2 of 3/(4s+1): closed-loop tau", "SOLVED", "tau_cl", "0.571428571429"},
+        {"unity feedback G=10/(s(s+5)), closed loop denominator", "SOLVED", "den", "[1.0,5.0,10.0]"},
+        {"Unity feedback with G(s) = 25/(s(s+4)). Find the percent overshoot of the closed-loop step response.",
+         "SOLVED", "PO", "25.382672198"},
+        {"what is the damping ratio zeta of the closed loop 16/(s^2+4s+16)", "SOLVED", "zeta", "0.5"},
+    };
+    expect_outcomes(kept);
+}
+
+// "The roots of" a polynomial asks the roots themselves: the Routh count of
+// those in the right half plane answers only a question that counts them or
+// names that half plane.
+TEST(ControlAsk, TheRootsOfAPolynomialAreNoCountOfThoseInTheRightHalfPlane) {
+    for (const char* q : {"roots of s^3 + 3s^2 + 3s + 1", "what are the roots of s^2+5s+6",
+                          "find the roots of the characteristic equation s^3+2s^2+2s+1=0"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "target"), "rhp_roots") << q << ": " << text(r, "outcome");
+    }
+    const OutcomeCase counted[] = {
+        {"how many roots of s^3 - s^2 + 2s + 4 are in the right half plane", "SOLVED", "rhp_roots", "2"},
+        {"number of RHP poles of s^3 - s^2 + 2s + 4", "SOLVED", "rhp_roots", "2"},
+        {"RHP roots of s^3+10s^2+31s+1030", "SOLVED", "rhp_roots", "2"},
+    };
+    expect_outcomes(counted);
+}
+
+// "Damped natural frequency" is wd, the imaginary part of the poles, though
+// it holds the words of the natural frequency; "undamped natural frequency"
+// and "natural frequency" stay wn.
+TEST(ControlAsk, TheDampedNaturalFrequencyIsTheDampedOne) {
+    const OutcomeCase cases[] = {
+        {"the damped natural frequency of s^2 + 2s + 5", "SOLVED", "wd", "2.0"},
+        {"what is the damped natural frequency for s^2+4s+20", "SOLVED", "wd", "4.0"},
+        {"damped natural frequency for zeta 0.5 and wn 4", "SOLVED", "wd", "3.46410161514"},
+        {"natural frequency of s^2 + 2s + 5", "SOLVED", "wn", "2.2360679775"},
+        {"undamped natural frequency of s^2+4s+20", "SOLVED", "wn", "4.472135955"},
+    };
+    expect_outcomes(cases);
+}
+
+// A gain with no unit asked "in dB" is asked in decibels, which it is not
+// given in: it stays unanswered rather than shown as a plain ratio. A result
+// given in dB still answers, and the plain question is answered as a ratio.
+TEST(ControlAsk, AGainWithNoUnitAskedInDecibelsIsNotShownAsARatio) {
+    const OutcomeCase cases[] = {
+        {"dc gain in dB of 10/(s+1)", "NEEDS_INPUT", "", ""},
+        {"DC gain of 10/(s+1) in decibels", "NEEDS_INPUT", "", ""},
+        {"what is the dc gain of 100/(s^2+2s+10) in dB", "NEEDS_INPUT", "", ""},
+        {"DC gain of 10/(s+1)", "SOLVED", "dc_gain", "10.0"},
+        {"H-infinity norm of 10/(s+1) in dB", "SOLVED", "hinf_db", "20.0"},
     };
     expect_outcomes(cases);
 }

@@ -1829,7 +1829,12 @@ std::optional<std::string> subscript_word_output(const ProcedureSpec& procedure,
             symbol = "wn";
         else
             continue;
-        const std::string_view word = symbol == "wd" ? "damped" : "natural";
+        // "Damped natural frequency" holds the natural one's words too: the
+        // asked words lead to the damped output only when its meaning says
+        // "natural" as well ("damped frequency" alone ties with "natural
+        // frequency").
+        const bool damped_natural = said == "natural";
+        const std::string_view word = damped_natural ? "natural" : (symbol == "wd" ? "damped" : "natural");
         const OutputSpec* found =
             only_output(procedure.outputs, [&](const OutputSpec& out) { return symbol_key(out.symbol) == symbol; });
         if (!found || output_words(*found)->contains(word)) return std::nullopt;

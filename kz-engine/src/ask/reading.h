@@ -495,6 +495,7 @@ private:
     std::optional<std::string> output_at_stated_time() const;
     std::optional<std::string> right_half_plane_count() const;
     std::optional<std::string> word_of_other_result();
+    std::optional<std::string> greek_symbol_of_other();
     std::optional<std::string> number_for_yes_or_no() const;
     const OutputSpec* target_output() const;
 

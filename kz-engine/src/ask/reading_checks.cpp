@@ -542,10 +542,18 @@ void CapabilityReader::asked_output() {
     if (!reading_.target) reading_.target = equation_target_;
     if (!reading_.target) reading_.target = right_half_plane_count();
     target_unsure_ = true;
+    const bool guessed = !reading_.target;
     if (!reading_.target) reading_.target = part_of_named();
     if (!reading_.target) reading_.target = closing_unit_output();
     if (!reading_.target) reading_.target = lag_amount_output();
     if (!reading_.target) reading_.target = output_at_stated_time();
+    // A result found from the question's other words does not answer a
+    // Greek symbol it asks that this capability has no part in.
+    if (guessed)
+        if (const auto symbol = greek_symbol_of_other()) {
+            doubt("the question asks for " + *symbol + ", which this capability neither takes nor gives");
+            return;
+        }
     if (!reading_.target) {
         // The primary result answers a question that names no result;
         // one that names other results of this capability and asks none
@@ -617,6 +625,20 @@ void CapabilityReader::asked_output() {
         if (said.left && !said.right) {
             doubt("the question counts roots in the left half plane, and " + out->symbol +
                   " counts those in the right half plane");
+            return;
+        }
+        // "roots of s^3 + 3s^2 + 3s + 1" asks the roots themselves: with no
+        // count ("how many", "number") and no right half plane said, the
+        // count of those there answers nothing asked.
+        const bool counted = std::any_of(T_.begin(), T_.end(), [](const Token& t) {
+            return t.lower == "many" || t.lower == "number" || t.lower.starts_with("count");
+        });
+        const bool roots = std::any_of(T_.begin(), T_.end(), [](const Token& t) {
+            return t.lower == "roots" || t.lower == "root";
+        });
+        if (roots && !said.right && !counted) {
+            doubt("the question asks for roots, and " + out->symbol +
+                  " only counts those in the right half plane");
             return;
         }
     }
@@ -1006,6 +1028,45 @@ std::optional<std::string> CapabilityReader::extreme_word_of_other() {
     return std::nullopt;
 }
 
+// An asked symbol written as a Greek letter or its name ("zeta", "ζ",
+// "tau", "wn", "ωn") that other capabilities give as a result and this one
+// neither takes nor gives: a closed loop asked for its zeta is not answered
+// by its transfer function.
+std::optional<std::string> CapabilityReader::greek_symbol_of_other() {
+    static constexpr std::array<std::string_view, 12> kNames = {
+        "zeta", "tau", "sigma", "alpha", "beta", "theta", "phi", "lambda", "delta", "rho", "mu", "w"};
+    // Its own symbols answer the letter with any subscript ("tau" of tau_cl).
+    const auto own = [&](const std::string& key) {
+        return std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                           [&](const OutputSpec& o) { return symbol_key(o.symbol).starts_with(key); }) ||
+               std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                           [&](const InputSpec& in) { return symbol_key(in.symbol).starts_with(key); });
+    };
+    for (const std::string& w : asked_terms()) {
+        const std::string key = symbol_key(w);
+        // "w" alone is omega only with a subscript letter ("wn", "wd");
+        // the other names stand alone or with a subscript ("tau_cl").
+        const bool greek = std::any_of(kNames.begin(), kNames.end(), [&](std::string_view name) {
+            return name == "w" ? (key.size() == 2 && key[0] == 'w' && key[1] >= 'a' && key[1] <= 'z' &&
+                                  (w.starts_with("w") || w.starts_with("ω")))
+                               : key.starts_with(name) && key.size() <= name.size() + 2;
+        });
+        if (!greek || own(key) || !index_.output_symbols.contains(std::string_view(normalize_word(key)))) continue;
+        return w;
+    }
+    // The names these symbols are said by: "natural frequency" is wn and
+    // "damping ratio" zeta.
+    const std::vector<std::string>& terms = asked_terms();
+    const auto said = [&](std::string_view a, std::string_view b) {
+        for (std::size_t k = 0; k + 1 < terms.size(); ++k)
+            if (terms[k] == a && terms[k + 1] == b) return true;
+        return false;
+    };
+    if (said("natural", "frequency") && !own("wn")) return std::string("the natural frequency");
+    if (said("damping", "ratio") && !own("zeta")) return std::string("the damping ratio");
+    return std::nullopt;
+}
+
 // The first asked word that the meaning of a result other than the primary
 // one holds, and neither the primary result's meaning nor its symbol does.
 std::optional<std::string> CapabilityReader::word_of_other_result() {
@@ -1383,7 +1444,15 @@ std::optional<InputUnit> CapabilityReader::output_unit(const OutputSpec& out) co
 // check does not weigh.
 std::optional<std::pair<std::string, std::string>> CapabilityReader::unit_asked_otherwise(const OutputSpec& out) const {
     const std::optional<InputUnit> own = output_unit(out);
-    if (!own) return std::nullopt;
+    if (!own) {
+        // A ratio with no unit ("DC gain G(0)") asked "in dB" is asked in
+        // decibels, which it is not given in.
+        if (out.meaning.find("dB") != std::string::npos) return std::nullopt;
+        for (std::size_t j = 0; j + 1 < T_.size(); ++j)
+            if (T_[j].lower == "in" && (T_[j + 1].lower == "db" || T_[j + 1].lower.starts_with("decibel")))
+                return std::pair(T_[j + 1].text, std::string("no unit (a plain ratio)"));
+        return std::nullopt;
+    }
     const auto [from, to] = asked_range(T_);
     for (std::size_t j = from; j < to && j < T_.size(); ++j) {
         if (T_[j].lower != "in") continue;
