@@ -448,6 +448,11 @@ TEST(UnitWords, CanonicalUnitsAndCase) {
         {"milliamperes", UnitRead{"mA", 1}},
         {"microamperesx", std::nullopt},
         {"MHz", UnitRead{"MHz", 1}},
+        {"mHz", UnitRead{"mHz", 1}},
+        {"mhz", UnitRead{"mHz", 1}},
+        {"MHZ", UnitRead{"MHz", 1}},
+        {"millihertz", UnitRead{"mHz", 1}},
+        {"megahertz", UnitRead{"MHz", 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(unit_word(words_of(c.words), 0), c.unit) << c.words;
     EXPECT_EQ(unit_word(words_of("ohm"), 1), std::nullopt);
@@ -2498,6 +2503,38 @@ TEST(PageWords, AChoiceWithItsSettingsAndAClippedRate) {
     const ScreenView page = screen_view_from_report(computed_report("ctrl_zn_reaction"));
     for (const char* clause : {"PI with the worked example", "with K 3", "K 3 with L 2", "PI with", "PI"})
         EXPECT_TRUE(read_choice_with_settings(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// A frequency in millihertz is a thousandth of a hertz, a small m against the
+// capital M of megahertz: 500 mHz is pi rad/s, and a sampling rate of 500 mHz
+// is a period of 2 s.
+TEST(PageWords, MillihertzIsNotMegahertz) {
+    expect_page_plans({
+        {"ctrl_bode_point", "set the frequency to 500 mHz", {"set w 3.141592653589793"}},
+        {"ctrl_bode_point", "set w to 250 millihertz", {"set w 1.5707963267948966"}},
+        {"ctrl_second_order_freq", "set w to 100 mhz", {"set w 0.6283185307179586"}},
+        {"ctrl_bode_point", "set the frequency to 2 MHz", {"set w 12566370.614359172"}},
+        {"ctrl_tustin", "sample at 500 mHz", {"set T 2"}},
+        {"ctrl_tustin", "sample at 2 MHz", {"set T 5e-07"}},
+    });
+}
+
+// A rate in hertz said for a period in seconds is the period it inverts; a
+// time constant, a dead time, a reset time or a time said in hertz has no one
+// value in seconds and is refused with its unit.
+TEST(PageWords, HertzInvertsOnlyAPeriod) {
+    expect_page_plans({
+        {"ctrl_zn_ultimate", "set the ultimate period to 2 Hz", {"set Pu 0.5"}},
+        {"ctrl_zn_ultimate", "set Pu to 250 mHz", {"set Pu 4"}},
+        {"ctrl_zoh_first_order", "set T to 1 kHz", {"set T 0.001"}},
+        {"ctrl_c2d_zoh", "set the sample time to 4 Hz", {"set T 0.25"}},
+        {"ctrl_first_order_step", "set tau to 2 Hz", {}, {}, "tau takes a value in s, not in Hz"},
+        {"ctrl_first_order_step", "set the time constant to 5 Hz", {}, {}, "tau takes a value in s, not in Hz"},
+        {"ctrl_first_order_step", "set t to 2 Hz", {}, {}, "t takes a value in s, not in Hz"},
+        {"ctrl_zn_reaction", "set T to 2 Hz", {}, {}, "T takes a value in s, not in Hz"},
+        {"ctrl_zn_reaction", "set the dead time to 10 Hz", {}, {}, "L takes a value in s, not in Hz"},
+        {"ctrl_pid_standard_to_parallel", "set Ti to 1 Hz", {}, {}, "Ti takes a value in s, not in Hz"},
+    });
 }
 
 // A name that a few titles hold, said alone on any page with or without
