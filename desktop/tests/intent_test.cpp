@@ -1649,8 +1649,8 @@ TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
          {"what is the current with R7 = 5 kohm", "what is the big red shiny round heavy old collector current", "what",
           "what is here", "what is shown", "what is the weather", "tell me a story"})
         EXPECT_TRUE(answer_from_screen(words_of(clause), page).is_not_mine()) << clause;
-    EXPECT_EQ(value_sentence(ScreenValue{"K", "", "3", ""}), "K is 3.");
-    EXPECT_EQ(value_sentence(ScreenValue{"w", "\u00e9cart", "3", "rad/s"}), "The \u00e9cart is 3 rad/s.");
+    EXPECT_EQ(value_sentence(ScreenValue{"K", "", "3", "", {}}), "K is 3.");
+    EXPECT_EQ(value_sentence(ScreenValue{"w", "\u00e9cart", "3", "rad/s", {}}), "The \u00e9cart is 3 rad/s.");
 }
 
 // ---- The order of the steps and the real model -------------------------------------------------------------
@@ -1949,11 +1949,11 @@ TEST(ScreenAnswers, IndirectYesOrNoAndTellMe) {
 TEST(ScreenAnswers, AValueComparedWithABound) {
     expect_page_plans({
         {"ctrl_stability_margins", "is the gain margin bigger than 6 dB?", {}, "No: the gain margin is -4.43697 dB."},
-        // 1.8022 rad/s is 0.286829 Hz.
+        // 1.8022033 rad/s is 0.2868296 Hz.
         {"ctrl_stability_margins",
          "is the gain crossover frequency above 1 Hz?",
          {},
-         "No: the gain-crossover frequency is 0.286829 Hz."},
+         "No: the gain-crossover frequency is 0.28683 Hz."},
         {"ctrl_stability_margins",
          "is the gain crossover frequency at least 1 rad/s",
          {},
@@ -2503,6 +2503,24 @@ TEST(PageWords, AChoiceWithItsSettingsAndAClippedRate) {
     const ScreenView page = screen_view_from_report(computed_report("ctrl_zn_reaction"));
     for (const char* clause : {"PI with the worked example", "with K 3", "K 3 with L 2", "PI with", "PI"})
         EXPECT_TRUE(read_choice_with_settings(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// A value asked in another unit is converted from every digit of it, not
+// from the six shown: pi/2 rad/s is 0.25 Hz (1.5708 rad/s would be 0.250001
+// Hz), and the resonant frequency of wn = 10 Hz at zeta 0.5 is 7.07107 Hz.
+TEST(PageWords, AValueInAnotherUnitFromEveryDigit) {
+    expect_page_plans({
+        {"ctrl_z_to_s_pole", "what is the imaginary part in Hz?", {}, "The imaginary part of s is 0.25 Hz."},
+        {"ctrl_resonant_peak",
+         "set wn to 10 Hz and tell me the resonant frequency in Hz",
+         {"set wn 62.83185307179586"},
+         "The resonant frequency is 7.07107 Hz."},
+        {"ctrl_stability_margins",
+         "what is the gain crossover frequency in Hz?",
+         {},
+         "The gain-crossover frequency is 0.28683 Hz."},
+        {"ctrl_peak_time", "what is the peak time in ms?", {}, "The peak time is 785.398 ms."},
+    });
 }
 
 // A frequency in millihertz is a thousandth of a hertz, a small m against the
