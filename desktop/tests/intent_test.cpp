@@ -448,6 +448,11 @@ TEST(UnitWords, CanonicalUnitsAndCase) {
         {"milliamperes", UnitRead{"mA", 1}},
         {"microamperesx", std::nullopt},
         {"MHz", UnitRead{"MHz", 1}},
+        {"mHz", UnitRead{"mHz", 1}},
+        {"mhz", UnitRead{"mHz", 1}},
+        {"MHZ", UnitRead{"MHz", 1}},
+        {"millihertz", UnitRead{"mHz", 1}},
+        {"megahertz", UnitRead{"MHz", 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(unit_word(words_of(c.words), 0), c.unit) << c.words;
     EXPECT_EQ(unit_word(words_of("ohm"), 1), std::nullopt);
@@ -1644,8 +1649,8 @@ TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
          {"what is the current with R7 = 5 kohm", "what is the big red shiny round heavy old collector current", "what",
           "what is here", "what is shown", "what is the weather", "tell me a story"})
         EXPECT_TRUE(answer_from_screen(words_of(clause), page).is_not_mine()) << clause;
-    EXPECT_EQ(value_sentence(ScreenValue{"K", "", "3", ""}), "K is 3.");
-    EXPECT_EQ(value_sentence(ScreenValue{"w", "\u00e9cart", "3", "rad/s"}), "The \u00e9cart is 3 rad/s.");
+    EXPECT_EQ(value_sentence(ScreenValue{"K", "", "3", "", {}}), "K is 3.");
+    EXPECT_EQ(value_sentence(ScreenValue{"w", "\u00e9cart", "3", "rad/s", {}}), "The \u00e9cart is 3 rad/s.");
 }
 
 // ---- The order of the steps and the real model -------------------------------------------------------------
@@ -1944,11 +1949,11 @@ TEST(ScreenAnswers, IndirectYesOrNoAndTellMe) {
 TEST(ScreenAnswers, AValueComparedWithABound) {
     expect_page_plans({
         {"ctrl_stability_margins", "is the gain margin bigger than 6 dB?", {}, "No: the gain margin is -4.43697 dB."},
-        // 1.8022 rad/s is 0.286829 Hz.
+        // 1.8022033 rad/s is 0.2868296 Hz.
         {"ctrl_stability_margins",
          "is the gain crossover frequency above 1 Hz?",
          {},
-         "No: the gain-crossover frequency is 0.286829 Hz."},
+         "No: the gain-crossover frequency is 0.28683 Hz."},
         {"ctrl_stability_margins",
          "is the gain crossover frequency at least 1 rad/s",
          {},
@@ -2498,6 +2503,56 @@ TEST(PageWords, AChoiceWithItsSettingsAndAClippedRate) {
     const ScreenView page = screen_view_from_report(computed_report("ctrl_zn_reaction"));
     for (const char* clause : {"PI with the worked example", "with K 3", "K 3 with L 2", "PI with", "PI"})
         EXPECT_TRUE(read_choice_with_settings(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// A value asked in another unit is converted from every digit of it, not
+// from the six shown: pi/2 rad/s is 0.25 Hz (1.5708 rad/s would be 0.250001
+// Hz), and the resonant frequency of wn = 10 Hz at zeta 0.5 is 7.07107 Hz.
+TEST(PageWords, AValueInAnotherUnitFromEveryDigit) {
+    expect_page_plans({
+        {"ctrl_z_to_s_pole", "what is the imaginary part in Hz?", {}, "The imaginary part of s is 0.25 Hz."},
+        {"ctrl_resonant_peak",
+         "set wn to 10 Hz and tell me the resonant frequency in Hz",
+         {"set wn 62.83185307179586"},
+         "The resonant frequency is 7.07107 Hz."},
+        {"ctrl_stability_margins",
+         "what is the gain crossover frequency in Hz?",
+         {},
+         "The gain-crossover frequency is 0.28683 Hz."},
+        {"ctrl_peak_time", "what is the peak time in ms?", {}, "The peak time is 785.398 ms."},
+    });
+}
+
+// A frequency in millihertz is a thousandth of a hertz, a small m against the
+// capital M of megahertz: 500 mHz is pi rad/s, and a sampling rate of 500 mHz
+// is a period of 2 s.
+TEST(PageWords, MillihertzIsNotMegahertz) {
+    expect_page_plans({
+        {"ctrl_bode_point", "set the frequency to 500 mHz", {"set w 3.141592653589793"}},
+        {"ctrl_bode_point", "set w to 250 millihertz", {"set w 1.5707963267948966"}},
+        {"ctrl_second_order_freq", "set w to 100 mhz", {"set w 0.6283185307179586"}},
+        {"ctrl_bode_point", "set the frequency to 2 MHz", {"set w 12566370.614359172"}},
+        {"ctrl_tustin", "sample at 500 mHz", {"set T 2"}},
+        {"ctrl_tustin", "sample at 2 MHz", {"set T 5e-07"}},
+    });
+}
+
+// A rate in hertz said for a period in seconds is the period it inverts; a
+// time constant, a dead time, a reset time or a time said in hertz has no one
+// value in seconds and is refused with its unit.
+TEST(PageWords, HertzInvertsOnlyAPeriod) {
+    expect_page_plans({
+        {"ctrl_zn_ultimate", "set the ultimate period to 2 Hz", {"set Pu 0.5"}},
+        {"ctrl_zn_ultimate", "set Pu to 250 mHz", {"set Pu 4"}},
+        {"ctrl_zoh_first_order", "set T to 1 kHz", {"set T 0.001"}},
+        {"ctrl_c2d_zoh", "set the sample time to 4 Hz", {"set T 0.25"}},
+        {"ctrl_first_order_step", "set tau to 2 Hz", {}, {}, "tau takes a value in s, not in Hz"},
+        {"ctrl_first_order_step", "set the time constant to 5 Hz", {}, {}, "tau takes a value in s, not in Hz"},
+        {"ctrl_first_order_step", "set t to 2 Hz", {}, {}, "t takes a value in s, not in Hz"},
+        {"ctrl_zn_reaction", "set T to 2 Hz", {}, {}, "T takes a value in s, not in Hz"},
+        {"ctrl_zn_reaction", "set the dead time to 10 Hz", {}, {}, "L takes a value in s, not in Hz"},
+        {"ctrl_pid_standard_to_parallel", "set Ti to 1 Hz", {}, {}, "Ti takes a value in s, not in Hz"},
+    });
 }
 
 // A name that a few titles hold, said alone on any page with or without

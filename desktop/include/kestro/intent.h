@@ -242,6 +242,7 @@ struct ScreenValue {
     std::string meaning;
     std::string value;
     std::string unit;
+    std::string digits = {};  // every digit of the value, when the page gives them; empty: only as shown
     bool operator==(const ScreenValue&) const = default;
 };
 

@@ -1066,7 +1066,7 @@ std::optional<ClauseOutcome> time_at_level(const std::vector<CommandWord>& asked
             (input.meaning.find('%') == std::string::npos && input.meaning.find("percent") == std::string::npos))
             continue;
         // A time asked for its level ("settling time (2 %)") is no level.
-        if (in_seconds(ScreenValue{input.symbol, input.meaning, input.value, input.unit})) continue;
+        if (in_seconds(ScreenValue{input.symbol, input.meaning, input.value, input.unit, {}})) continue;
         const std::vector<std::string> own = meaning_words(input.meaning);
         if (std::none_of(named.begin(), named.end(), [&](const std::string& w) { return loosely_named(own, w); }))
             continue;
@@ -2220,7 +2220,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             if (const std::size_t* i = input.input(); i && !bare.empty()) {
                 const ScreenInput& in = view.inputs[*i];
                 const std::string own =
-                    in.unit.empty() ? shown_unit(ScreenValue{in.symbol, in.meaning, in.value, ""}) : in.unit;
+                    in.unit.empty() ? shown_unit(ScreenValue{in.symbol, in.meaning, in.value, "", {}}) : in.unit;
                 double x = 0;
                 const auto read = std::from_chars(in.value.data(), in.value.data() + in.value.size(), x);
                 const bool number = read.ec == std::errc() && read.ptr == in.value.data() + in.value.size();
@@ -2254,9 +2254,18 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         };
         if (!same(own, unit->unit)) {
             const std::string name = spoken_name(chosen->meaning, chosen->symbol);
+            // Converted from every digit of the value where the page gives
+            // them: the shown value's six digits, scaled, can differ from
+            // the value in the last digit said (44.4288 rad/s is 7.07106 Hz,
+            // but the value is 7.07107 Hz).
             double x = 0;
             const auto read = std::from_chars(chosen->value.data(), chosen->value.data() + chosen->value.size(), x);
-            const bool number = read.ec == std::errc() && read.ptr == chosen->value.data() + chosen->value.size();
+            bool number = read.ec == std::errc() && read.ptr == chosen->value.data() + chosen->value.size();
+            double full = 0;
+            const std::string& all = chosen->digits;
+            const auto read_all = std::from_chars(all.data(), all.data() + all.size(), full);
+            if (number && !all.empty() && read_all.ec == std::errc() && read_all.ptr == all.data() + all.size())
+                x = full;
             if (unit->unit == "dB" && own.empty() && number && x > 0 && amplitude_ratio(*chosen))
                 return say("The " + name + " is " + format_number(20 * std::log10(x)) + " dB.");
             if (unit->unit == "%" && own.empty() && number && names_a_fraction(*chosen))

@@ -177,8 +177,10 @@ constexpr UnitEntry kUnits[] = {
     {"hertz", "Hz"},
     {"khz", "kHz"},
     {"kilohertz", "kHz"},
-    {"mhz", "MHz"},
+    {"mhz", "MHz", Case::Capital},
+    {"mhz", "mHz", Case::Small},
     {"megahertz", "MHz"},
+    {"millihertz", "mHz"},
     {"ghz", "GHz"},
     {"gigahertz", "GHz"},
     {"s", "s"},
@@ -283,7 +285,7 @@ constexpr BaseEntry kBases[] = {
     {"uH", "H", 1e-6},    {"mH", "H", 0.001},  {"V", "V", 1.0},     {"uV", "V", 1e-6},      {"mV", "V", 0.001},
     {"kV", "V", 1000.0},  {"W", "W", 1.0},     {"mW", "W", 0.001},  {"kW", "W", 1000.0},    {"s", "s", 1.0},
     {"ns", "s", 1e-9},    {"us", "s", 1e-6},   {"ms", "s", 0.001},  {"Hz", "Hz", 1.0},      {"kHz", "Hz", 1000.0},
-    {"MHz", "Hz", 1e6},   {"GHz", "Hz", 1e9},  {"ohm", "ohm", 1.0}, {"mohm", "ohm", 0.001}, {"kohm", "ohm", 1000.0},
+    {"MHz", "Hz", 1e6},   {"mHz", "Hz", 0.001}, {"GHz", "Hz", 1e9},  {"ohm", "ohm", 1.0}, {"mohm", "ohm", 0.001}, {"kohm", "ohm", 1000.0},
     {"Mohm", "ohm", 1e6}, {"deg", "deg", 1.0}, {"rad", "rad", 1.0},
 };
 

@@ -114,7 +114,7 @@ ScreenView screen_view_from_report(const Value& report) {
     for (const Value& entry : entries(member(member(&report, "answer"), "values")))
         view.answer_values.push_back(ScreenValue{json_to_text(entry.find("symbol")),
                                                  json_to_text(entry.find("meaning")), json_to_text(entry.find("value")),
-                                                 json_to_text(entry.find("unit"))});
+                                                 json_to_text(entry.find("unit")), json_to_text(entry.find("digits"))});
     view.answer_message = text_at(report, "answer", "message");
     view.figures = names_of(member(member(&report, "figures"), "items"), "title");
     view.search_text = text_at(report, "search", "text");
@@ -203,7 +203,7 @@ void refresh_screen_view(ScreenView& view) {
     // window computes the same answer when the plan runs.
     view.answer_values.clear();
     for (const AnswerRow& row : run.answer.values)
-        view.answer_values.push_back(ScreenValue{row.symbol, row.meaning, row.value, row.unit});
+        view.answer_values.push_back(ScreenValue{row.symbol, row.meaning, row.value, row.unit, row.digits});
     view.answer_state = run.answer.solved ? "answer" : "refused";
     view.answer_message = run.answer.solved ? std::string() : run.answer.message;
     if (!run.answer.solved) return;

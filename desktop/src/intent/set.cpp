@@ -558,9 +558,17 @@ std::optional<std::variant<SetValue, std::string>> stated_set_value(const Screen
     if (!converted) return std::nullopt;
     if (std::holds_alternative<std::string>(*converted)) {
         // A rate said for a period ("sample at 100 Hz" for a sampling period
-        // in seconds) is the inverse of the period.
+        // in seconds) is the inverse of the period. Only a period inverts so:
+        // a time constant, a delay or a time said in hertz has no one value
+        // in seconds (a corner at 2 Hz is a time constant of 1/(2 pi 2) s,
+        // not 0.5 s), so it keeps the refusal of the unit.
         const std::string unit = kz::lower_text(*number.unit);
-        const double scale = unit == "hz" ? 1 : unit == "khz" ? 1e3 : unit == "mhz" && *number.unit != "mHz" ? 1e6 : 0;
+        const bool period_input = kz::lower_text(input.meaning).find("period") != std::string::npos;
+        const double scale = !period_input   ? 0
+                             : unit == "hz"  ? 1
+                             : unit == "khz" ? 1e3
+                             : unit == "mhz" ? (*number.unit == "mHz" ? 1e-3 : 1e6)
+                                             : 0;
         NumberRead second = number;
         second.value = 1;
         second.unit = "s";
