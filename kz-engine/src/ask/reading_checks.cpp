@@ -633,12 +633,10 @@ void CapabilityReader::asked_output() {
         const bool counted = std::any_of(T_.begin(), T_.end(), [](const Token& t) {
             return t.lower == "many" || t.lower == "number" || t.lower.starts_with("count");
         });
-        const bool roots = std::any_of(T_.begin(), T_.end(), [](const Token& t) {
-            return t.lower == "roots" || t.lower == "root";
-        });
+        const bool roots =
+            std::any_of(T_.begin(), T_.end(), [](const Token& t) { return t.lower == "roots" || t.lower == "root"; });
         if (roots && !said.right && !counted) {
-            doubt("the question asks for roots, and " + out->symbol +
-                  " only counts those in the right half plane");
+            doubt("the question asks for roots, and " + out->symbol + " only counts those in the right half plane");
             return;
         }
     }
@@ -1033,8 +1031,8 @@ std::optional<std::string> CapabilityReader::extreme_word_of_other() {
 // neither takes nor gives: a closed loop asked for its zeta is not answered
 // by its transfer function.
 std::optional<std::string> CapabilityReader::greek_symbol_of_other() {
-    static constexpr std::array<std::string_view, 12> kNames = {
-        "zeta", "tau", "sigma", "alpha", "beta", "theta", "phi", "lambda", "delta", "rho", "mu", "w"};
+    static constexpr std::array<std::string_view, 12> kNames = {"zeta", "tau",    "sigma", "alpha", "beta", "theta",
+                                                                "phi",  "lambda", "delta", "rho",   "mu",   "w"};
     // Its own symbols answer the letter with any subscript ("tau" of tau_cl).
     const auto own = [&](const std::string& key) {
         return std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
