@@ -2603,9 +2603,11 @@ void CapabilityReader::time_domain() {
                          std::any_of(values_.expressions.begin(), values_.expressions.end(),
                                      [](const WrittenExpression& e) { return e.value.variable == "z"; });
     bool said_continuous = written_time_ == WrittenTime::continuous;
+    bool stability_asked = false;
     for (const std::string_view w : pieces()) {
         if (w == "discrete" || w == "discrete-time" || w == "sampled" || w == "digital") said_discrete = true;
         if (w == "continuous" || w == "continuous-time") said_continuous = true;
+        if (w == "stable" || w == "unstable" || w == "stability") stability_asked = true;
     }
     if (said_discrete == said_continuous) return;
     // A result of continuous time alone: the gain G(0) at s = 0, or
@@ -2618,9 +2620,6 @@ void CapabilityReader::time_domain() {
             doubt("the question is in discrete time, and this capability's DC gain is G(0) of continuous time");
             return;
         }
-        bool stability_asked = false;
-        for (const std::string_view w : pieces())
-            stability_asked = stability_asked || w == "stable" || w == "unstable" || w == "stability";
         const bool continuous_verdict =
             std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [](const OutputSpec& o) {
                 const std::string meaning = lower_case(o.meaning);
